@@ -1,0 +1,151 @@
+#include "shell/desktop/bridge/DesktopBridge.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/base/Log.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::optional<std::string> lookup(const std::map<std::string, std::string>& values, const char* key) {
+    const auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+DesktopBridgeSettings DesktopBridgeSettings::fromValues(const std::map<std::string, std::string>& values) {
+    DesktopBridgeSettings s;
+    s.appVersion = lookup(values, "app_version");
+    s.phoneNum = lookup(values, "phone_number");
+    s.model = lookup(values, "device_model");
+    s.pushId = lookup(values, "push_id");
+    if (const auto store = lookup(values, "store")) {
+        char* end = nullptr;
+        const long n = std::strtol(store->c_str(), &end, 10);
+        if (!store->empty() && end && *end == '\0' && n >= -2147483647L && n <= 2147483647L)
+            s.store = static_cast<int>(n);
+        else
+            mp::log("configuration: store \"%s\" is not a number", store->c_str());
+    }
+    return s;
+}
+
+std::map<std::string, std::string> ReadConfigurationValues(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    if (!in) return values;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) {
+            mp::log("configuration %s:%d: no '=' in \"%s\"", path.c_str(), number, t.c_str());
+            continue;
+        }
+        values[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
+    }
+    return values;
+}
+
+std::string ConfigurationFilePath() {
+    const char* env = std::getenv("MOONPINE_CONFIG");
+    return env && *env ? env : "moonpine.conf";
+}
+
+bool ConvertText(const char* from, const char* to, std::string_view in, std::string& out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        mp::log("iconv: no conversion from %s to %s", from, to);
+        return false;
+    }
+    std::string result;
+    char buffer[256];
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    while (true) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        // A null source flushes the converter's shift state at the end.
+        const size_t rc = srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft)
+                                      : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        result.append(buffer, sizeof buffer - dstLeft);
+        if (rc != static_cast<size_t>(-1)) {
+            if (srcLeft == 0) break;
+            continue;
+        }
+        if (errno == E2BIG) continue;
+        // EILSEQ (a byte the code page does not have) or EINVAL (a character cut at the end).
+        result += '?';
+        ++src;
+        --srcLeft;
+        if (srcLeft == 0) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            break;
+        }
+    }
+    iconv_close(cd);
+    out = std::move(result);
+    return true;
+}
+
+CDesktopBridge::CDesktopBridge(DesktopBridgeSettings settings) : settings_(std::move(settings)) {}
+
+void CDesktopBridge::init() { mp::log("desktop: shell services started"); }
+void CDesktopBridge::registerGSM() { mp::log("desktop: no push messages on the desktop"); }
+void CDesktopBridge::analyticsInit() { mp::log("desktop: analytics events go to the log"); }
+
+bool CDesktopBridge::EUCKRToUTF8(std::string_view euckr, std::string& out) {
+    return ConvertText("CP949", "UTF-8", euckr, out);
+}
+
+bool CDesktopBridge::UTF8ToEUCKR(std::string_view utf8, std::string& out) {
+    return ConvertText("UTF-8", "CP949", utf8, out);
+}
+
+void CDesktopBridge::appUpdate() { mp::log("desktop: open the store page"); }
+void CDesktopBridge::openURL(const std::string& url) { mp::log("desktop: open link %s", url.c_str()); }
+void CDesktopBridge::sendEMail() { mp::log("desktop: write to customer service"); }
+void CDesktopBridge::openTNK() { mp::log("desktop: no offer wall on the desktop"); }
+
+void CDesktopBridge::getPicture(int tool, bool kind, int completionHandle) {
+    mp::log("desktop: no camera or album (tool %d, kind %d, request %d)", tool, kind ? 1 : 0, completionHandle);
+}
+
+void CDesktopBridge::getContacts() { mp::log("desktop: no phone book"); }
+void CDesktopBridge::recvInviteGame() {}
+
+void CDesktopBridge::sendSMS(const std::string& number, std::string_view euckrText) {
+    std::string text;
+    if (!EUCKRToUTF8(euckrText, text)) text.assign(euckrText);
+    mp::log("desktop: SMS to %s: %s", number.c_str(), text.c_str());
+}
+
+void CDesktopBridge::kakaolink(std::string_view euckrText) {
+    std::string text;
+    if (!EUCKRToUTF8(euckrText, text)) text.assign(euckrText);
+    mp::log("desktop: share invitation: %s", text.c_str());
+}
+
+void CDesktopBridge::Vibrate(int milliseconds) { mp::log("desktop: vibrate %d ms", milliseconds); }
+void CDesktopBridge::setUserID(long long userId) { mp::log("analytics: user %lld", userId); }
+
+void CDesktopBridge::logEvent(const char* category, const char* action, const char* label) {
+    mp::log("analytics: %s / %s / %s", category ? category : "", action ? action : "", label ? label : "");
+}
+
+void CDesktopBridge::showExitQuestion() { mp::log("desktop: exit question"); }

@@ -1,0 +1,65 @@
+#pragma once
+// The platform bridge of the desktop program. There is no phone around it: device values come
+// from the configuration file, links and other apps are written to the log, and texts are
+// converted with iconv (CP949, the superset of EUC-KR the servers' texts fit in).
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/PlatformBridge.h"
+
+// Device values of the desktop; a value that is not set is "missing" to the client.
+struct DesktopBridgeSettings {
+    std::optional<std::string> appVersion;  // "app_version"
+    std::optional<std::string> phoneNum;    // "phone_number"
+    std::optional<std::string> model;       // "device_model"
+    std::optional<std::string> pushId;      // "push_id"
+    std::optional<int> store;               // "store" (the shell's store number)
+
+    // Reads the keys above from key = value pairs; others are ignored. A "store" that is not
+    // a number is left unset (with a log line).
+    static DesktopBridgeSettings fromValues(const std::map<std::string, std::string>& values);
+};
+
+// Reads a configuration file of "key = value" lines ('#' starts a comment line). A missing
+// file gives no values; a line without '=' is skipped with a log line.
+std::map<std::string, std::string> ReadConfigurationValues(const std::string& path);
+
+// Where the configuration file is: $MOONPINE_CONFIG, else "moonpine.conf" in the working folder.
+std::string ConfigurationFilePath();
+
+class CDesktopBridge : public CPlatformBridge {
+public:
+    explicit CDesktopBridge(DesktopBridgeSettings settings = {});
+
+    void init() override;
+    void registerGSM() override;
+    void analyticsInit() override;
+    std::optional<int> getStore() override { return settings_.store; }
+    std::optional<std::string> getAppVersion() override { return settings_.appVersion; }
+    std::optional<std::string> getPhoneNum() override { return settings_.phoneNum; }
+    std::optional<std::string> getModel() override { return settings_.model; }
+    std::optional<std::string> getGDMID() override { return settings_.pushId; }
+    bool EUCKRToUTF8(std::string_view euckr, std::string& out) override;
+    bool UTF8ToEUCKR(std::string_view utf8, std::string& out) override;
+    void appUpdate() override;
+    void openURL(const std::string& url) override;
+    void sendEMail() override;
+    void openTNK() override;
+    void getPicture(int tool, bool kind, int completionHandle) override;
+    void getContacts() override;
+    void recvInviteGame() override;
+    void sendSMS(const std::string& number, std::string_view euckrText) override;
+    void kakaolink(std::string_view euckrText) override;
+    void Vibrate(int milliseconds) override;
+    void setUserID(long long userId) override;
+    void logEvent(const char* category, const char* action, const char* label) override;
+    void showExitQuestion() override;
+
+private:
+    DesktopBridgeSettings settings_;
+};
+
+// Converts between code pages with iconv. A byte sequence the source code page does not have
+// becomes '?' and the conversion goes on. False only when iconv does not know the code pages.
+bool ConvertText(const char* from, const char* to, std::string_view in, std::string& out);

@@ -1,0 +1,19 @@
+#pragma once
+// Process-wide switches of the application shell.
+#include <atomic>
+#include <cstdint>
+
+// False from entering the background until the return to the foreground. Written by the main
+// thread, read by the background watch.
+extern std::atomic<bool> g_bAppActive;
+// Set by a screen just before it opens another app (store page, camera, mail): the next
+// background entry starts no watch. Cleared on the return to the foreground.
+extern bool g_bSleepThrough;
+// An exit question is on screen.
+extern bool g_bQuitGame;
+// The app store the build was installed from (sent with log-in and registration).
+extern int32_t g_iServiceStore;
+
+// The store code the servers expect for the shell's "getStore" answer: 1 -> 4, 2 -> 2,
+// 4 -> 1; any other answer is 0 (unknown).
+int32_t MapServiceStore(int shellAnswer);

@@ -1,0 +1,87 @@
+// The desktop bridge: device values from the configuration file, iconv with CP949.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "shell/desktop/bridge/DesktopBridge.h"
+
+namespace {
+
+TEST(DesktopBridge, ConvertsCp949BeyondEucKr) {
+    CDesktopBridge bridge;
+    std::string out;
+    // "똠" (0x8C 0x63) exists only in CP949's extension of EUC-KR.
+    ASSERT_TRUE(bridge.EUCKRToUTF8("\x8c\x63", out));
+    EXPECT_EQ(out, "똠");
+    ASSERT_TRUE(bridge.UTF8ToEUCKR("똠", out));
+    EXPECT_EQ(out, "\x8c\x63");
+}
+
+TEST(DesktopBridge, InvalidBytesBecomeQuestionMarks) {
+    CDesktopBridge bridge;
+    std::string out;
+    // 0xFF is no lead byte; a lead byte at the very end has no second byte.
+    ASSERT_TRUE(bridge.EUCKRToUTF8("a\xff" "b\xb0", out));
+    EXPECT_EQ(out, "a?b?");
+    ASSERT_TRUE(bridge.EUCKRToUTF8("", out));
+    EXPECT_EQ(out, "");
+}
+
+TEST(DesktopBridge, LongTextsConvertWhole) {
+    CDesktopBridge bridge;
+    std::string euckr;
+    for (int i = 0; i < 500; ++i) euckr += "\xc8\xab";  // "홍" 500 times: beyond one iconv buffer
+    std::string out;
+    ASSERT_TRUE(bridge.EUCKRToUTF8(euckr, out));
+    ASSERT_EQ(out.size(), 1500u);
+    EXPECT_EQ(out.substr(1497), "홍");
+}
+
+TEST(DesktopBridge, DeviceValuesComeFromTheConfiguration) {
+    const std::string path = ::testing::TempDir() + "desktop_bridge_test.conf";
+    {
+        std::ofstream f(path);
+        f << "# desktop values\n"
+          << "phone_number = +821012345678\n"
+          << "app_version=1.0.33\n"
+          << "store = 2\n"
+          << "this line has no equals sign\n"
+          << "unrelated = x\n";
+    }
+    std::vector<std::string> lines;
+    auto previousSink = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    const auto settings = DesktopBridgeSettings::fromValues(ReadConfigurationValues(path));
+    mp::setLogSink(previousSink);
+    std::remove(path.c_str());
+
+    CDesktopBridge bridge(settings);
+    EXPECT_EQ(bridge.getPhoneNum(), std::optional<std::string>("+821012345678"));
+    EXPECT_EQ(bridge.getAppVersion(), std::optional<std::string>("1.0.33"));
+    EXPECT_EQ(bridge.getStore(), std::optional<int>(2));
+    EXPECT_EQ(bridge.getModel(), std::nullopt);
+    EXPECT_EQ(bridge.getGDMID(), std::nullopt);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no '='"), std::string::npos);
+}
+
+TEST(DesktopBridge, MissingFileAndBadStoreLeaveValuesUnset) {
+    EXPECT_TRUE(ReadConfigurationValues("/nonexistent/moonpine.conf").empty());
+    const auto settings = DesktopBridgeSettings::fromValues({{"store", "two"}});
+    EXPECT_EQ(settings.store, std::nullopt);
+}
+
+TEST(DesktopBridge, LinksAreLogged) {
+    std::vector<std::string> lines;
+    auto previousSink = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    CDesktopBridge bridge;
+    bridge.openURL("http://127.0.0.1:8080/notice");
+    mp::setLogSink(previousSink);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("http://127.0.0.1:8080/notice"), std::string::npos);
+}
+
+}  // namespace
