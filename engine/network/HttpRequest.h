@@ -49,14 +49,17 @@ public:
     // The member callback of `target`, which is held until the callback has run.
     template <class T>
     void setResponseCallback(T* target, void (T::*method)(HttpClient*, HttpResponse*)) {
-        target_ = target;
-        callback_ = [target, method](HttpClient* client, HttpResponse* response) { (target->*method)(client, response); };
+        setResponseCallback(target, [target, method](HttpClient* client, HttpResponse* response) {
+            (target->*method)(client, response);
+        });
     }
-    // A callback without a target (nothing is held beyond what the function captures).
-    void setResponseCallback(Callback callback) {
-        target_ = nullptr;
+    // A function callback; `target` (may be null) is held until it has run.
+    void setResponseCallback(Ref* target, Callback callback) {
+        target_ = target;
         callback_ = std::move(callback);
     }
+    // A callback without a target (nothing is held beyond what the function captures).
+    void setResponseCallback(Callback callback) { setResponseCallback(nullptr, std::move(callback)); }
     Ref* getTarget() const { return target_.get(); }
     const Callback& getCallback() const { return callback_; }
 

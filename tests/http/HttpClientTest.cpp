@@ -323,6 +323,6 @@ TEST_F(HttpClientTest, ConnectTimeOutEndsAnUnansweredHandshakeWithinItsBound) {
     ASSERT_TRUE(drainUntil([&] { return target->calls > 0; }));
     double took = httptest::secondsSince(start);
     EXPECT_FALSE(target->succeed);
-    EXPECT_GE(took, 0.3);
+    EXPECT_GE(took, 0.28);  // libcurl's connect timer may fire a few milliseconds early
     EXPECT_LT(took, 1.0);
 }

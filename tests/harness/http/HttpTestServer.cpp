@@ -76,6 +76,7 @@ int listenOnLoopback(int backlog, uint16_t& port) {
 const char* reasonFor(int status) {
     switch (status) {
         case 200: return "OK";
+        case 302: return "Found";
         case 404: return "Not Found";
         case 500: return "Internal Server Error";
         default: return "Status";
@@ -121,7 +122,7 @@ void HttpTestServer::serve(const std::string& path, Answer answer) {
 }
 
 void HttpTestServer::serve(const std::string& path, std::string body, std::string contentType) {
-    serve(path, Answer{200, std::move(body), std::move(contentType)});
+    serve(path, Answer{200, std::move(body), std::move(contentType), {}});
 }
 
 void HttpTestServer::failNext(const std::string& path, int times, Failure how) {
@@ -230,7 +231,7 @@ void HttpTestServer::serveConnection(int fd) {
 }
 
 bool HttpTestServer::answer(int fd, const Received& request) {
-    Answer answer{404, "not found", "text/plain"};
+    Answer answer{404, "not found", "text/plain", {}};
     bool fail = false;
     Failure how = Failure::ServerError;
     {
@@ -250,11 +251,13 @@ bool HttpTestServer::answer(int fd, const Received& request) {
         }
     }
     if (fail && how == Failure::CloseConnection) return false;
-    if (fail) answer = Answer{500, "failure requested by the test", "text/plain"};
+    if (fail) answer = Answer{500, "failure requested by the test", "text/plain", {}};
 
     std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonFor(answer.status) + "\r\n" +
                        "Content-Type: " + answer.contentType + "\r\n" +
-                       "Content-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
+                       "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    for (const auto& line : answer.extraHeaders) head += line + "\r\n";
+    head += "\r\n";
     return sendAll(fd, head + answer.body);
 }
 

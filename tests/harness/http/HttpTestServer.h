@@ -24,6 +24,7 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "text/plain";
+        std::vector<std::string> extraHeaders;  // whole lines, e.g. "Location: /elsewhere"
     };
 
     struct Received {
