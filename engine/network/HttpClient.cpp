@@ -56,6 +56,8 @@ struct Active {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool connected = false;
     Clock::time_point lastActivity;
+    curl_off_t sent = 0;
+    curl_off_t received = 0;
 
     ~Active() {
         if (easy) curl_easy_cleanup(easy);
@@ -77,6 +79,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     if (!line.empty()) active->result.headers.push_back(std::move(line));
     active->lastActivity = Clock::now();
     return size * count;
+}
+
+// Progress in either direction counts as activity: a long upload is not a silent server.
+int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto* active = static_cast<Active*>(user);
+    if (sent != active->sent || received != active->received) {
+        active->sent = sent;
+        active->received = received;
+        active->lastActivity = Clock::now();
+    }
+    return 0;
 }
 
 // Called once the connection is open, just before the request goes out: the read time-out
@@ -148,6 +161,11 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, active.get());
         curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
         curl_easy_setopt(easy, CURLOPT_PREREQDATA, active.get());
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, active.get());
+        // A cancel must not wait for a name lookup still running in libcurl's resolver thread.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, active.get());
         for (const auto& line : t.headers) active->headerList = curl_slist_append(active->headerList, line.c_str());
         if (active->headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, active->headerList);

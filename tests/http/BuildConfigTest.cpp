@@ -116,3 +116,13 @@ TEST_F(BuildConfigTest, FoundThroughTheEnvironmentOrTheWorkingFolder) {
     EXPECT_FALSE(loaded);
     EXPECT_EQ(config.source(), "");
 }
+
+TEST_F(BuildConfigTest, ExampleFileNamesTheDefaults) {
+    ASSERT_TRUE(config.loadFile(MOONPINE_CONF_EXAMPLE));
+    for (const char* key : {"server.host", "web.url", "cms.url", "image.url", "cs.email", "cs.phone"}) {
+        ASSERT_TRUE(config.has(key)) << key;
+        std::string fromFile = config.get(key);
+        CBuildConfig defaults;
+        EXPECT_EQ(fromFile, defaults.get(key)) << key;
+    }
+}

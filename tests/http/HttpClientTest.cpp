@@ -195,7 +195,9 @@ TEST_F(HttpClientTest, CancelDuringATransferMeansTheCallbackNeverRuns) {
     client->send(get(server.url("/slow"), target.get()).get());
     ASSERT_TRUE(server.waitForRequests("/slow", 1, 5s));
     int before = target->referenceCount();
+    auto start = std::chrono::steady_clock::now();
     client->cancelAll();
+    EXPECT_LT(httptest::secondsSince(start), 0.2);  // the screen swap does not wait for the server
     EXPECT_EQ(target->referenceCount(), before - 1);  // the request let go of the target at once
     EXPECT_EQ(client->pendingCount(), 0u);
 
