@@ -102,6 +102,18 @@ struct NoticeLoader : mp::Ref {
 
 }  // namespace
 
+TEST(NetUtilImageKeyTest, KeyIsTheTextAfterTheLastSlash) {
+    struct Case {
+        const char* url;
+        const char* key;
+    } cases[] = {{"http://h:8088/upload/up/upload_profile/p_42_1.png", "p_42_1.png"},
+                 {"http://h/upload/up/upload_photo/42_3_s.png", "42_3_s.png"},
+                 {"p_1_1.png", "p_1_1.png"},
+                 {"http://h/dir/", ""},
+                 {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(NetUtil::ImageKeyFromUrl(c.url), c.key) << c.url;
+}
+
 TEST_F(NetUtilTest, FailedSwitchRequestIsRepeatedAtOnceUntilItSucceeds) {
     server.serve(CMS_PATH_ROULETTE_SWITCH, "Y");
     server.failNext(CMS_PATH_ROULETTE_SWITCH, 2, HttpTestServer::Failure::ServerError);

@@ -101,6 +101,16 @@ TEST(WebJsonTest, NoticeListWithMissingOrWronglyTypedMembersIsRefused) {
     }
 }
 
+TEST(WebJsonTest, DeeplyNestedAnswerIsReadWithoutExhaustingTheStack) {
+    const size_t depth = 1000000;
+    std::string body = "{\"count\":0,\"data\":[],\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    std::vector<stNoticeData> list = {{"kept", "kept"}};
+    EXPECT_TRUE(ParseNoticeList(body, list));  // unknown members are ignored, however deep
+    EXPECT_TRUE(list.empty());
+    std::string cut = "{\"count\":0,\"data\":" + std::string(depth, '[');
+    EXPECT_FALSE(ParseNoticeList(cut, list));
+}
+
 TEST(WebJsonTest, ExitAdvertiseIsOneObject) {
     stNoticeData ad;
     bool has = false;

@@ -11,7 +11,8 @@ using rapidjson::Value;
 
 // Parses a whole body; false (with a log line naming the service) when it is not a JSON object.
 bool parseObject(const std::string& body, rapidjson::Document& doc, const char* what) {
-    doc.Parse(body.data(), body.size());
+    // Iterative parsing: a deeply nested answer cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
     if (doc.HasParseError()) {
         mp::log("%s: not JSON (%s at %zu)", what, rapidjson::GetParseError_En(doc.GetParseError()),
                 doc.GetErrorOffset());
