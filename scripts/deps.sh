@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-nanum fonts-nanum-extra
   libvorbis-dev
-  libcurl4-openssl-dev rapidjson-dev libsqlite3-dev libsodium-dev
+  libcurl4-openssl-dev rapidjson-dev libsqlite3-dev libsodium-dev libjpeg-dev
   xvfb xauth
 )
 missing=()

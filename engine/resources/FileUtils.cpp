@@ -46,20 +46,10 @@ FileUtils& FileUtils::instance() {
     return utils;
 }
 
-FileUtils::FileUtils() { loadDefaultsLocked(); }
+FileUtils::FileUtils() { loadDefaults(); }
 
-void FileUtils::loadDefaultsLocked() {
-    if (const char* env = std::getenv("MOONPINE_ASSETS")) {
-        std::string list = env;
-        size_t start = 0;
-        while (start <= list.size()) {
-            size_t end = list.find(':', start);
-            if (end == std::string::npos) end = list.size();
-            std::string dir = list.substr(start, end - start);
-            if (!dir.empty()) searchPaths_.push_back(trimTrailingSlashes(dir));
-            start = end + 1;
-        }
-    }
+void FileUtils::loadDefaults() {
+    if (const char* env = std::getenv("MOONPINE_ASSETS")) searchPaths_ = splitSearchPathList(env);
 #ifdef MOONPINE_BUILD_ASSETS
     searchPaths_.push_back(MOONPINE_BUILD_ASSETS);
 #endif
@@ -85,9 +75,25 @@ std::vector<std::string> FileUtils::searchPaths() const {
     return searchPaths_;
 }
 
-void FileUtils::clearSearchPaths() {
+void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_.clear();
+    for (const std::string& dir : dirs) {
+        if (!dir.empty()) searchPaths_.push_back(trimTrailingSlashes(dir));
+    }
+}
+
+std::vector<std::string> FileUtils::splitSearchPathList(const std::string& list) {
+    std::vector<std::string> dirs;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string dir = list.substr(start, end - start);
+        if (!dir.empty()) dirs.push_back(trimTrailingSlashes(dir));
+        start = end + 1;
+    }
+    return dirs;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

@@ -21,8 +21,11 @@ public:
 
     void addSearchPath(const std::string& dir, bool front = false);
     std::vector<std::string> searchPaths() const;
-    // Drops every folder, including the ones from the environment (tests start clean).
-    void clearSearchPaths();
+    // Replaces the whole list (tests put it back as they found it).
+    void setSearchPaths(std::vector<std::string> dirs);
+
+    // The folders of a colon-separated list such as MOONPINE_ASSETS, empty entries dropped.
+    static std::vector<std::string> splitSearchPathList(const std::string& list);
 
     // "" when the file is in no search folder; an absolute path passes through when it exists.
     std::string fullPathForFilename(const std::string& name) const;
@@ -32,12 +35,13 @@ public:
     std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
     // Where settings, secrets and downloads are kept; ends without a slash. Created on demand.
+    // Starts as $MOONPINE_WRITABLE, else $XDG_DATA_HOME/moonpine, else ~/.local/share/moonpine.
     std::string writablePath() const;
     void setWritablePath(const std::string& dir);
 
 private:
     FileUtils();
-    void loadDefaultsLocked();
+    void loadDefaults();
 
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;

@@ -3,7 +3,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
 
 namespace mp {
 
@@ -187,7 +192,22 @@ std::optional<std::vector<uint8_t>> inflateCcz(const uint8_t* data, size_t size,
     return out;
 }
 
+// A download cut short after its last pixel row still decodes in libpng; the closing
+// IEND chunk (length 0, type, CRC) tells a whole file from a cut one.
+static bool pngHasEnd(const uint8_t* data, size_t size) {
+    static const uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    if (size < 8 + sizeof kEnd) return false;
+    for (size_t at = size - sizeof kEnd;; --at) {
+        if (std::memcmp(data + at, kEnd, sizeof kEnd) == 0) return true;
+        if (at == 8) return false;
+    }
+}
+
 std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string* error) {
+    if (!pngHasEnd(data, size)) {
+        setError(error, "PNG data is truncated");
+        return std::nullopt;
+    }
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -213,6 +233,69 @@ std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string* er
     return image;
 }
 
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return: it jumps back
+// to decodeJpeg. Nothing with a destructor is created between setjmp and the jump.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;  // libjpeg only warns when the data stops early, and pads with grey
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void jpegWarning(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErrors*>(info->err)->truncated = true;
+}
+
+}  // namespace
+
+std::optional<Image> decodeJpeg(const uint8_t* data, size_t size, std::string* error) {
+    Image image;
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    errors.message[0] = '\0';
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    errors.manager.emit_message = jpegWarning;
+    errors.truncated = false;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        setError(error, std::string("JPEG: ") + errors.message);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (!validSides(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        setError(error, "bad JPEG size");
+        return std::nullopt;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    image.width = int(info.output_width);
+    image.height = int(info.output_height);
+    image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.rgba.data() + size_t(info.output_scanline) * size_t(image.width) * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (errors.truncated) {
+        setError(error, "JPEG data is truncated");
+        return std::nullopt;
+    }
+    return image;
+}
+
 std::optional<Image> decodeImage(const uint8_t* data, size_t size, std::string* error) {
     if (!data || size == 0) {
         setError(error, "empty file");
@@ -227,7 +310,7 @@ std::optional<Image> decodeImage(const uint8_t* data, size_t size, std::string* 
             if (!inner) return std::nullopt;
             return decodePvr(inner->data(), inner->size(), error);
         }
-        case ImageFormat::Jpeg: setError(error, "JPEG is not supported"); return std::nullopt;
+        case ImageFormat::Jpeg: return decodeJpeg(data, size, error);
         case ImageFormat::Unknown: break;
     }
     setError(error, "unknown image format");

@@ -1,7 +1,7 @@
 #pragma once
 // Decoding encoded images into straight RGBA8888 pixels, row 0 at the top.
 //
-// Understood: PNG; PVR v3 and legacy PVR v2 ("PVR!") textures in RGBA8888 or RGBA4444;
+// Understood: PNG; JPEG (photos from the camera or album); PVR v3 and legacy PVR v2 ("PVR!") textures in RGBA8888 or RGBA4444;
 // either of those inside a CCZ container ("CCZ!", zlib). Every length in a header is
 // checked against the bytes actually present: a truncated or corrupt file fails with a
 // reason, never a read out of bounds. Safe on any thread.
@@ -32,6 +32,7 @@ inline std::optional<Image> decodeImage(const std::vector<uint8_t>& bytes, std::
 // The pieces, for tests and tools.
 std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string* error);
 std::optional<Image> decodePvr(const uint8_t* data, size_t size, std::string* error);
+std::optional<Image> decodeJpeg(const uint8_t* data, size_t size, std::string* error);
 // Unpacks a CCZ container; nullopt when the header, the stream or the stated length is wrong.
 std::optional<std::vector<uint8_t>> inflateCcz(const uint8_t* data, size_t size, std::string* error);
 

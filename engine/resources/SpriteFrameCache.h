@@ -2,7 +2,6 @@
 // Sprite frames by name, filled from property-list sprite sheets (formats 0 to 3).
 // Main thread only.
 #include <map>
-#include <set>
 #include <string>
 
 #include "engine/resources/SpriteFrame.h"
@@ -30,7 +29,8 @@ public:
 
 private:
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
-    std::map<std::string, std::set<std::string>> framesBySheet_;
+    // The frames each sheet added; a name another sheet took over since is left alone.
+    std::map<std::string, std::map<std::string, const SpriteFrame*>> framesBySheet_;
 };
 
 }  // namespace mp

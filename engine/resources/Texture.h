@@ -10,11 +10,20 @@
 
 namespace mp {
 
+// How a texture's pixels are kept. Memory always holds RGBA8888 (see rgba()); the other
+// formats are what the phone build stores, and loading in them drops the same precision
+// (RGBA4444: four bits a channel; RGB888: no alpha), so the desktop shows what the phone shows.
+enum class PixelFormat { RGBA8888, RGBA4444, RGB888 };
+
+// Reduces RGBA8888 pixels in place to what `format` can hold.
+void quantizePixels(std::vector<uint8_t>& rgba, PixelFormat format);
+
 class Texture : public Ref {
 public:
     // rgba holds width * height straight (not premultiplied) RGBA8888 pixels, row 0 at the top.
+    // Returns nullptr when rgba does not hold width * height * 4 bytes.
     static RefPtr<Texture> create(const std::string& key, int width, int height, std::vector<uint8_t> rgba,
-                                  bool placeholder = false);
+                                  bool placeholder = false, PixelFormat format = PixelFormat::RGBA8888);
 
     const std::string& key() const { return key_; }
     int pixelsWide() const { return width_; }
@@ -26,13 +35,14 @@ public:
     bool isPlaceholder() const { return placeholder_; }
     // Changes whenever the pixels change.
     uint64_t generation() const { return generation_; }
+    PixelFormat pixelFormat() const { return format_; }
 
     // Replaces the pixels (same rules as create); returns false and changes nothing when
     // the buffer does not hold width * height * 4 bytes.
     bool setPixels(int width, int height, std::vector<uint8_t> rgba);
 
 private:
-    Texture(std::string key, int width, int height, std::vector<uint8_t> rgba, bool placeholder);
+    Texture(std::string key, int width, int height, std::vector<uint8_t> rgba, bool placeholder, PixelFormat format);
 
     std::string key_;
     int width_ = 0;
@@ -40,6 +50,7 @@ private:
     std::vector<uint8_t> rgba_;
     bool placeholder_ = false;
     uint64_t generation_ = 0;
+    PixelFormat format_ = PixelFormat::RGBA8888;
 };
 
 }  // namespace mp

@@ -1,5 +1,7 @@
 #include "engine/resources/TextureCache.h"
 
+#include <set>
+
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/resources/FileUtils.h"
@@ -9,15 +11,23 @@ namespace mp {
 
 namespace {
 
-// Reads and decodes a file; safe on the loader thread.
-std::optional<Image> loadImageFile(const std::string& file, std::string* error) {
-    std::string path = FileUtils::instance().fullPathForFilename(file);
-    if (path.empty()) {
-        *error = "file not found";
-        return std::nullopt;
+struct LoadedFile {
+    std::string fullPath;
+    std::optional<Image> image;
+    std::string error;
+};
+
+// Finds, reads and decodes a file; safe on the loader thread.
+LoadedFile loadImageFile(const std::string& file) {
+    LoadedFile loaded;
+    loaded.fullPath = FileUtils::instance().fullPathForFilename(file);
+    if (loaded.fullPath.empty()) {
+        loaded.error = "file not found";
+        return loaded;
     }
-    std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(path);
-    return decodeImage(bytes, error);
+    std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(loaded.fullPath);
+    loaded.image = decodeImage(bytes, &loaded.error);
+    return loaded;
 }
 
 }  // namespace
@@ -38,20 +48,30 @@ TextureCache::~TextureCache() {
     if (loader_.joinable()) loader_.join();
 }
 
-Texture* TextureCache::addImage(const std::string& file) {
-    if (Texture* cached = getTextureForKey(file)) return cached;
-    std::string error;
-    std::optional<Image> image = loadImageFile(file, &error);
-    if (!image) {
-        log("TextureCache: cannot load \"%s\": %s", file.c_str(), error.c_str());
-        return nullptr;
-    }
-    RefPtr<Texture> texture = Texture::create(file, image->width, image->height, std::move(image->rgba));
-    textures_[file] = texture;
+Texture* TextureCache::insert(const std::string& key, const std::string& fullPath, int width, int height,
+                              std::vector<uint8_t> rgba, PixelFormat format) {
+    RefPtr<Texture> texture = Texture::create(key, width, height, std::move(rgba), false, format);
+    if (!texture) return nullptr;
+    entries_[key] = Entry{texture, fullPath};
     return texture.get();
 }
 
+Texture* TextureCache::addImage(const std::string& file) {
+    if (Texture* cached = getTextureForKey(file)) return cached;
+    LoadedFile loaded = loadImageFile(file);
+    if (!loaded.image) {
+        log("TextureCache: cannot load \"%s\": %s", file.c_str(), loaded.error.c_str());
+        return nullptr;
+    }
+    return insert(file, loaded.fullPath, loaded.image->width, loaded.image->height, std::move(loaded.image->rgba),
+                  defaultFormat_);
+}
+
 Texture* TextureCache::addImage(const std::vector<uint8_t>& bytes, const std::string& key) {
+    return addImage(bytes, key, defaultFormat_);
+}
+
+Texture* TextureCache::addImage(const std::vector<uint8_t>& bytes, const std::string& key, PixelFormat format) {
     if (Texture* cached = getTextureForKey(key)) return cached;
     std::string error;
     std::optional<Image> image = decodeImage(bytes, &error);
@@ -59,18 +79,21 @@ Texture* TextureCache::addImage(const std::vector<uint8_t>& bytes, const std::st
         log("TextureCache: cannot decode image \"%s\": %s", key.c_str(), error.c_str());
         return nullptr;
     }
-    RefPtr<Texture> texture = Texture::create(key, image->width, image->height, std::move(image->rgba));
-    textures_[key] = texture;
-    return texture.get();
+    return insert(key, "", image->width, image->height, std::move(image->rgba), format);
 }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture*)> done) {
     {
         std::lock_guard<std::mutex> lock(jobsMutex_);
-        jobs_.push_back(Job{file, std::move(done)});
+        jobs_.push_back(Job{file, defaultFormat_, std::move(done)});
         if (!loader_.joinable()) loader_ = std::thread([this] { loaderLoop(); });
     }
     jobsReady_.notify_one();
+}
+
+size_t TextureCache::pendingAsyncLoads() const {
+    std::lock_guard<std::mutex> lock(jobsMutex_);
+    return jobs_.size() + jobsInFlight_;
 }
 
 void TextureCache::loaderLoop() {
@@ -82,52 +105,78 @@ void TextureCache::loaderLoop() {
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++jobsInFlight_;
         }
-        std::string error;
-        std::optional<Image> image = loadImageFile(job.file, &error);
-        // The cache and the reference counts belong to the main thread: the texture is made there.
-        runOnMainThread([this, file = std::move(job.file), done = std::move(job.done), image = std::move(image),
-                         error = std::move(error)]() mutable {
-            Texture* texture = getTextureForKey(file);
-            if (!texture && image) {
-                RefPtr<Texture> made = Texture::create(file, image->width, image->height, std::move(image->rgba));
-                textures_[file] = made;
-                texture = made.get();
+        LoadedFile loaded = loadImageFile(job.file);
+        // The cache and reference counts belong to the main thread: the texture is made there.
+        runOnMainThread([this, job = std::move(job), loaded = std::move(loaded)]() mutable {
+            {
+                std::lock_guard<std::mutex> lock(jobsMutex_);
+                --jobsInFlight_;
             }
-            if (!texture) log("TextureCache: cannot load \"%s\": %s", file.c_str(), error.c_str());
-            if (done) done(texture);
+            // A synchronous load or another request may have cached it meanwhile.
+            Texture* texture = getTextureForKey(job.file);
+            if (!texture && loaded.image) {
+                texture = insert(job.file, loaded.fullPath, loaded.image->width, loaded.image->height,
+                                 std::move(loaded.image->rgba), job.format);
+            }
+            if (!texture) log("TextureCache: cannot load \"%s\": %s", job.file.c_str(), loaded.error.c_str());
+            if (job.done) job.done(texture);
         });
     }
 }
 
-Texture* TextureCache::getTextureForKey(const std::string& key) const {
-    auto it = textures_.find(key);
-    return it == textures_.end() ? nullptr : it->second.get();
-}
-
-void TextureCache::removeTextureForKey(const std::string& key) { textures_.erase(key); }
-
-void TextureCache::removeTexture(Texture* texture) {
+void TextureCache::addTexture(Texture* texture, const std::string& key) {
     if (!texture) return;
-    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
-        if (it->second.get() == texture) {
-            textures_.erase(it);
-            return;
-        }
-    }
+    entries_[key] = Entry{texture, ""};
 }
 
-void TextureCache::removeUnusedTextures() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() == 1) {
-            it = textures_.erase(it);
+Texture* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : it->second.texture.get();
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    if (entries_.erase(key) != 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.fullPath.empty() && it->second.fullPath == key) {
+            it = entries_.erase(it);
         } else {
             ++it;
         }
     }
 }
 
-void TextureCache::removeAll() { textures_.clear(); }
+void TextureCache::removeTexture(Texture* texture) {
+    if (!texture) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.texture.get() == texture) {
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    // A texture kept under several keys holds one reference per key: it is unused when
+    // those are all the references it has.
+    std::map<Texture*, int> heldByCache;
+    for (const auto& entry : entries_) ++heldByCache[entry.second.texture.get()];
+    std::set<Texture*> unused;
+    for (const auto& [texture, held] : heldByCache) {
+        if (texture->referenceCount() == held) unused.insert(texture);
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (unused.count(it->second.texture.get())) {
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAll() { entries_.clear(); }
 
 Texture* TextureCache::placeholder() {
     if (!placeholder_) {

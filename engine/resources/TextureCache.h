@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,37 +28,62 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // .png, .pvr.ccz and .pvr files, found through FileUtils; the key is the name as given.
+    // A name already in the cache returns the cached texture without reading the file.
     Texture* addImage(const std::string& file);
-    // Encoded bytes in memory (PNG, or the PVR forms); the key names the texture in the cache.
+    // Encoded bytes in memory (PNG, JPEG, or the PVR forms) kept under `key`.
     Texture* addImage(const std::vector<uint8_t>& bytes, const std::string& key);
+    Texture* addImage(const std::vector<uint8_t>& bytes, const std::string& key, PixelFormat format);
     // Reads and decodes on the loader thread; `done` runs on the main thread (when the
-    // MainThreadQueue is drained) with the texture, or nullptr on failure. Always called.
+    // MainThreadQueue is drained) with the texture, or nullptr on failure. Always called,
+    // once per request. (A cache other than instance() must stay alive until the queue has
+    // run the answers it posted.)
     void addImageAsync(const std::string& file, std::function<void(Texture*)> done);
+    // Files waiting for or being decoded by the loader thread.
+    size_t pendingAsyncLoads() const;
+
+    // Files and bytes are loaded in this format (RGBA8888 until the application says otherwise).
+    void setDefaultPixelFormat(PixelFormat format) { defaultFormat_ = format; }
+    PixelFormat defaultPixelFormat() const { return defaultFormat_; }
+
+    // Keeps `texture` under another key as well (the default photo standing in for a
+    // download that failed). Replaces whatever the key held.
+    void addTexture(Texture* texture, const std::string& key);
 
     Texture* getTextureForKey(const std::string& key) const;
+    // `key` is a cache key, or the full path of a file the cache loaded.
     void removeTextureForKey(const std::string& key);
+    // Removes every key under which this texture is kept.
     void removeTexture(Texture* texture);
-    // Drops every texture nobody but the cache holds.
+    // Drops every texture nothing but the cache refers to (no sprite, no sprite frame).
     void removeUnusedTextures();
     void removeAll();
-    size_t count() const { return textures_.size(); }
+    size_t count() const { return entries_.size(); }
 
     // A shared magenta and black checker, plainly visible where art is missing.
     Texture* placeholder();
 
 private:
+    struct Entry {
+        RefPtr<Texture> texture;
+        std::string fullPath;  // "" for textures made from bytes
+    };
     struct Job {
         std::string file;
+        PixelFormat format;
         std::function<void(Texture*)> done;
     };
+    Texture* insert(const std::string& key, const std::string& fullPath, int width, int height,
+                    std::vector<uint8_t> rgba, PixelFormat format);
     void loaderLoop();
 
-    std::map<std::string, RefPtr<Texture>> textures_;
+    std::map<std::string, Entry> entries_;
     RefPtr<Texture> placeholder_;
+    PixelFormat defaultFormat_ = PixelFormat::RGBA8888;
 
-    std::mutex jobsMutex_;
+    mutable std::mutex jobsMutex_;
     std::condition_variable jobsReady_;
     std::deque<Job> jobs_;
+    size_t jobsInFlight_ = 0;
     bool stopping_ = false;
     std::thread loader_;
 };

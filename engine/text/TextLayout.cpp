@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/text/BitmapFont.h"
 #include "engine/text/TtfFonts.h"
 #include "engine/text/Utf8.h"
 
@@ -38,7 +39,24 @@ Metrics ttfMetrics(const FontSpec& spec) {
     return metrics;
 }
 
-Metrics metricsFor(const FontSpec& spec) { return ttfMetrics(spec); }
+bool isBitmapFontFile(const std::string& file) {
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".fnt") == 0;
+}
+
+// A bitmap font is drawn at the size its sheet was made for; spec.size does not scale it.
+Metrics metricsFor(const FontSpec& spec) {
+    if (isBitmapFontFile(spec.file)) {
+        if (const BitmapFont* font = loadBitmapFont(spec.file)) {
+            Metrics metrics;
+            metrics.lineHeight = font->lineHeight;
+            metrics.width = [font](std::string_view text) { return font->measure(text); };
+            return metrics;
+        }
+        // Missing or bad: already logged; the text still shows, in the default face.
+        return ttfMetrics(FontSpec{kDefaultFontFile, spec.size});
+    }
+    return ttfMetrics(spec);
+}
 
 std::string_view trimTrailingSpaces(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

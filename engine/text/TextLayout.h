@@ -13,7 +13,9 @@ namespace mp {
 enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Top, Center, Bottom };
 
-// file: "fonts/NanumGothic.ttf" and the like, or a ".fnt" bitmap font.
+// file: "fonts/NanumGothic.ttf" and the like, or a ".fnt" bitmap font (drawn at the size its
+// sheet was made for: size applies to TrueType fonts only). A missing font logs one line and
+// falls back to NanumGothic.
 struct FontSpec {
     std::string file;
     float size = 20;

@@ -13,7 +13,7 @@ namespace mp {
 
 namespace {
 
-constexpr const char* kFallbackFont = "fonts/NanumGothic.ttf";
+constexpr const char* kFallbackFont = kDefaultFontFile;
 
 struct FontCache {
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;

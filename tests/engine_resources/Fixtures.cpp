@@ -1,0 +1,147 @@
+#include "Fixtures.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine/resources/FileUtils.h"
+
+namespace mp::test {
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "moonpine-res-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::string full = file(name);
+    fs::create_directories(fs::path(full).parent_path());
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return full;
+}
+
+std::string TempDir::write(const std::string& name, const std::string& text) const {
+    return write(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<std::string> TempDir::files() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+        if (entry.is_regular_file()) out.push_back(entry.path().string());
+    }
+    return out;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> patternPixels(int width, int height) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rgba.push_back(uint8_t(x * 16 + 1));
+            rgba.push_back(uint8_t(y * 16 + 2));
+            rgba.push_back(uint8_t((x + y) * 8 + 3));
+            rgba.push_back(uint8_t(255 - x - y));
+        }
+    }
+    return rgba;
+}
+
+std::vector<uint8_t> toRgba4444(const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        uint16_t v = uint16_t((rgba[i] >> 4) << 12 | (rgba[i + 1] >> 4) << 8 | (rgba[i + 2] >> 4) << 4 | (rgba[i + 3] >> 4));
+        out.push_back(uint8_t(v & 0xFF));
+        out.push_back(uint8_t(v >> 8));
+    }
+    return out;
+}
+
+void putU32LE(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+}
+
+std::vector<uint8_t> makePvr3(int width, int height, PvrPixels format, const std::vector<uint8_t>& pixelBytes,
+                              uint32_t metadataSize) {
+    std::vector<uint8_t> out(52, 0);
+    putU32LE(out, 0, 0x03525650);
+    uint8_t bits = format == PvrPixels::Rgba8888 ? 8 : 4;
+    const uint8_t pixelFormat[8] = {'r', 'g', 'b', 'a', bits, bits, bits, bits};
+    for (int i = 0; i < 8; ++i) out[8 + i] = pixelFormat[i];
+    putU32LE(out, 24, uint32_t(height));
+    putU32LE(out, 28, uint32_t(width));
+    putU32LE(out, 32, 1);
+    putU32LE(out, 36, 1);
+    putU32LE(out, 40, 1);
+    putU32LE(out, 44, 1);
+    putU32LE(out, 48, metadataSize);
+    out.insert(out.end(), metadataSize, 0xAB);
+    out.insert(out.end(), pixelBytes.begin(), pixelBytes.end());
+    return out;
+}
+
+std::vector<uint8_t> makePvr2(int width, int height, PvrPixels format, const std::vector<uint8_t>& pixelBytes) {
+    std::vector<uint8_t> out(52, 0);
+    putU32LE(out, 0, 52);
+    putU32LE(out, 4, uint32_t(height));
+    putU32LE(out, 8, uint32_t(width));
+    putU32LE(out, 16, format == PvrPixels::Rgba8888 ? 0x12 : 0x10);
+    putU32LE(out, 20, uint32_t(pixelBytes.size()));
+    putU32LE(out, 24, format == PvrPixels::Rgba8888 ? 32 : 16);
+    out[44] = 'P';
+    out[45] = 'V';
+    out[46] = 'R';
+    out[47] = '!';
+    putU32LE(out, 48, 1);
+    out.insert(out.end(), pixelBytes.begin(), pixelBytes.end());
+    return out;
+}
+
+std::vector<uint8_t> makeCcz(const std::vector<uint8_t>& inner, int64_t statedLength) {
+    uLongf packedSize = compressBound(uLong(inner.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, inner.data(), uLong(inner.size()));
+    packed.resize(packedSize);
+    uint32_t length = statedLength >= 0 ? uint32_t(statedLength) : uint32_t(inner.size());
+    std::vector<uint8_t> out = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0,
+                                uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    out.insert(out.end(), packed.begin(), packed.end());
+    return out;
+}
+
+std::vector<uint8_t> makePvrCcz(int width, int height, const std::vector<uint8_t>& rgba) {
+    return makeCcz(makePvr3(width, height, PvrPixels::Rgba8888, rgba));
+}
+
+LogCatcher::LogCatcher() {
+    previous_ = setLogSink([this](const std::string& line) { lines_.push_back(line); });
+}
+
+LogCatcher::~LogCatcher() { setLogSink(previous_); }
+
+bool LogCatcher::contains(const std::string& text) const {
+    for (const std::string& line : lines_) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+SearchPathGuard::SearchPathGuard() : saved_(FileUtils::instance().searchPaths()) {}
+SearchPathGuard::~SearchPathGuard() { FileUtils::instance().setSearchPaths(saved_); }
+
+}  // namespace mp::test
