@@ -3,10 +3,15 @@
 #include "net/http/NetUtil.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "HttpTestServer.h"
 #include "HttpWait.h"
 #include "engine/base/Log.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/TextureCache.h"
 #include "net/http/WebJson.h"
@@ -222,6 +227,28 @@ TEST_F(NetUtilTest, PhotoThatCannotBeFetchedReportsNullWithoutRetrying) {
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(cache().getTextureForKey(name), nullptr);
     EXPECT_EQ(server.requestCount(path), 2u);
+}
+
+TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
+    auto dir = std::filesystem::temp_directory_path() / ("moonpine-photo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto searchPaths = mp::FileUtils::instance().searchPaths();
+    mp::FileUtils::instance().addSearchPath(dir.string(), true);
+    std::ofstream(dir / NetUtil::DEFAULT_PHOTO_FILE, std::ios::binary) << pngBytes(5, 6);
+
+    std::string name = GetProfilePhotoName(42, 2);
+    mp::Texture* got = nullptr;
+    NetUtil::LoadImage(GetProfilePhotoURL(42, 2), name, nullptr,
+                       [&](mp::Texture* t) { got = t ? t : NetUtil::CacheFileImageAs(name); }, false);
+    ASSERT_TRUE(drainUntil([&] { return got != nullptr; }));
+    EXPECT_EQ(cache().getTextureForKey(name), got);
+    EXPECT_EQ(got->pixelsWide(), 5);
+    EXPECT_EQ(got->pixelsHigh(), 6);
+    EXPECT_EQ(NetUtil::CacheFileImageAs("p_1_1.png", "no_such_picture.pvr.ccz"), nullptr);
+    EXPECT_EQ(cache().getTextureForKey("p_1_1.png"), nullptr);
+
+    mp::FileUtils::instance().setSearchPaths(searchPaths);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(NetUtilTest, UploadBodyForUser42AndAThreeByteImage) {

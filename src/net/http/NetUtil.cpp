@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/network/CurlGlobal.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/TextureCache.h"
 #include "net/http/WebServices.h"
 
@@ -98,6 +99,15 @@ mp::Texture* CacheImage(mp::HttpResponse* response, const std::string& key) {
     mp::Texture* texture = mp::TextureCache::instance().addImage(bytes, key);
     if (!texture) mp::log("%s: the answer is not an image", key.c_str());
     return texture;
+}
+
+mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file) {
+    std::vector<uint8_t> bytes = mp::FileUtils::instance().getDataFromFile(file);
+    if (bytes.empty()) {
+        mp::log("%s: %s is missing", key.c_str(), file.c_str());
+        return nullptr;
+    }
+    return mp::TextureCache::instance().addImage(bytes, key);
 }
 
 void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, std::function<void(mp::Texture*)> done,

@@ -85,6 +85,12 @@ std::string ImageKeyFromUrl(const std::string& url);
 // response failed or the bytes are not an image.
 mp::Texture* CacheImage(mp::HttpResponse* response, const std::string& key);
 
+// The picture that stands for a missing profile photo.
+inline constexpr const char* DEFAULT_PHOTO_FILE = "userphoto_default.pvr.ccz";
+// Puts the image of `file` (an asset) into the texture cache under `key`, for a photo that could
+// not be downloaded; null when the asset is missing or does not decode.
+mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file = DEFAULT_PHOTO_FILE);
+
 // The cached-or-downloaded image used by the screens: when `key` is in the texture cache, `done`
 // runs at once with it and nothing is downloaded. Otherwise `url` is fetched; a good answer is
 // cached under `key` and `done` runs with the texture on the main thread. A failed download is
