@@ -153,6 +153,11 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        // Addresses come from servers' answers (notice images, banners): web schemes only, so
+        // none can make the client read a local file or speak another protocol.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connectTimeout.count()));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);

@@ -153,6 +153,7 @@ TEST_F(HttpClientTest, FailuresAreReportedAsFailures) {
         {server.url("/dropped"), 0},
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", 0},
         {"notascheme://nowhere", 0},
+        {"file:///etc/hostname", 0},  // only web addresses are fetched
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -163,6 +164,9 @@ TEST_F(HttpClientTest, FailuresAreReportedAsFailures) {
         EXPECT_FALSE(target->succeed);
         EXPECT_EQ(target->code, c.code);
         EXPECT_FALSE(target->error.empty());
+        if (c.code == 0) {
+            EXPECT_EQ(target->body, "");  // nothing was read from anywhere
+        }
     }
 }
 

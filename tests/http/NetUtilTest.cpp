@@ -390,6 +390,10 @@ TEST_F(NetUtilTest, BlockingGetFollowsRedirectsAndClearsOnFailure) {
     EXPECT_NE(NetUtil::HttpRequestGetSync(server.url("/missing").c_str(), roomy, sizeof roomy), 0);
     EXPECT_STREQ(roomy, "");
 
+    out = "stale";
+    EXPECT_NE(NetUtil::HttpRequestGetSync("file:///etc/hostname", &out), 0);
+    EXPECT_EQ(out, "");
+
     std::string chunked;
     EXPECT_EQ(NetUtil::writer(const_cast<char*>("abcdef"), 2, 3, &chunked), 6u);
     EXPECT_EQ(NetUtil::writer(const_cast<char*>("gh"), 1, 2, &chunked), 2u);
