@@ -1,0 +1,18 @@
+#pragma once
+// The process-wide networking objects. They are created when the library is loaded and
+// never destroyed: the receive and heartbeat threads may still use them while the process
+// exits.
+#include "net/ClientSocket.h"
+#include "net/NetworkPacketQueue.h"
+
+constexpr int GAME_SERVER_PORT_DEFAULT = 18132;
+constexpr int SOCIAL_SERVER_PORT_DEFAULT = 19131;
+
+// The server ports: settings with the fixed defaults above (the configuration or a test
+// sets them before the first connection).
+extern int g_nGameServerPort;
+extern int g_nSocialServerPort;
+
+extern CClientSocket& g_GameServerSocket;
+extern CClientSocket& g_SocialServerSocket;
+extern C_NetworkPacket_Queue& g_NetworkPacket_Queue;
