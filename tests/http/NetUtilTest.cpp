@@ -242,6 +242,7 @@ TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
                        [&](mp::Texture* t) { got = t ? t : NetUtil::CacheFileImageAs(name); }, false);
     ASSERT_TRUE(drainUntil([&] { return got != nullptr; }));
     EXPECT_EQ(cache().getTextureForKey(name), got);
+    EXPECT_EQ(cache().getTextureForKey(NetUtil::DEFAULT_PHOTO_FILE), got);  // the same texture, not a copy
     EXPECT_EQ(got->pixelsWide(), 5);
     EXPECT_EQ(got->pixelsHigh(), 6);
     EXPECT_EQ(NetUtil::CacheFileImageAs("p_1_1.png", "no_such_picture.pvr.ccz"), nullptr);
@@ -249,6 +250,27 @@ TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
 
     mp::FileUtils::instance().setSearchPaths(searchPaths);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(NetUtilTest, ImageIsCachedAs24BitWhenTheCallerAsks) {
+    mp::Image translucent;
+    translucent.width = 2;
+    translucent.height = 1;
+    translucent.rgba = {10, 20, 30, 40, 50, 60, 70, 0};
+    auto encoded = mp::encodePng(translucent);
+    server.serve("/noti/a.png", std::string(encoded.begin(), encoded.end()), "image/png");
+
+    mp::Texture* opaque = nullptr;
+    mp::Texture* plain = nullptr;
+    NetUtil::LoadImage(server.url("/noti/a.png"), "opaque", nullptr, [&](mp::Texture* t) { opaque = t; }, false, true);
+    NetUtil::LoadImage(server.url("/noti/a.png"), "plain", nullptr, [&](mp::Texture* t) { plain = t; }, false);
+    ASSERT_TRUE(drainUntil([&] { return opaque && plain; }));
+    EXPECT_EQ(opaque->pixelFormat(), mp::PixelFormat::RGB888);
+    EXPECT_EQ(opaque->rgba()[3], 255);
+    EXPECT_EQ(opaque->rgba()[7], 255);
+    EXPECT_EQ(plain->pixelFormat(), mp::PixelFormat::RGBA8888);
+    EXPECT_EQ(plain->rgba()[3], 40);
+    EXPECT_EQ(plain->rgba()[7], 0);
 }
 
 TEST_F(NetUtilTest, UploadBodyForUser42AndAThreeByteImage) {

@@ -6,7 +6,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/network/CurlGlobal.h"
-#include "engine/resources/FileUtils.h"
 #include "engine/resources/TextureCache.h"
 #include "net/http/WebServices.h"
 
@@ -95,26 +94,26 @@ std::string ImageKeyFromUrl(const std::string& url) {
     return slash == std::string::npos ? url : url.substr(slash + 1);
 }
 
-mp::Texture* CacheImage(mp::HttpResponse* response, const std::string& key) {
+mp::Texture* CacheImage(mp::HttpResponse* response, const std::string& key, bool as24Bit) {
     if (!response || !response->isSucceed()) return nullptr;
     const std::vector<char>& data = response->getResponseData();
     std::vector<uint8_t> bytes(data.begin(), data.end());
-    mp::Texture* texture = mp::TextureCache::instance().addImage(bytes, key);
+    mp::TextureCache& cache = mp::TextureCache::instance();
+    mp::Texture* texture =
+        cache.addImage(bytes, key, as24Bit ? mp::PixelFormat::RGB888 : cache.defaultPixelFormat());
     if (!texture) mp::log("%s: the answer is not an image", key.c_str());
     return texture;
 }
 
 mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file) {
-    std::vector<uint8_t> bytes = mp::FileUtils::instance().getDataFromFile(file);
-    if (bytes.empty()) {
-        mp::log("%s: %s is missing", key.c_str(), file.c_str());
-        return nullptr;
-    }
-    return mp::TextureCache::instance().addImage(bytes, key);
+    mp::TextureCache& cache = mp::TextureCache::instance();
+    mp::Texture* texture = cache.addImage(file);
+    if (texture) cache.addTexture(texture, key);
+    return texture;
 }
 
 void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, std::function<void(mp::Texture*)> done,
-               bool retryForever) {
+               bool retryForever, bool as24Bit) {
     if (mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key)) {
         if (done) done(cached);
         return;
@@ -123,13 +122,13 @@ void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, s
     request->setRequestType(mp::HttpRequest::Type::Get);
     request->setUrl(url);
     request->setTag(key);
-    request->setResponseCallback(owner, [key, done, retryForever](mp::HttpClient*, mp::HttpResponse* response) {
+    request->setResponseCallback(owner, [key, done, retryForever, as24Bit](mp::HttpClient*, mp::HttpResponse* response) {
         if (!response) return;
         if (!response->isSucceed() && retryForever) {
             RequestAgain(response);
             return;
         }
-        mp::Texture* texture = CacheImage(response, key);
+        mp::Texture* texture = CacheImage(response, key, as24Bit);
         response->markConsumed();
         if (done) done(texture);
     });

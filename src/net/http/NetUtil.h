@@ -81,13 +81,14 @@ int HttpRequestGetSync(const char* url, char* out, size_t outSize);
 // The texture-cache key of a downloaded image: the part of its address after the last "/".
 std::string ImageKeyFromUrl(const std::string& url);
 
-// Decodes a good image answer into the texture cache under `key`; null (nothing cached) when the
-// response failed or the bytes are not an image.
-mp::Texture* CacheImage(mp::HttpResponse* response, const std::string& key);
+// Decodes a good image answer into the texture cache under `key`, as a 24-bit texture (no alpha)
+// when `as24Bit`, else in the cache's default format; null (nothing cached) when the response
+// failed or the bytes are not an image.
+mp::Texture* CacheImage(mp::HttpResponse* response, const std::string& key, bool as24Bit = false);
 
 // The picture that stands for a missing profile photo.
 inline constexpr const char* DEFAULT_PHOTO_FILE = "userphoto_default.pvr.ccz";
-// Puts the image of `file` (an asset) into the texture cache under `key`, for a photo that could
+// Keeps the texture of `file` (an asset) in the cache under `key` as well, for a photo that could
 // not be downloaded; null when the asset is missing or does not decode.
 mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file = DEFAULT_PHOTO_FILE);
 
@@ -95,9 +96,9 @@ mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file = 
 // runs at once with it and nothing is downloaded. Otherwise `url` is fetched; a good answer is
 // cached under `key` and `done` runs with the texture on the main thread. A failed download is
 // repeated at once when `retryForever`, else `done` runs with null. `owner` is held until `done`
-// has run; a cancel drops both.
+// has run; a cancel drops both. `as24Bit` as for CacheImage.
 void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, std::function<void(mp::Texture*)> done,
-               bool retryForever);
+               bool retryForever, bool as24Bit = false);
 
 // The multipart body of a photo upload for user `userId`: the boundary line, the form-data line
 // naming the user as the file, an empty line, the image bytes, and the boundary line again.
