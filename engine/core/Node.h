@@ -191,7 +191,7 @@ public:
     // Calls update(dt) every frame from the next frame on.
     virtual void scheduleUpdate();
     virtual void unscheduleUpdate();
-    bool isUpdateScheduled() const;
+    virtual bool isUpdateScheduled() const;
     // Calls fn every `interval` seconds (0 = every frame). Scheduling a key that is already
     // scheduled on this node replaces it.
     void schedule(const std::string& key, TimerCallback fn, float interval = 0);
@@ -270,6 +270,11 @@ private:
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;
     bool running_ = false;
+
+    // Set once the node used the scheduler / action manager: lets the many nodes that never
+    // do skip the look-ups on destruction and clean-up.
+    bool hasTimers_ = false;
+    bool hasActions_ = false;
 
     bool touchBlocked_ = false;
     std::vector<RefPtr<TouchListener>> touchListeners_;

@@ -12,10 +12,11 @@
 // All-at-once listeners (mode AllAtOnce) see every touch that reaches them (not swallowed
 // above them), in all four phases, as a list; they never swallow.
 //
-// A listener takes no new touch while its node cannot receive touches: outside the running
-// scene, hidden (itself or an ancestor), or under a node with touch disabled, or while the
-// listener itself is disabled. A claimed touch still gets its ended / cancelled event unless
-// the node has left the running scene or died meanwhile.
+// A listener takes no touch while its node cannot receive touches: outside the running
+// scene, hidden (itself or an ancestor), under a node with touch disabled, or while the
+// listener itself is disabled. If that happens while it holds a claimed touch, it gets no
+// more moves and the touch ends for it as cancelled (a button hidden or disabled under the
+// finger never fires); if its node left the running scene or died, it hears nothing more.
 #include <functional>
 #include <vector>
 
