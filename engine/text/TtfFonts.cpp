@@ -16,13 +16,16 @@ namespace {
 constexpr const char* kFallbackFont = kDefaultFontFile;
 
 struct FontCache {
+    // A missing font's entry shares the fallback's TTF_Font: each font is closed once.
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     std::set<std::string> reportedMissing;
     ~FontCache() { clear(); }
     void clear() {
+        std::set<TTF_Font*> open;
         for (auto& entry : fonts) {
-            if (entry.second) TTF_CloseFont(entry.second);
+            if (entry.second) open.insert(entry.second);
         }
+        for (TTF_Font* font : open) TTF_CloseFont(font);
         fonts.clear();
     }
 };
