@@ -7,6 +7,9 @@
 // States: -1 closed, 0 opening (Open in progress), 1 connected. "Connected" means that the
 // connection attempt was started and the receive thread runs; a refused or unreachable
 // server moves the state from 1 to -1 shortly after, when the receive thread ends.
+//
+// The receive thread calls the virtual Worker(): a subclass closes the connection and
+// ends the thread (Close, CloseThread) in its own destructor.
 #include <condition_variable>
 #include <functional>
 #include <memory>

@@ -161,3 +161,26 @@ TEST(FakeServer, ClosesAndAcceptsTheClientAgain) {
     EXPECT_TRUE(server.waitFor());
     EXPECT_EQ(server.acceptedConnections(), 2);
 }
+
+TEST(FakeServer, WaitsWhileTheTestDrivesAClientThatOnlyActsWhenPumped) {
+    FakeServer server;
+    server.expectConnection().expect(FN_CG_REQ_USER_STATE).expect(FN_CG_REQ_EMOTICON_LIST);
+    Client client(server);
+    EXPECT_FALSE(server.done());
+    // Each pump is one "frame" of a client that sends one request per frame.
+    std::vector<int32_t> toSend = {FN_CG_REQ_USER_STATE, FN_CG_REQ_EMOTICON_LIST};
+    size_t frames = 0;
+    EXPECT_TRUE(server.waitFor(5s, [&] {
+        if (frames < toSend.size()) client.send(toSend[frames]);
+        ++frames;
+    }));
+    EXPECT_TRUE(server.done());
+    EXPECT_EQ(server.pendingStep(), "");
+    EXPECT_GE(frames, 2u);
+
+    server.expect(FN_CG_REQ_ROULETTE);
+    EXPECT_EQ(server.pendingStep(), "message 10033 FN_CG_REQ_ROULETTE");
+    int pumps = 0;
+    EXPECT_NONFATAL_FAILURE(server.waitFor(30ms, [&] { ++pumps; }), "timed out after 30 ms waiting for message 10033");
+    EXPECT_GT(pumps, 0);
+}

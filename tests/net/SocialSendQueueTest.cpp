@@ -23,6 +23,10 @@ _TPacket Request(int32_t id, const Bytes& body) {
 // connection is still being set up.
 class RefusingSocket : public CClientSocket {
 public:
+    ~RefusingSocket() override {
+        Close();
+        CloseThread();
+    }
     int refusals = 0;
     int Send(_TPacket* packet, int len) override {
         if (refusals > 0) {

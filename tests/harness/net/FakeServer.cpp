@@ -155,6 +155,36 @@ bool FakeServer::waitFor(std::chrono::milliseconds timeout) {
     return done;
 }
 
+bool FakeServer::waitFor(std::chrono::milliseconds timeout, const std::function<void()>& pump) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool done = false;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            done = m_changed.wait_for(lock, std::chrono::milliseconds(1), [&] { return m_steps.empty(); });
+            if (done) break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                m_timedOut = true;
+                fail("timed out after " + std::to_string(timeout.count()) + " ms waiting for " + m_steps.front().what);
+                break;
+            }
+        }
+        if (pump) pump();
+    }
+    verify();
+    return done;
+}
+
+bool FakeServer::done() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_steps.empty();
+}
+
+std::string FakeServer::pendingStep() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_steps.empty() ? std::string() : m_steps.front().what;
+}
+
 bool FakeServer::waitForReceived(size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_received.size() >= count; });
