@@ -8,6 +8,7 @@
 // plain copy of the transfer data.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -46,9 +47,11 @@ public:
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
 
-    // The member callback of `target`, which is held until the callback has run.
-    template <class T>
-    void setResponseCallback(T* target, void (T::*method)(HttpClient*, HttpResponse*)) {
+    // The member callback of `target` (a method of its class or of a base), which is held until
+    // the callback has run.
+    template <class T, class Owner>
+    void setResponseCallback(T* target, void (Owner::*method)(HttpClient*, HttpResponse*)) {
+        static_assert(std::is_base_of_v<Owner, T>, "the callback must be a method of the target");
         setResponseCallback(target, [target, method](HttpClient* client, HttpResponse* response) {
             (target->*method)(client, response);
         });

@@ -130,6 +130,23 @@ TEST_F(NetUtilTest, FailedSwitchRequestIsRepeatedAtOnceUntilItSucceeds) {
     EXPECT_EQ(server.requestCount(CMS_PATH_ROULETTE_SWITCH), 3u);
 }
 
+// A screen whose answer handler lives in its base class.
+struct SwitchScreenBase : mp::Ref {
+    std::string answer;
+    void RecvText(mp::HttpClient*, mp::HttpResponse* response) {
+        if (auto text = NetUtil::HttpResponseToString(response)) answer = text.get();
+    }
+};
+struct SwitchScreen : SwitchScreenBase {};
+
+TEST_F(NetUtilTest, CallbackMayBeAMethodOfTheTargetsBaseClass) {
+    server.serve(CMS_PATH_INVITE_SWITCH, "N");
+    auto screen = mp::makeRef<SwitchScreen>();
+    NetUtil::HttpRequestGet(GetInviteSwitchURL().c_str(), screen.get(), &SwitchScreenBase::RecvText);
+    ASSERT_TRUE(drainUntil([&] { return !screen->answer.empty(); }));
+    EXPECT_EQ(screen->answer, "N");
+}
+
 TEST_F(NetUtilTest, NoticeImagesThatFailOnceEachAreAskedAgainUntilAllArrived) {
     std::string list = "{\"count\":3,\"data\":[";
     for (int i = 1; i <= 3; ++i) {

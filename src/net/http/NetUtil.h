@@ -28,8 +28,8 @@ inline constexpr std::chrono::milliseconds kReadTimeout{3000};
 void Send(mp::HttpRequest* request);
 
 // Asynchronous GET. `tag`, when not 0, names the request in the log (its decimal text).
-template <class T>
-void HttpRequestGet(const char* url, T* target, void (T::*callback)(mp::HttpClient*, mp::HttpResponse*),
+template <class T, class Owner>
+void HttpRequestGet(const char* url, T* target, void (Owner::*callback)(mp::HttpClient*, mp::HttpResponse*),
                     void* userData = nullptr, int tag = 0) {
     auto request = mp::HttpRequest::create();
     request->setRequestType(mp::HttpRequest::Type::Get);
@@ -41,9 +41,9 @@ void HttpRequestGet(const char* url, T* target, void (T::*callback)(mp::HttpClie
 }
 
 // Asynchronous POST of `size` bytes of `body` with the given header lines.
-template <class T>
+template <class T, class Owner>
 void HttpRequestPost(const char* url, const char* body, unsigned int size, const std::vector<std::string>& headers,
-                     T* target, void (T::*callback)(mp::HttpClient*, mp::HttpResponse*), void* userData = nullptr) {
+                     T* target, void (Owner::*callback)(mp::HttpClient*, mp::HttpResponse*), void* userData = nullptr) {
     auto request = mp::HttpRequest::create();
     request->setRequestType(mp::HttpRequest::Type::Post);
     request->setUrl(url);
