@@ -2,6 +2,12 @@
 # src/, shell/, server/, tools/, tests/ or bench/ is picked up without editing a parent file.
 
 set(MOONPINE_WARNINGS -Wall -Wextra)
+# GCC 12 reports out-of-bounds copies inside libstdc++'s vector insert at -O2 that cannot
+# happen (known false positives of -Warray-bounds and -Wstringop-overflow/-overread in that release).
+# The sanitizer build checks real bounds at run time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND MOONPINE_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
 if(MOONPINE_WERROR)
   list(APPEND MOONPINE_WARNINGS -Werror)
 endif()
