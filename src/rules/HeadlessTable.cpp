@@ -24,16 +24,23 @@ bool takenWithoutAsking(const int32_t (&pair)[2]) {
 
 std::string cards(const int32_t* list, int count) {
   std::string text = "[";
-  for (int i = 0; i < count && list[i] != CARD_NONE; ++i) text += (i ? " " : "") + std::to_string(list[i]);
-  return text + "]";
+  for (int i = 0; i < count && list[i] != CARD_NONE; ++i) {
+    if (i > 0) text += ' ';
+    text += std::to_string(list[i]);
+  }
+  text += ']';
+  return text;
 }
 
 std::string handCards(const CardId* hand) {
   std::string text = "[";
   for (int i = 0; i < kHandSize; ++i) {
-    if (hand[i] != CARD_NONE) text += (text.size() > 1 ? " " : "") + std::to_string(hand[i]);
+    if (hand[i] == CARD_NONE) continue;
+    if (text.size() > 1) text += ' ';
+    text += std::to_string(hand[i]);
   }
-  return text + "]";
+  text += ']';
+  return text;
 }
 
 std::string describe(const GameCardState& s) {

@@ -14,11 +14,13 @@ class IRandomSource {
 
 class CDrand48 : public IRandomSource {
  public:
-  explicit CDrand48(int64_t seed = 0) { CDrand48::srand48(seed); }
+  // Unseeded, the generator starts where the C library's does.
+  CDrand48() = default;
+  explicit CDrand48(int64_t seed) { CDrand48::srand48(seed); }
   void srand48(int64_t seed) override;
   int32_t lrand48() override;
   uint64_t stateForTest() const { return m_state; }
 
  private:
-  uint64_t m_state = 0;
+  uint64_t m_state = 0x1234ABCD330EULL;
 };
