@@ -1,6 +1,7 @@
 // Removal while actions and timers are pending: nothing runs on a node after it was
 // removed with clean-up, even when the removal happens in the middle of a pass, and
 // nothing leaks.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,59 @@ TEST_F(Removal, TimerRemovingAnotherNodeMidPassStopsItsLaterTimerAndActionInThat
     victim->runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([&] { ran.push_back("victim action"); })}));
     frames(60);
     EXPECT_EQ(ran, std::vector<std::string>{"swap"});
+}
+
+TEST_F(Removal, TimerRemovingItsOwnNodeFreesItAfterTheCallAndItsOtherTimersStop) {
+    int deaths = 0;
+    auto screen = makeRef<Tracked>(&deaths);
+    scene->addChild(screen);
+    struct Updater : Node {
+        int* updates;
+        void update(float) override { ++*updates; }
+    };
+    int updates = 0, late = 0;
+    auto later = makeRef<Updater>();
+    later->updates = &updates;
+    screen->addChild(later);
+    Tracked* raw = screen.get();
+    screen->schedule("timeout", [raw, &deaths](float) {
+        raw->removeFromParent(true);
+        EXPECT_EQ(deaths, 0) << "kept alive until its callback returns";
+    }, 0.5f);
+    screen->schedule("late", [&](float) { ++late; }, 0.5f);
+    later->scheduleUpdate();
+    later = nullptr;
+    screen = nullptr;
+    frames(29);
+    EXPECT_EQ(updates, 29);
+    frames(1);   // the time-out removes the screen in the timer pass
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(late, 0) << "scheduled after the time-out on the same node, in the same frame";
+    frames(5);
+    EXPECT_EQ(updates, 30) << "the per-frame update ran earlier in that frame, never again";
+}
+
+TEST_F(Removal, UpdateRemovingANodeWhoseUpdateComesLaterInThePassSkipsIt) {
+    struct Updater : Node {
+        std::function<void()> fn;
+        void update(float) override { fn(); }
+    };
+    auto first = makeRef<Updater>();
+    auto second = makeRef<Updater>();
+    scene->addChild(first);
+    scene->addChild(second);
+    int secondRan = 0;
+    WeakRef<Node> weakSecond(second.get());
+    first->fn = [weakSecond] {
+        if (Node* s = weakSecond.get()) s->removeFromParent(true);
+    };
+    second->fn = [&] { ++secondRan; };
+    first->scheduleUpdate();
+    second->scheduleUpdate();
+    second = nullptr;
+    frames(3);
+    EXPECT_EQ(secondRan, 0);
+    EXPECT_FALSE(weakSecond.alive());
 }
 
 TEST_F(Removal, CallFuncRemovingItsAncestorStopsTheRestOfTheSequenceAndSiblings) {

@@ -128,6 +128,25 @@ TEST_F(TouchOnScreen, TopmostDrawnIsAskedFirstAndSwallowingStopsTheTouch) {
     EXPECT_EQ(log, (std::vector<std::string>{"popup.began", "below.began", "popup.ended", "below.ended"}));
 }
 
+TEST_F(TouchOnScreen, ListenerRemovingANodeBelowItWhileATouchBeginsIsSafe) {
+    auto below = Pad::make(&log, "below", {576, 1024});
+    below->setPosition(-288, -512);
+    screen->addChild(below, 0);
+    auto opener = Pad::make(&log, "opener", {576, 1024}, /*swallow=*/false);
+    opener->setPosition(-288, -512);
+    screen->addChild(opener, 1);
+    WeakRef<Node> weakBelow(below.get());
+    below = nullptr;
+    opener->listener->onBegan = [&](const Touch&) {
+        log.push_back("opener.began");
+        if (Node* b = weakBelow.get()) b->removeFromParent(true);  // the screen changes
+        return true;
+    };
+    tapAt(screen, {0, 0});
+    EXPECT_FALSE(weakBelow.alive());
+    EXPECT_EQ(log, (std::vector<std::string>{"opener.began", "opener.ended"}));
+}
+
 TEST_F(TouchOnScreen, TouchDisabledLayerSilencesItsWholeSubtree) {
     auto popupLayer = Layer::create();
     screen->addChild(popupLayer);
