@@ -34,7 +34,10 @@ public:
     void setUrl(const std::string& url) { url_ = url; }
     const std::string& getUrl() const { return url_; }
 
-    void setRequestData(const char* data, size_t size) { data_.assign(data, data + size); }
+    void setRequestData(const char* data, size_t size) {
+        if (data) data_.assign(data, data + size);
+        else data_.clear();
+    }
     const std::vector<char>& getRequestData() const { return data_; }
 
     // Whole header lines, for example "Content-Type: text/plain".

@@ -147,6 +147,15 @@ TEST_F(NetUtilTest, CallbackMayBeAMethodOfTheTargetsBaseClass) {
     EXPECT_EQ(screen->answer, "N");
 }
 
+TEST_F(NetUtilTest, NullAddressOrBodySendsNothing) {
+    auto screen = mp::makeRef<SwitchScreen>();
+    NetUtil::HttpRequestGet(nullptr, screen.get(), &SwitchScreenBase::RecvText);
+    NetUtil::HttpRequestPost(nullptr, "x", 1, {}, screen.get(), &SwitchScreenBase::RecvText);
+    NetUtil::HttpRequestPost(server.url("/p").c_str(), nullptr, 5, {}, screen.get(), &SwitchScreenBase::RecvText);
+    EXPECT_TRUE(!mp::HttpClient::hasInstance() || mp::HttpClient::getInstance()->pendingCount() == 0);
+    EXPECT_EQ(screen->referenceCount(), 1);  // nothing holds the screen
+}
+
 TEST_F(NetUtilTest, NoticeImagesThatFailOnceEachAreAskedAgainUntilAllArrived) {
     std::string list = "{\"count\":3,\"data\":[";
     for (int i = 1; i <= 3; ++i) {

@@ -28,9 +28,11 @@ inline constexpr std::chrono::milliseconds kReadTimeout{3000};
 void Send(mp::HttpRequest* request);
 
 // Asynchronous GET. `tag`, when not 0, names the request in the log (its decimal text).
+// A null address sends nothing.
 template <class T, class Owner>
 void HttpRequestGet(const char* url, T* target, void (Owner::*callback)(mp::HttpClient*, mp::HttpResponse*),
                     void* userData = nullptr, int tag = 0) {
+    if (!url) return;
     auto request = mp::HttpRequest::create();
     request->setRequestType(mp::HttpRequest::Type::Get);
     request->setUrl(url);
@@ -40,10 +42,12 @@ void HttpRequestGet(const char* url, T* target, void (Owner::*callback)(mp::Http
     Send(request.get());
 }
 
-// Asynchronous POST of `size` bytes of `body` with the given header lines.
+// Asynchronous POST of `size` bytes of `body` with the given header lines. A null address, or
+// a null body with a size, sends nothing.
 template <class T, class Owner>
 void HttpRequestPost(const char* url, const char* body, unsigned int size, const std::vector<std::string>& headers,
                      T* target, void (Owner::*callback)(mp::HttpClient*, mp::HttpResponse*), void* userData = nullptr) {
+    if (!url || (!body && size > 0)) return;
     auto request = mp::HttpRequest::create();
     request->setRequestType(mp::HttpRequest::Type::Post);
     request->setUrl(url);
