@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 std::atomic<bool> g_bAppActive{true};
+std::atomic<unsigned> g_nForegroundEntries{0};
 bool g_bSleepThrough = false;
 bool g_bQuitGame = false;
 int32_t g_iServiceStore = 0;

@@ -6,6 +6,9 @@
 // False from entering the background until the return to the foreground. Written by the main
 // thread, read by the background watch.
 extern std::atomic<bool> g_bAppActive;
+// How many times the app came back to the foreground (a background watch started before the
+// latest return ends without closing anything).
+extern std::atomic<unsigned> g_nForegroundEntries;
 // Set by a screen just before it opens another app (store page, camera, mail): the next
 // background entry starts no watch. Cleared on the return to the foreground.
 extern bool g_bSleepThrough;

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
+
 // The screen modes of the root scene. A screen asks for one with CMainScene::ChangeGameMode;
 // the root scene builds the screen in its next frame. Only 2..10 build a screen.
 
-enum ENUM_CLIENT_GAME_MODE {
+enum ENUM_CLIENT_GAME_MODE : int32_t {
     GAME_MODE_NONE = 0,                    // no change requested
     GAME_MODE_UNUSED = 1,                  // never requested
     GAME_MODE_LOGIN = 2,                   // CLogin (reports 0)

@@ -1,12 +1,11 @@
 // The desktop bridge: device values from the configuration file, iconv with CP949.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "net/http/BuildConfig.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
 
 namespace {
@@ -42,36 +41,31 @@ TEST(DesktopBridge, LongTextsConvertWhole) {
 }
 
 TEST(DesktopBridge, DeviceValuesComeFromTheConfiguration) {
-    const std::string path = ::testing::TempDir() + "desktop_bridge_test.conf";
-    {
-        std::ofstream f(path);
-        f << "# desktop values\n"
-          << "phone_number = +821012345678\n"
-          << "app_version=1.0.33\n"
-          << "store = 2\n"
-          << "this line has no equals sign\n"
-          << "unrelated = x\n";
-    }
-    std::vector<std::string> lines;
-    auto previousSink = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
-    const auto settings = DesktopBridgeSettings::fromValues(ReadConfigurationValues(path));
-    mp::setLogSink(previousSink);
-    std::remove(path.c_str());
-
-    CDesktopBridge bridge(settings);
+    CBuildConfig config;
+    config.loadText("# desktop values\n"
+                    "device.phone = +821012345678\n"
+                    "device.app_version=1.0.33\n"
+                    "device.store = 2\n"
+                    "server.host = 127.0.0.1\n");
+    CDesktopBridge bridge(DesktopBridgeSettings::fromConfig(config));
     EXPECT_EQ(bridge.getPhoneNum(), std::optional<std::string>("+821012345678"));
     EXPECT_EQ(bridge.getAppVersion(), std::optional<std::string>("1.0.33"));
     EXPECT_EQ(bridge.getStore(), std::optional<int>(2));
+    // Values the file does not set are missing, as on a phone whose shell lacks them.
     EXPECT_EQ(bridge.getModel(), std::nullopt);
     EXPECT_EQ(bridge.getGDMID(), std::nullopt);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("no '='"), std::string::npos);
 }
 
-TEST(DesktopBridge, MissingFileAndBadStoreLeaveValuesUnset) {
-    EXPECT_TRUE(ReadConfigurationValues("/nonexistent/moonpine.conf").empty());
-    const auto settings = DesktopBridgeSettings::fromValues({{"store", "two"}});
+TEST(DesktopBridge, StoreThatIsNotANumberIsLeftUnset) {
+    std::vector<std::string> lines;
+    auto previousSink = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    CBuildConfig config;
+    config.loadText("device.store = two\n");
+    const auto settings = DesktopBridgeSettings::fromConfig(config);
+    mp::setLogSink(previousSink);
     EXPECT_EQ(settings.store, std::nullopt);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("device.store"), std::string::npos);
 }
 
 TEST(DesktopBridge, LinksAreLogged) {

@@ -4,67 +4,34 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/base/Log.h"
+#include "net/http/BuildConfig.h"
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    const size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
-std::optional<std::string> lookup(const std::map<std::string, std::string>& values, const char* key) {
-    const auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
+std::optional<std::string> lookup(const CBuildConfig& config, const char* key) {
+    if (!config.has(key)) return std::nullopt;
+    return config.get(key);
 }
 
 }  // namespace
 
-DesktopBridgeSettings DesktopBridgeSettings::fromValues(const std::map<std::string, std::string>& values) {
+DesktopBridgeSettings DesktopBridgeSettings::fromConfig(const CBuildConfig& config) {
     DesktopBridgeSettings s;
-    s.appVersion = lookup(values, "app_version");
-    s.phoneNum = lookup(values, "phone_number");
-    s.model = lookup(values, "device_model");
-    s.pushId = lookup(values, "push_id");
-    if (const auto store = lookup(values, "store")) {
+    s.appVersion = lookup(config, "device.app_version");
+    s.phoneNum = lookup(config, "device.phone");
+    s.model = lookup(config, "device.model");
+    s.pushId = lookup(config, "device.push_id");
+    if (const auto store = lookup(config, "device.store")) {
         char* end = nullptr;
         const long n = std::strtol(store->c_str(), &end, 10);
         if (!store->empty() && end && *end == '\0' && n >= -2147483647L && n <= 2147483647L)
             s.store = static_cast<int>(n);
         else
-            mp::log("configuration: store \"%s\" is not a number", store->c_str());
+            mp::log("configuration: device.store \"%s\" is not a number", store->c_str());
     }
     return s;
-}
-
-std::map<std::string, std::string> ReadConfigurationValues(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    if (!in) return values;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string t = trim(line);
-        if (t.empty() || t[0] == '#') continue;
-        const size_t eq = t.find('=');
-        if (eq == std::string::npos) {
-            mp::log("configuration %s:%d: no '=' in \"%s\"", path.c_str(), number, t.c_str());
-            continue;
-        }
-        values[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
-    }
-    return values;
-}
-
-std::string ConfigurationFilePath() {
-    const char* env = std::getenv("MOONPINE_CONFIG");
-    return env && *env ? env : "moonpine.conf";
 }
 
 bool ConvertText(const char* from, const char* to, std::string_view in, std::string& out) {

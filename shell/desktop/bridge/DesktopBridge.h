@@ -2,31 +2,25 @@
 // The platform bridge of the desktop program. There is no phone around it: device values come
 // from the configuration file, links and other apps are written to the log, and texts are
 // converted with iconv (CP949, the superset of EUC-KR the servers' texts fit in).
-#include <map>
 #include <optional>
 #include <string>
 
 #include "app/PlatformBridge.h"
 
+class CBuildConfig;
+
 // Device values of the desktop; a value that is not set is "missing" to the client.
 struct DesktopBridgeSettings {
-    std::optional<std::string> appVersion;  // "app_version"
-    std::optional<std::string> phoneNum;    // "phone_number"
-    std::optional<std::string> model;       // "device_model"
-    std::optional<std::string> pushId;      // "push_id"
-    std::optional<int> store;               // "store" (the shell's store number)
+    std::optional<std::string> appVersion;  // "device.app_version"
+    std::optional<std::string> phoneNum;    // "device.phone"
+    std::optional<std::string> model;       // "device.model"
+    std::optional<std::string> pushId;      // "device.push_id"
+    std::optional<int> store;               // "device.store" (the shell's store number)
 
-    // Reads the keys above from key = value pairs; others are ignored. A "store" that is not
-    // a number is left unset (with a log line).
-    static DesktopBridgeSettings fromValues(const std::map<std::string, std::string>& values);
+    // Reads the keys above from the build's settings (moonpine.conf). A "device.store" that
+    // is not a number is left unset, with a log line.
+    static DesktopBridgeSettings fromConfig(const CBuildConfig& config);
 };
-
-// Reads a configuration file of "key = value" lines ('#' starts a comment line). A missing
-// file gives no values; a line without '=' is skipped with a log line.
-std::map<std::string, std::string> ReadConfigurationValues(const std::string& path);
-
-// Where the configuration file is: $MOONPINE_CONFIG, else "moonpine.conf" in the working folder.
-std::string ConfigurationFilePath();
 
 class CDesktopBridge : public CPlatformBridge {
 public:

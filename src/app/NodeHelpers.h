@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers over the engine's nodes that every screen uses.
+#include <functional>
+
+#include "engine/base/Ref.h"
+
+namespace mp {
+class Action;
+class MenuItemSprite;
+class Node;
+class Ref;
+}  // namespace mp
+
+// Removes, depth first, every descendant of `node` (with clean-up: their actions and timers
+// stop). The node itself stays where it is.
+void NodeChildrenClear(mp::Node* node);
+
+using MenuItemCallback = std::function<void(mp::Ref* sender)>;
+
+// A menu button whose images are sprite frames from the frame cache. Any of the three names
+// may be null: that image is not set.
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
+                                                                       const char* disabled, MenuItemCallback callback);
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, MenuItemCallback callback);
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
+                                                                       MenuItemCallback callback);
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
+                                                                       const char* disabled);
+
+// An endless frame animation over the frames printf(pattern, first..last), `delay` seconds
+// each (the busy indicator, spinners).
+mp::Action* MakeRepeatingFrameAnimation(const char* pattern, int first, int last, float delay);
