@@ -110,7 +110,8 @@ TEST(ClientSocket, ClosedPortConnectsThenEndsWithTheRefusal) {
     SocketEvents events;
     CClientSocket socket;
     events.attach(socket);
-    ASSERT_EQ(socket.Connect(kLoopback, ClosedLoopbackPort()), 0);
+    ClosedLoopbackPort closed;
+    ASSERT_EQ(socket.Connect(kLoopback, closed.port()), 0);
     EXPECT_EQ(events.read([&] { return events.connects; }), 1);  // before Connect returned
     ASSERT_TRUE(events.waitUntil([&] { return events.errors == 1 && events.disconnects == 1; }));
     EXPECT_EQ(events.read([&] { return events.lastErrorKind; }), 1);

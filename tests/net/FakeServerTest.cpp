@@ -41,7 +41,9 @@ struct Client {
 }  // namespace
 
 TEST(FakeServer, ListensOnTheChosenPort) {
-    const int port = ClosedLoopbackPort();
+    ClosedLoopbackPort unused;
+    const int port = unused.port();
+    unused.release();
     FakeServer server(port);
     EXPECT_EQ(server.port(), port);
     FakeServer picked;
@@ -183,4 +185,28 @@ TEST(FakeServer, WaitsWhileTheTestDrivesAClientThatOnlyActsWhenPumped) {
     int pumps = 0;
     EXPECT_NONFATAL_FAILURE(server.waitFor(30ms, [&] { ++pumps; }), "timed out after 30 ms waiting for message 10033");
     EXPECT_GT(pumps, 0);
+}
+
+TEST(FakeServer, ChecksRecordsAndAnswersFromTheRequest) {
+#pragma pack(push, 1)
+    struct VersionReport {
+        int64_t userId;
+        int32_t version;
+    };
+#pragma pack(pop)
+    FakeServer server;
+    server.expectConnection()
+        .expect(FN_CS_REQ_UPDATE_DONE,
+                harness::RecordMatches<VersionReport>([](const VersionReport& r) { return r.version == 33; }))
+        .answer(FN_SC_ACK_VISIT_COUNT, [](const Bytes& request) { return Body().raw(request.data(), 8).i32(1).bytes(); });
+    Client client(server);
+    client.send(FN_CS_REQ_UPDATE_DONE, Body().i64(123456789).i32(33));
+    ASSERT_TRUE(client.events.waitUntil([&] { return client.events.frames.size() == 1; }));
+    EXPECT_EQ(client.events.read([&] { return client.events.frames[0]; }),
+              harness::EncodeFrame(FN_SC_ACK_VISIT_COUNT, Body().i64(123456789).i32(1)));
+    EXPECT_TRUE(server.waitFor());
+
+    server.expect(FN_CS_REQ_UPDATE_DONE, harness::RecordMatches<VersionReport>([](const VersionReport&) { return true; }));
+    client.send(FN_CS_REQ_UPDATE_DONE, Body().i64(1));
+    EXPECT_NONFATAL_FAILURE(server.waitFor(), "shorter than its record of 12");
 }

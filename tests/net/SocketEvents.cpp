@@ -5,15 +5,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-int ClosedLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+ClosedLoopbackPort::ClosedLoopbackPort() {
+    m_descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::bind(m_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
+    ::getsockname(m_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+}
+
+void ClosedLoopbackPort::release() {
+    if (m_descriptor != -1) ::close(m_descriptor);
+    m_descriptor = -1;
 }

@@ -64,5 +64,18 @@ private:
     std::condition_variable m_changed;
 };
 
-// A loopback port nothing listens on: bound once to get a free number, then closed.
-int ClosedLoopbackPort();
+// A loopback port nothing listens on. While the object lives the port stays bound (but
+// not listening), so a connection to it is refused and no other test can take it.
+class ClosedLoopbackPort {
+public:
+    ClosedLoopbackPort();
+    ~ClosedLoopbackPort() { release(); }
+    ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+    ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+    int port() const { return m_port; }
+    void release();  // frees the number for a test that wants to listen on it
+
+private:
+    int m_descriptor = -1;
+    int m_port = 0;
+};

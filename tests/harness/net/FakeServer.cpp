@@ -110,6 +110,10 @@ FakeServer& FakeServer::send(int32_t id, Bytes body) {
     return add({.kind = Step::Send, .what = "sending " + Describe(id), .bytes = EncodeFrame(id, body)});
 }
 
+FakeServer& FakeServer::answer(int32_t id, std::function<Bytes(const Bytes& request)> make) {
+    return add({.kind = Step::Send, .what = "answering with " + Describe(id), .id = id, .make = std::move(make)});
+}
+
 FakeServer& FakeServer::sendBytes(Bytes bytes) {
     return add({.kind = Step::Send,
                 .what = "sending " + std::to_string(bytes.size()) + " bytes",
@@ -268,6 +272,7 @@ bool FakeServer::runFrontStep(std::unique_lock<std::mutex>& lock) {
             }
             std::string why;
             if (step.check && !step.check(frame.body, why)) fail(step.what + ": " + why);
+            m_lastExpectedBody = std::move(frame.body);
             matched = true;
         }
         if (!matched) return false;
@@ -275,7 +280,8 @@ bool FakeServer::runFrontStep(std::unique_lock<std::mutex>& lock) {
     }
     case Step::Send: {
         if (m_client == -1) return false;  // sent once a client is there
-        const Step copy = step;
+        Step copy = step;
+        if (copy.make) copy.bytes = EncodeFrame(copy.id, copy.make(m_lastExpectedBody));
         lock.unlock();
         bool written = true;
         size_t offset = 0;

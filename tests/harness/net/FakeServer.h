@@ -29,6 +29,23 @@ namespace harness {
 using BodyCheck = std::function<bool(const Bytes& body, std::string& why)>;
 BodyCheck BodyIs(Bytes exact);
 BodyCheck BodySizeIs(size_t size);
+// The body holds at least a whole `Record` (a packed record of the client) and `matches`
+// accepts it.
+template <class Record>
+BodyCheck RecordMatches(std::function<bool(const Record&)> matches, std::string what = "record") {
+    return [matches = std::move(matches), what = std::move(what)](const Bytes& body, std::string& why) {
+        Record record;
+        if (body.size() < sizeof record) {
+            why = "body of " + std::to_string(body.size()) + " bytes, shorter than its record of " +
+                  std::to_string(sizeof record);
+            return false;
+        }
+        std::memcpy(&record, body.data(), sizeof record);
+        if (matches(record)) return true;
+        why = what + " does not match: " + HexDump(body);
+        return false;
+    };
+}
 
 class FakeServer {
 public:
@@ -52,6 +69,9 @@ public:
     FakeServer& sendRecord(int32_t id, const Record& record) {
         return send(id, Body().record(record));
     }
+    // Sends a frame whose body is made from the body of the message the last expect step
+    // took (an answer that repeats what the client asked).
+    FakeServer& answer(int32_t id, std::function<Bytes(const Bytes& request)> make);
     // Sends bytes as they are, in one write (several frames joined, broken headers...).
     FakeServer& sendBytes(Bytes bytes);
     // Sends bytes in pieces of the given sizes (the rest, if any, as a last piece), with a
@@ -99,6 +119,7 @@ private:
         std::vector<size_t> pieces{};
         std::chrono::milliseconds gap{0};
         std::function<void()> action{};
+        std::function<Bytes(const Bytes&)> make{};
     };
 
     FakeServer& add(Step step);
@@ -117,6 +138,7 @@ private:
     int m_client = -1;
     int m_wakePipe[2] = {-1, -1};
     Bytes m_inBuffer;
+    Bytes m_lastExpectedBody;  // the body of the message the last expect step took
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
