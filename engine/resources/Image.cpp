@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,16 @@ constexpr uint64_t pvr3Format(char a, char b, char c, char d, uint8_t ba, uint8_
 }
 constexpr uint64_t kPvr3Rgba8888 = pvr3Format('r', 'g', 'b', 'a', 8, 8, 8, 8);
 constexpr uint64_t kPvr3Rgba4444 = pvr3Format('r', 'g', 'b', 'a', 4, 4, 4, 4);
+constexpr uint32_t kPvr3Premultiplied = 0x02;  // header flag
+
+// Textures keep straight alpha; a sheet exported premultiplied is brought back to it.
+void unpremultiply(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        unsigned a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
+    }
+}
 
 std::optional<Image> decodePvr3(const uint8_t* data, size_t size, std::string* error) {
     if (size < kPvr3HeaderSize) {
@@ -94,10 +105,17 @@ std::optional<Image> decodePvr3(const uint8_t* data, size_t size, std::string* e
         return std::nullopt;
     }
     size_t offset = kPvr3HeaderSize + metadataSize;
-    if (format == kPvr3Rgba8888) return readPixels(data, size, offset, width, height, PixelLayout::Rgba8888, error);
-    if (format == kPvr3Rgba4444) return readPixels(data, size, offset, width, height, PixelLayout::Rgba4444, error);
-    setError(error, "unsupported PVR pixel format");
-    return std::nullopt;
+    std::optional<Image> image;
+    if (format == kPvr3Rgba8888) {
+        image = readPixels(data, size, offset, width, height, PixelLayout::Rgba8888, error);
+    } else if (format == kPvr3Rgba4444) {
+        image = readPixels(data, size, offset, width, height, PixelLayout::Rgba4444, error);
+    } else {
+        setError(error, "unsupported PVR pixel format");
+        return std::nullopt;
+    }
+    if (image && (readU32LE(data + 4) & kPvr3Premultiplied)) unpremultiply(image->rgba);
+    return image;
 }
 
 // Legacy PVR v2: 52-byte header, little-endian.

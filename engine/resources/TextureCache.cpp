@@ -37,7 +37,11 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() = default;
+// The loader thread uses both; made first, they are destroyed after the cache joins it.
+TextureCache::TextureCache() {
+    FileUtils::instance();
+    MainThreadQueue::instance();
+}
 
 TextureCache::~TextureCache() {
     {

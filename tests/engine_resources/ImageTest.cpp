@@ -89,6 +89,18 @@ TEST(ImageTest, PvrTexturesOfBothVersionsAndFormatsDecode) {
     }
 }
 
+TEST(ImageTest, PremultipliedPvrComesBackToStraightAlpha) {
+    // Two pixels: half-transparent red stored premultiplied, and fully clear.
+    std::vector<uint8_t> premultiplied = {100, 0, 50, 128, 0, 0, 0, 0};
+    std::vector<uint8_t> file = makePvr3(2, 1, PvrPixels::Rgba8888, premultiplied);
+    test::putU32LE(file, 4, 0x02);
+    auto image = decodeImage(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->rgba, (std::vector<uint8_t>{199, 0, 100, 128, 0, 0, 0, 0}));
+    // Without the flag the bytes are taken as they are.
+    EXPECT_EQ(decodeImage(makePvr3(2, 1, PvrPixels::Rgba8888, premultiplied))->rgba, premultiplied);
+}
+
 TEST(ImageTest, JpegPhotosDecodeToTheirSizeAndColours) {
     const int w = 16, h = 8;
     std::vector<uint8_t> rgb;
