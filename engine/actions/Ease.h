@@ -1,7 +1,9 @@
 #pragma once
 // Easing: an action whose progress follows a curve instead of a straight line. The wrapped
 // action keeps its duration; easings nest (an eased action can be eased again). Only
-// finite actions can be eased (an endless one gives null and one log line).
+// finite actions can be eased (an endless one gives null and one log line). Easing a
+// Sequence drives its items forward only: with a curve that overshoots, the items (and
+// any CallFunc among them) complete the first time the curve reaches their end.
 #include <functional>
 
 #include "engine/actions/Action.h"

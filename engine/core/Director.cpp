@@ -24,15 +24,22 @@ Director* Director::aliveInstance() { return g_director; }
 Director::Director() : renderer_(&headless_) { g_director = this; }
 
 Director::~Director() {
-    // Take the scene down while the scheduler and action manager still exist.
-    if (scene_) {
-        RefPtr<Scene> old = std::move(scene_);
-        if (old->isRunning()) old->onExit();
-        old->cleanup();
-    }
+    // Program exit. Programs end the scene themselves (run() does, on end()); what is
+    // still here is only released: no exit hooks run this late, when other singletons
+    // may already be gone. Nodes destroyed from here on have nothing to unregister from.
     actionManager_.clear();
     scheduler_.clear();
     g_director = nullptr;
+    scene_ = nullptr;
+}
+
+void Director::forgetDestroyedScene(const Node* scene) {
+    if (scene_ && static_cast<const Node*>(scene_.get()) == scene) {
+        // Its storage is going away (a scene with static storage, destroyed at exit
+        // before the director): let go of it without touching it again.
+        scene_.detach();
+        input_.clear();
+    }
 }
 
 // ---- window ---------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 
 namespace mp {
 
+class Node;
 class Scene;
 
 // The application's side of the start-up and background / foreground callbacks.
@@ -79,6 +80,9 @@ public:
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene) { runWithScene(scene); }
     Scene* getRunningScene() const { return scene_.get(); }
+    // Called by a node that is destroyed: if it is the running scene (one with static
+    // storage destroyed at program exit), the director lets go of it.
+    void forgetDestroyedScene(const Node* scene);
 
     // ---- frames -------------------------------------------------------------------------
     void setAnimationInterval(double seconds);

@@ -33,6 +33,7 @@ Node::Node() : arrival_(nextArrival()) {}
 Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
     if (Director* d = director()) {
+        if (running_) d->forgetDestroyedScene(this);
         if (hasTimers_) d->getScheduler().unscheduleAll(this);
         if (hasActions_) d->getActionManager().removeAllActionsFromTarget(this);
     }

@@ -189,5 +189,23 @@ TEST_F(DirectorTest, RunWithSceneExitsAndCleansUpThePreviousScene) {
     EXPECT_EQ(director().getRunningScene(), next.get());
 }
 
+TEST_F(DirectorTest, RootSceneWithItsOwnStorageDestroyedWhileRunningIsLetGo) {
+    int ran = 0;
+    WeakRef<Node> weakChild;
+    {
+        Scene root;  // like a root scene that is a global object rather than made by create()
+        director().runWithScene(&root);
+        auto child = Node::create();
+        root.addChild(child);
+        child->schedule("t", [&](float) { ++ran; }, 0);
+        weakChild = WeakRef<Node>(child.get());
+        frames(1);
+    }
+    EXPECT_EQ(director().getRunningScene(), nullptr);
+    EXPECT_FALSE(weakChild.alive());
+    frames(2);
+    EXPECT_EQ(ran, 1);
+}
+
 }  // namespace
 }  // namespace mp::test
