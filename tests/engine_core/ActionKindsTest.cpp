@@ -249,6 +249,48 @@ TEST_F(ActionKinds, AnimateShowsFramesOnTimeAndRestoresOrKeepsTheLastFrame) {
     EXPECT_EQ(other->shown.size(), 13u);
 }
 
+TEST_F(ActionKinds, TurnTimerSequencesRunTogetherAndTimeOutAtElevenPointSevenSeconds) {
+    std::vector<RefPtr<SpriteFrame>> timerFrames;
+    for (int i = 0; i < 13; ++i) timerFrames.push_back(SpriteFrame::create(nullptr, Rect(0, 0, 8, 8), false, {}, {8, 8}));
+    auto fast = Animation::create({timerFrames.begin(), timerFrames.begin() + 7}, 0.1f);
+    auto slow = Animation::create({timerFrames.begin() + 7, timerFrames.end()}, 1.0f);
+    auto back = Animation::create({timerFrames.rbegin() + 6, timerFrames.rend()}, 0.1f);
+
+    auto timer = makeRef<FrameSink>();
+    scene->addChild(timer, 204);
+    int frame = 0, timeoutAt = -1, soundAt = -1, shakeEndAt = -1, hiddenAgainAt = -1;
+    timer->runAction(Sequence::create({Hide::create(), DelayTime::create(5), Show::create(), Animate::create(fast),
+                                       Animate::create(slow), CallFunc::create([&] { timeoutAt = frame; }),
+                                       Animate::create(back), Hide::create(),
+                                       CallFunc::create([&] { hiddenAgainAt = frame; })}));
+    std::vector<ActionPtr> round;
+    for (float px : {3.0f, 5.0f, 10.0f, 15.0f}) {
+        round.push_back(MoveBy::create(0.05, {px, 0}));
+        round.push_back(MoveBy::create(0.05, {-px, 0}));
+    }
+    timer->runAction(Sequence::create({DelayTime::create(5.7), CallFunc::create([&] { soundAt = frame; }),
+                                       DelayTime::create(2), Repeat::create(Sequence::create(round), 10),
+                                       CallFunc::create([&] { shakeEndAt = frame; })}));
+    bool visibleBefore5 = false;
+    for (frame = 1; frame <= 800; ++frame) {
+        director().step(kFrame);
+        if (frame < 300) visibleBefore5 = visibleBefore5 || timer->isVisible();
+        if (frame == 300) {
+            EXPECT_TRUE(timer->isVisible()) << "shown at 5 s";
+        }
+    }
+    EXPECT_FALSE(visibleBefore5) << "hidden nodes still run their actions";
+    EXPECT_EQ(soundAt, 342);
+    EXPECT_EQ(timeoutAt, 702);
+    EXPECT_EQ(shakeEndAt, 702);
+    EXPECT_EQ(hiddenAgainAt, 744);
+    EXPECT_FALSE(timer->isVisible());
+    EXPECT_NEAR(timer->getPositionX(), 0, 1e-3);
+    ASSERT_EQ(timer->shown.size(), 20u);
+    EXPECT_EQ(timer->shown[12], timerFrames[12].get());
+    EXPECT_EQ(timer->shown[19], timerFrames[0].get());
+}
+
 TEST_F(ActionKinds, AnimationFromUnknownFrameNamesKeepsItsLength) {
     auto animation = Animation::createWithFrameNames({"no_such_frame00", "no_such_frame01", "no_such_frame02"}, 0.1f);
     EXPECT_EQ(animation->getFrameCount(), 3u);
