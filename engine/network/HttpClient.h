@@ -7,8 +7,9 @@
 // request again after a failure does not recurse, and at most once per drain.
 //
 // Time-outs belong to the client and apply to requests sent after they were set: the connect
-// time-out bounds opening the connection; the read time-out bounds every silence of the server
-// once connected (waiting for the answer, or between two parts of it).
+// time-out bounds opening the connection; the read time-out bounds every stretch without a byte
+// moving either way once connected (waiting for the answer, or between two parts of it), so a
+// long upload or download that keeps moving is not cut.
 //
 // `cancelAll` drops every pending request: their callbacks never run, even when the answer was
 // already waiting in the main-thread queue, and their targets are released at once. The client
