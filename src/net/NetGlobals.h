@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide networking objects. They are created when the library is loaded and
-// never destroyed: the receive and heartbeat threads may still use them while the process
-// exits.
+// The process-wide networking objects. They are built when the library is loaded, before
+// every ordinary global of the program (so another file's global may use them in its own
+// initialiser), and never destroyed: the receive and heartbeat threads may still use them
+// while the process exits.
 #include "net/ClientSocket.h"
 #include "net/NetworkPacketQueue.h"
 

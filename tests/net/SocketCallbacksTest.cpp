@@ -14,6 +14,11 @@ using harness::FakeServer;
 using namespace std::chrono_literals;
 
 namespace {
+// Read while this file's globals are initialised, whatever the order of the files.
+const int g_gameStateAtStart = g_GameServerSocket.GetState();
+const int g_socialStateAtStart = g_SocialServerSocket.GetState();
+const size_t g_queueSizeAtStart = g_NetworkPacket_Queue.Size();
+
 // Leaves the process-wide objects as a later test expects them.
 struct GlobalsReset {
     ~GlobalsReset() {
@@ -28,6 +33,13 @@ struct GlobalsReset {
     }
 };
 }  // namespace
+
+TEST(SocketCallbacks, ProcessWideObjectsAreBuiltBeforeOtherGlobals) {
+    EXPECT_EQ(g_gameStateAtStart, -1);
+    EXPECT_EQ(g_socialStateAtStart, -1);
+    EXPECT_EQ(g_queueSizeAtStart, 0u);
+    EXPECT_NE(&g_GameServerSocket, &g_SocialServerSocket);
+}
 
 TEST(SocketCallbacks, PortsDefaultToTheServersFixedPorts) {
     EXPECT_EQ(g_nGameServerPort, 18132);
