@@ -58,32 +58,62 @@ Metrics metricsFor(const FontSpec& spec) {
     return ttfMetrics(spec);
 }
 
+// Spaces, tabs and ideographic spaces (U+3000) at the end.
 std::string_view trimTrailingSpaces(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
+    for (;;) {
+        if (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+            text.remove_suffix(1);
+        } else if (text.size() >= 3 && text.substr(text.size() - 3) == "\xE3\x80\x80") {
+            text.remove_suffix(3);
+        } else {
+            return text;
+        }
+    }
 }
 
 // Pieces of a paragraph that wrapping never splits: a Latin word with the spaces after
-// it, or one syllable of a script that breaks anywhere.
+// it, or one syllable of a script that breaks anywhere. Closing punctuation stays with the
+// syllable before it and opening punctuation with the one after, so no line starts with
+// "." or ends with "(".
 std::vector<std::string_view> breakUnits(std::string_view paragraph) {
     std::vector<std::string_view> units;
     size_t start = 0, pos = 0;
     bool inTrailingSpace = false;
+    bool afterSyllable = false;  // the last unit is a syllable ending right at `start`
+    auto onlyOpening = [&](size_t from, size_t to) {
+        for (size_t p = from; p < to;) {
+            char32_t c = 0;
+            p += utf8::decode(paragraph, p, &c);
+            if (!utf8::isOpeningPunctuation(c)) return false;
+        }
+        return true;
+    };
     while (pos < paragraph.size()) {
         char32_t c = 0;
         size_t len = utf8::decode(paragraph, pos, &c);
-        bool space = utf8::isSpace(c);
-        if (utf8::breaksAnywhere(c)) {
-            if (pos > start) units.push_back(paragraph.substr(start, pos - start));
-            units.push_back(paragraph.substr(pos, len));
+        if (afterSyllable && start == pos && utf8::isClosingPunctuation(c)) {
+            std::string_view& last = units.back();
+            last = std::string_view(last.data(), last.size() + len);
+            start = pos + len;
+        } else if (utf8::breaksAnywhere(c) && !utf8::isOpeningPunctuation(c)) {
+            if (pos > start && !onlyOpening(start, pos)) {
+                units.push_back(paragraph.substr(start, pos - start));
+                start = pos;
+            }
+            units.push_back(paragraph.substr(start, pos + len - start));
             start = pos + len;
             inTrailingSpace = false;
-        } else if (space) {
+            afterSyllable = true;
+        } else if (utf8::isSpace(c)) {
             inTrailingSpace = true;
-        } else if (inTrailingSpace) {
-            units.push_back(paragraph.substr(start, pos - start));
-            start = pos;
-            inTrailingSpace = false;
+            afterSyllable = false;
+        } else {
+            if (inTrailingSpace) {
+                units.push_back(paragraph.substr(start, pos - start));
+                start = pos;
+                inTrailingSpace = false;
+            }
+            afterSyllable = false;
         }
         pos += len;
     }

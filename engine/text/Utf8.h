@@ -13,5 +13,8 @@ size_t decode(std::string_view text, size_t pos, char32_t* codePoint);
 // Korean and other scripts written without spaces: a line may break before or after any of these.
 bool breaksAnywhere(char32_t c);
 bool isSpace(char32_t c);
+// Punctuation that must not begin a line (".", ")", "。"...) or end one ("(", "「"...).
+bool isClosingPunctuation(char32_t c);
+bool isOpeningPunctuation(char32_t c);
 
 }  // namespace mp::utf8

@@ -120,6 +120,44 @@ TEST(TextLayoutTest, LatinBreaksAtSpacesAndKoreanBetweenSyllables) {
     for (const TextLine& line : split.lines) EXPECT_LE(line.width, measureTextWidth(kGothic20, "Super"));
 }
 
+TEST(TextLayoutTest, PunctuationStaysWithItsSyllable) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fits;  // the widest first line that should come out
+        std::string firstLine;
+    } cases[] = {
+        {"full stop after Korean", "합니다.", "합니다", "합니"},
+        {"question and exclamation", "할까요?!", "할까요", "할까"},
+        {"closing bracket", "(충전)", "(충전", "(충"},
+        {"opening bracket", "가(나)", "(나)", "가"},
+        {"corner brackets", "말「안녕」", "말「", "말"},
+        {"ideographic full stop", "한끝。", "끝。", "한"},
+    };
+    for (const Case& c : cases) {
+        float width = measureTextWidth(kGothic20, c.fits) + 0.5f;
+        TextLayout layout = layoutText(kGothic20, c.text, width);
+        ASSERT_FALSE(layout.lines.empty()) << c.name;
+        EXPECT_EQ(joined(layout), c.text) << c.name;
+        for (const TextLine& line : layout.lines) {
+            char32_t first = 0, last = 0;
+            utf8::decode(line.text, 0, &first);
+            size_t lastStart = line.text.size() - 1;
+            while (lastStart > 0 && (static_cast<unsigned char>(line.text[lastStart]) & 0xC0) == 0x80) --lastStart;
+            utf8::decode(line.text, lastStart, &last);
+            EXPECT_FALSE(utf8::isClosingPunctuation(first)) << c.name << ": line \"" << line.text << "\"";
+            EXPECT_FALSE(utf8::isOpeningPunctuation(last)) << c.name << ": line \"" << line.text << "\"";
+        }
+        if (!c.firstLine.empty()) {
+            EXPECT_EQ(layout.lines[0].text, c.firstLine) << c.name;
+        }
+    }
+    // An ideographic space is a space, not a syllable: a line may end there and it is trimmed.
+    TextLayout spaced = layoutText(kGothic20, "하나\xE3\x80\x80둘", measureTextWidth(kGothic20, "하나") + 0.5f);
+    ASSERT_EQ(spaced.lines.size(), 2u);
+    EXPECT_EQ(spaced.lines[1].text, "둘");
+}
+
 TEST(TextLayoutTest, AMissingFontFallsBackToNanumGothicWithOneLogLine) {
     test::LogCatcher logs;
     FontSpec missing{"fonts/NoSuchFont.ttf", 20};
