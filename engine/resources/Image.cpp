@@ -185,7 +185,10 @@ std::optional<std::vector<uint8_t>> inflateCcz(const uint8_t* data, size_t size,
         return std::nullopt;
     }
     uint32_t length = readU32BE(data + 12);
-    if (length == 0 || length > kMaxUncompressed) {
+    // Deflate cannot expand more than about 1032 to 1: a larger claim is a lie, and must not
+    // make us reserve memory for it.
+    uint64_t mostPossible = uint64_t(size - kHeader) * 1032 + 64;
+    if (length == 0 || length > kMaxUncompressed || length > mostPossible) {
         setError(error, "bad CCZ length");
         return std::nullopt;
     }

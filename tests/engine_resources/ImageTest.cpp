@@ -178,6 +178,7 @@ TEST(ImageTest, HeadersThatLieAboutLengthsAreRefused) {
         {"ccz length too long", makeCcz(pvr3, int64_t(pvr3.size()) + 1), "truncated"},
         {"ccz length zero", makeCcz(pvr3, 0), "length"},
         {"ccz length absurd", makeCcz(pvr3, 0xFFFFFFFFll), "length"},
+        {"ccz claims more than deflate can give", makeCcz(pvr3, 100ll << 20), "length"},
         {"ccz of garbage", makeCcz({1, 2, 3, 4, 5, 6, 7, 8}), "PVR"},
         {"not an image", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "unknown"},
         {"empty", {}, "empty"},
