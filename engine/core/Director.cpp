@@ -47,6 +47,8 @@ void Director::forgetDestroyedScene(const Node* scene) {
 void Director::setWindowSize(Size points, Size pixels) {
     winPoints_ = points;
     winPixels_ = pixels;
+    // The running scene fills the window.
+    if (scene_) scene_->setContentSize(points);
 }
 
 Vec2 Director::pointsToPixels(Vec2 p) const {

@@ -47,6 +47,16 @@ TEST_F(DirectorTest, OneStepRunsUpdatesTimersActionsPostedFunctionsSceneUpdateTh
         << "the scene updates once per frame, not also through the scheduler";
 }
 
+TEST_F(DirectorTest, WindowSizeInPointsAndPixelsConvertsTouchesAndSizesTheScene) {
+    EXPECT_EQ(director().getWinSize(), Director::kDesignSize) << "portrait design size by default";
+    director().setWindowSize({540, 960}, {1080, 1920});
+    EXPECT_EQ(director().getWinSize(), Size(540, 960));
+    EXPECT_EQ(director().getWinSizeInPixels(), Size(1080, 1920));
+    EXPECT_EQ(scene->getContentSize(), Size(540, 960));
+    EXPECT_EQ(director().pointsToPixels({270, 480}), Vec2(540, 960));
+    EXPECT_EQ(director().pixelsToPoints({1080, 0}), Vec2(540, 0));
+}
+
 TEST_F(DirectorTest, VirtualClockSumsTheStepsAndAdvanceStepsWholeFrames) {
     director().advance(3.0);
     EXPECT_EQ(director().getFrameCount(), 180u);
