@@ -210,3 +210,19 @@ TEST(FakeServer, ChecksRecordsAndAnswersFromTheRequest) {
     client.send(FN_CS_REQ_UPDATE_DONE, Body().i64(1));
     EXPECT_NONFATAL_FAILURE(server.waitFor(), "shorter than its record of 12");
 }
+
+TEST(FakeServer, ReconnectionRightAfterACloseKeepsTheLastMessageAndTheClose) {
+    FakeServer server;
+    server.expectConnection()
+        .expect(FN_CS_REQ_SAVE_OPTION)
+        .expectClientClose()
+        .expectConnection()
+        .expect(FN_CS_REQ_LOAD_OPTION);
+    Client client(server);
+    client.send(FN_CS_REQ_SAVE_OPTION, Bytes(76, 1));
+    client.socket.Close();
+    ASSERT_EQ(client.socket.Open(), 0);
+    client.send(FN_CS_REQ_LOAD_OPTION, Body().i64(1));
+    EXPECT_TRUE(server.waitFor());
+    EXPECT_EQ(server.acceptedConnections(), 2);
+}

@@ -244,8 +244,10 @@ void FakeServer::serve() {
             while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
             }
         }
-        if (fds[1].revents & POLLIN) acceptClient();
+        // The current client first: its last messages and its close come before a
+        // reconnection that arrived in the same wait.
         if (count == 3 && fds[2].revents) readClient();
+        if (fds[1].revents & POLLIN) acceptClient();
     }
 }
 
@@ -325,7 +327,13 @@ void FakeServer::acceptClient() {
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     timeval sendTimeout{5, 0};
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-    if (m_client != -1) ::close(m_client);  // a reconnecting client replaces the old one
+    if (m_client != -1) {
+        // A reconnecting client replaces the old connection: take what is still buffered
+        // on it, then count it as closed.
+        while (m_client != -1 && readClient(MSG_DONTWAIT)) {
+        }
+        if (m_client != -1) dropClient();
+    }
     m_client = client;
     m_inBuffer.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -342,13 +350,13 @@ void FakeServer::dropClient() {
     m_changed.notify_all();
 }
 
-void FakeServer::readClient() {
+bool FakeServer::readClient(int flags) {
     uint8_t chunk[65536];
-    const ssize_t n = ::recv(m_client, chunk, sizeof chunk, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    const ssize_t n = ::recv(m_client, chunk, sizeof chunk, flags);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
     if (n <= 0) {
         dropClient();
-        return;
+        return false;
     }
     m_inBuffer.insert(m_inBuffer.end(), chunk, chunk + n);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -362,7 +370,7 @@ void FakeServer::readClient() {
         if (frame.bodyLength > kLargestClientBody) {
             fail("malformed frame from the client: body length " + std::to_string(frame.bodyLength));
             m_inBuffer.clear();
-            return;
+            return true;
         }
         if (m_inBuffer.size() - start < 16 + size_t{frame.bodyLength}) break;
         if (frame.kind != kKindBytes || frame.reserved != 0)
@@ -377,6 +385,7 @@ void FakeServer::readClient() {
     }
     m_inBuffer.erase(m_inBuffer.begin(), m_inBuffer.begin() + static_cast<std::ptrdiff_t>(start));
     m_changed.notify_all();
+    return true;
 }
 
 bool FakeServer::writeAll(const uint8_t* data, size_t size) {

@@ -126,7 +126,7 @@ private:
     void serve();
     bool runFrontStep(std::unique_lock<std::mutex>& lock);  // true when a step completed
     void acceptClient();
-    void readClient();
+    bool readClient(int flags = 0);  // false when nothing more can be read now
     void dropClient();
     bool writeAll(const uint8_t* data, size_t size);
     void fail(std::string message);  // m_mutex held
