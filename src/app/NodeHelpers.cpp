@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/actions/Action.h"
+#include "engine/actions/Actions.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/core/Node.h"
 
 void NodeChildrenClear(mp::Node* node) {
@@ -12,4 +13,44 @@ void NodeChildrenClear(mp::Node* node) {
     const std::vector<mp::RefPtr<mp::Node>> children = node->getChildren();
     for (const auto& child : children) NodeChildrenClear(child.get());
     node->removeAllChildren(true);
+}
+
+namespace {
+
+mp::RefPtr<mp::Node> frameImage(const char* name) {
+    if (!name) return nullptr;
+    return mp::RefPtr<mp::Node>(mp::Sprite::createWithSpriteFrameName(name));
+}
+
+}  // namespace
+
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
+                                                                       const char* disabled, MenuItemCallback callback) {
+    const mp::RefPtr<mp::Node> n = frameImage(normal), s = frameImage(selected), d = frameImage(disabled);
+    return mp::MenuItemSprite::create(n.get(), s.get(), d.get(), std::move(callback));
+}
+
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, MenuItemCallback callback) {
+    return MenuItemImage_createWithSpriteFrameName(normal, nullptr, nullptr, std::move(callback));
+}
+
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
+                                                                       MenuItemCallback callback) {
+    return MenuItemImage_createWithSpriteFrameName(normal, selected, nullptr, std::move(callback));
+}
+
+mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
+                                                                       const char* disabled) {
+    return MenuItemImage_createWithSpriteFrameName(normal, selected, disabled, nullptr);
+}
+
+mp::RefPtr<mp::Action> MakeRepeatingFrameAnimation(const char* pattern, int first, int last, float delay) {
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) {
+        char name[128];
+        std::snprintf(name, sizeof name, pattern, i);
+        names.push_back(name);
+    }
+    mp::RefPtr<mp::Animation> animation = mp::Animation::createWithFrameNames(names, delay);
+    return mp::RepeatForever::create(mp::Animate::create(animation.get()).get());
 }

@@ -2,20 +2,20 @@
 // Small helpers over the engine's nodes that every screen uses.
 #include <functional>
 
+#include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
 
+#include "engine/nodes/MenuItem.h"
+
 namespace mp {
-class Action;
-class MenuItemSprite;
 class Node;
-class Ref;
 }  // namespace mp
 
 // Removes, depth first, every descendant of `node` (with clean-up: their actions and timers
 // stop). The node itself stays where it is.
 void NodeChildrenClear(mp::Node* node);
 
-using MenuItemCallback = std::function<void(mp::Ref* sender)>;
+using MenuItemCallback = mp::MenuCallback;
 
 // A menu button whose images are sprite frames from the frame cache. Any of the three names
 // may be null: that image is not set.
@@ -29,4 +29,4 @@ mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const cha
 
 // An endless frame animation over the frames printf(pattern, first..last), `delay` seconds
 // each (the busy indicator, spinners).
-mp::Action* MakeRepeatingFrameAnimation(const char* pattern, int first, int last, float delay);
+mp::RefPtr<mp::Action> MakeRepeatingFrameAnimation(const char* pattern, int first, int last, float delay);

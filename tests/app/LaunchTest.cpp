@@ -74,8 +74,10 @@ TEST_F(LaunchTest, LogoScreenAndGameConnectionAfterLaunch) {
     // The social server is not connected until something is queued for it.
     EXPECT_EQ(g_SocialServerSocket.GetState(), CClientSocket::STATE_CLOSED);
     EXPECT_EQ(g_SocialServerSocket.GetPort(), social.port());
-    social.expectConnection().expect(FN_CS_REQ_LOAD_OPTION).send(2032, harness::Body().i32(0));
+    social.expectConnection();
     SendToSocialServer(FN_CS_REQ_LOAD_OPTION, nullptr, 0);
+    ASSERT_TRUE(social.waitFor());
+    social.expect(FN_CS_REQ_LOAD_OPTION).send(2032, harness::Body().i32(0));
     mp::Director::instance().step(kFrame);
     EXPECT_TRUE(social.waitFor());
     // Its answers arm the idle close through the callbacks installed at launch.

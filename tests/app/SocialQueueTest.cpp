@@ -34,10 +34,7 @@ TEST_F(RootSceneTest, QueuedWhileClosedThenSentOnePerFrameInOrder) {
     RefusingSocket socket;
     ASSERT_TRUE(socket.SetAddress("127.0.0.1", social.port()));
     g_MainScene.SetSocialSocket(&socket);
-    social.expectConnection()
-        .expect(1001, Body().i32(1))
-        .expect(1002, Body().i32(2))
-        .expect(1003, Body().i32(3));
+    social.expectConnection();
 
     QueueSocial(1001, 1);
     QueueSocial(1002, 2);
@@ -48,6 +45,8 @@ TEST_F(RootSceneTest, QueuedWhileClosedThenSentOnePerFrameInOrder) {
     EXPECT_EQ(socket.GetState(), CClientSocket::STATE_CONNECTED);
     EXPECT_EQ(socket.attempts, 0);
     EXPECT_EQ(g_SocialSendQueue.Size(), 3u);
+    ASSERT_TRUE(social.waitFor());  // accepted: from here on the system takes every send
+    social.expect(1001, Body().i32(1)).expect(1002, Body().i32(2)).expect(1003, Body().i32(3));
     for (size_t left : {2u, 1u, 0u}) {
         step();
         EXPECT_EQ(g_SocialSendQueue.Size(), left) << "one message per frame";
@@ -61,12 +60,14 @@ TEST_F(RootSceneTest, ARefusedSendIsRetriedNextFrameAndKeepsTheOrder) {
     RefusingSocket socket;
     ASSERT_TRUE(socket.SetAddress("127.0.0.1", social.port()));
     g_MainScene.SetSocialSocket(&socket);
-    social.expectConnection().expect(1031, Body().i32(10)).expect(1032, Body().i32(20));
+    social.expectConnection();
     socket.refusalsLeft = 2;
 
     QueueSocial(1031, 10);
     QueueSocial(1032, 20);
     step();  // connect
+    ASSERT_TRUE(social.waitFor());
+    social.expect(1031, Body().i32(10)).expect(1032, Body().i32(20));
     step();  // refused
     step();  // refused again
     EXPECT_EQ(socket.attempts, 2);
@@ -82,7 +83,7 @@ TEST_F(RootSceneTest, ARefusedSendIsRetriedNextFrameAndKeepsTheOrder) {
 }
 
 TEST_F(RootSceneTest, SendersOpenTheSocialConnectionAndTheCallerKeepsItsRecord) {
-    social.expectConnection().expect(FN_CS_REQ_LOAD_OPTION, Body().i64(77));
+    social.expectConnection();
     g_STR_MyInfo.m_llUserID = 77;
     _TPacket packet(FN_CS_REQ_LOAD_OPTION);
     const int64_t id = 77;
@@ -93,13 +94,17 @@ TEST_F(RootSceneTest, SendersOpenTheSocialConnectionAndTheCallerKeepsItsRecord) 
     EXPECT_EQ(packet.m_nBodySize, 8u);
     ASSERT_NE(g_SocialSendQueue.Front(), nullptr);
     EXPECT_NE(g_SocialSendQueue.Front()->m_pBody, packet.m_pBody);
+    ASSERT_TRUE(social.waitFor());
+    social.expect(FN_CS_REQ_LOAD_OPTION, Body().i64(77));
     step();
     EXPECT_TRUE(social.waitFor());
 }
 
 TEST_F(RootSceneTest, SocialConnectionClosesFifteenSecondsAfterTheLastAnswer) {
-    social.expectConnection().expect(FN_CS_REQ_VISIT_USER).send(2001);
+    social.expectConnection();
     SendToSocialServer(FN_CS_REQ_VISIT_USER, nullptr, 0);
+    ASSERT_TRUE(social.waitFor());
+    social.expect(FN_CS_REQ_VISIT_USER).send(2001);
     step();
     ASSERT_TRUE(social.waitFor());
     ASSERT_TRUE(waitQueued(1));
@@ -115,8 +120,10 @@ TEST_F(RootSceneTest, SocialConnectionClosesFifteenSecondsAfterTheLastAnswer) {
 }
 
 TEST_F(RootSceneTest, ARequestQueuedAfterTheAnswerKeepsTheSocialConnectionOpen) {
-    social.expectConnection().expect(FN_CS_REQ_VISIT_USER).send(2001).expect(FN_CS_REQ_GIFT_LIST);
+    social.expectConnection();
     SendToSocialServer(FN_CS_REQ_VISIT_USER, nullptr, 0);
+    ASSERT_TRUE(social.waitFor());
+    social.expect(FN_CS_REQ_VISIT_USER).send(2001).expect(FN_CS_REQ_GIFT_LIST);
     step();
     ASSERT_TRUE(waitQueued(1));
     step();
