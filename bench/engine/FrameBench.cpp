@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Renderer.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/resources/SpriteFrame.h"
+#include "engine/resources/Texture.h"
 
 namespace {
 
@@ -16,21 +19,24 @@ using namespace mp;
 
 constexpr double kFrameBudgetNs = 1e9 / 60.0;
 
-// A card: draws one textured quad the size of its content, as a sprite does.
-struct Card : Node {
-    void draw(Renderer& renderer, const Transform& world) override {
-        TextureQuad quad;
-        quad.sourcePixels = {0, 0, 86, 136};
-        quad.destination = {0, 0, getContentSize().width, getContentSize().height};
-        const Color3B c = getColor();
-        quad.color = {c.r, c.g, c.b, drawOpacity()};
-        renderer.drawQuad(quad, world);
+// The card sheet: one texture of 48 cells, as the table's card sheet, built in memory.
+struct CardSheet {
+    RefPtr<Texture> texture;
+    std::vector<RefPtr<SpriteFrame>> frames;
+    CardSheet() {
+        constexpr int kW = 86, kH = 136, kCols = 12, kRows = 4;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kW * kCols) * kH * kRows * 4, 255);
+        texture = Texture::create("bench_cards", kW * kCols, kH * kRows, std::move(rgba));
+        for (int i = 0; i < kCols * kRows; ++i) {
+            const Rect cell(static_cast<float>(i % kCols * kW), static_cast<float>(i / kCols * kH), kW, kH);
+            frames.push_back(SpriteFrame::create(texture, cell, false, {}, {kW, kH}));
+        }
     }
 };
 
 // The table: a screen layer scaled to the window, cards on a few boards at many depths,
 // every card moving back and forth and fading in and out for ever.
-RefPtr<Scene> buildTable(int cards) {
+RefPtr<Scene> buildTable(int cards, const CardSheet& sheet) {
     Director& d = Director::instance();
     d.reset();
     auto scene = Scene::create();
@@ -45,9 +51,7 @@ RefPtr<Scene> buildTable(int cards) {
         screen->addChild(boards[b], 6 + b * 50);
     }
     for (int i = 0; i < cards; ++i) {
-        auto card = makeRef<Card>();
-        card->setContentSize({86, 136});
-        card->setAnchorPoint({0.5f, 0.5f});
+        auto card = Sprite::createWithSpriteFrame(sheet.frames[static_cast<size_t>(i) % sheet.frames.size()]);
         card->setScale(0.8667f);
         card->setPosition(static_cast<float>(i % 10) * 20, static_cast<float>(i / 10) * 10);
         card->setRotation(static_cast<float>(i * 7 % 360 - 180));
@@ -62,7 +66,8 @@ RefPtr<Scene> buildTable(int cards) {
 }
 
 void runFrames(benchmark::State& state, int cards) {
-    auto scene = buildTable(cards);
+    CardSheet sheet;
+    auto scene = buildTable(cards, sheet);
     Director& d = Director::instance();
     d.advance(1.0);  // warm up: every sequence has turned over at least once
     double totalNs = 0;
