@@ -53,6 +53,7 @@ void NodesTest::SetUp() {
 }
 
 void NodesTest::TearDown() {
+    Director::instance().setRenderer(nullptr);  // a test may have drawn into its recorder
     scene = nullptr;
     Director::instance().reset();
     SpriteFrameCache::instance().removeAll();

@@ -9,6 +9,7 @@
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrameCache.h"
 
@@ -114,8 +115,19 @@ bool isVisibleOnScreen(const Node* node) {
     const Size win = Director::instance().getWinSize();
     const Rect window(0, 0, win.width, win.height);
     const Rect box = worldBox(node);
-    if (box.size.width <= 0 && box.size.height <= 0) return window.contains(box.origin);
-    return box.intersects(window);
+    const bool point = box.size.width <= 0 && box.size.height <= 0;
+    // Sharing only an edge is not showing.
+    auto overlaps = [&](const Rect& area) {
+        if (point) return area.contains(box.origin);
+        return box.minX() < area.maxX() && area.minX() < box.maxX() && box.minY() < area.maxY() &&
+               area.minY() < box.maxY();
+    };
+    if (!overlaps(window)) return false;
+    // Scrolled out of a scroll view's window is not on screen either.
+    for (const Node* n = node->getParent(); n; n = n->getParent()) {
+        if (auto* view = dynamic_cast<const ScrollView*>(n); view && !overlaps(worldBox(view))) return false;
+    }
+    return true;
 }
 
 // ---- touching -------------------------------------------------------------------------------

@@ -41,7 +41,8 @@ std::vector<mp::MenuItemSprite*> findButtons(const std::string& normalImage, mp:
 
 // ---- seeing -------------------------------------------------------------------------------
 // In the running scene, visible itself and all the way up, drawn with an opacity above 0,
-// and its box (its position, for a node without size) overlaps the window.
+// and its box (its position, for a node without size) overlaps the window and the view of
+// every scroll view it is in.
 bool isVisibleOnScreen(const mp::Node* node);
 // The node's content box in window points (the axis-aligned box around it).
 mp::Rect worldBox(const mp::Node* node);
