@@ -2,6 +2,11 @@
 // The table's game records: request bodies it sends and the broadcasts it receives.
 // The server and the single-mode engine build the same records. All are packed,
 // little-endian, with their sizes fixed by static_assert.
+//
+// Packing is to 4 bytes: every field of these layouts lies on a multiple of 4, so
+// the layouts are exactly the wire's while the int32 fields and arrays stay aligned
+// in memory. The 64-bit fields may sit on an odd multiple of 4: read them by value
+// (never bind a reference to one).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +30,7 @@ enum ePlayState : int32_t {
   _ePlayStateWinThreeBBuck = 12,
 };
 
-#pragma pack(push, 1)
+#pragma pack(push, 4)
 
 // 10007 FN_CG_REQ_USER_CARD_SELECT: one card, a two-card bomb or a three-card bomb.
 struct _tagReqPlayCard {

@@ -10,16 +10,29 @@ bool fail(std::string* error, std::string reason) {
 }
 
 // Lays a card on the field: onto the position of its month, or onto the given
-// position, or the first free one.
+// position, or the first free one. A flipped bonus card goes onto the played card's
+// position; after a dummy card (which lies nowhere) it waits on an occupied position,
+// since it is captured at once and must not take the free position the flipped card
+// may need.
 bool layOnField(GameCardState& s, CardId card, int preferred, std::string* error) {
   int position = s.checkUserToBadak(card);
   if (position < 0) position = preferred;
+  if (position < 0 && isBonusCard(card)) {
+    int fewest = kFieldSlots;
+    for (int p = 0; p < kFieldPositions; ++p) {
+      const int depth = s.checkBadakDepth(p);
+      if (s.m_nBadakCard[p][0] != CARD_NONE && depth < fewest) {
+        fewest = depth;
+        position = p;
+      }
+    }
+  }
   if (position < 0) position = s.checkBadakEmptyPos();
   if (position < 0) return fail(error, "no free field position for card " + std::to_string(card));
-  const int depth = s.checkBadakDepth(position);
   // Six cards at most lie at a position between turns (three of a month and three
   // bonus cards after a ppuk); the seventh slot holds the fourth card of the month
   // that comes to eat them until the capture.
+  const int depth = s.checkBadakDepth(position);
   if (depth >= kFieldSlots) return fail(error, "field position full for card " + std::to_string(card));
   s.m_nBadakCard[position][depth] = card;
   return true;

@@ -169,7 +169,7 @@ void CSingleModeEngine::SingleModeSelectFirstTurn(int32_t cardIndex) {
     do {
       computer.cardValue = monthCard();
     } while (computer.cardValue == local.cardValue);
-    computer.firstUserId = local.cardValue > computer.cardValue ? local.userId : COMPUTER_USER_ID;
+    computer.firstUserId = local.cardValue > computer.cardValue ? localUserId() : COMPUTER_USER_ID;
     m_nComputerFirstTurnValue = computer.cardValue;
     m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(local);
     m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(computer);
@@ -182,7 +182,7 @@ void CSingleModeEngine::SingleModeSelectFirstTurn(int32_t cardIndex) {
   do {
     local.cardValue = monthCard();
   } while (local.cardValue == m_nComputerFirstTurnValue);
-  local.firstUserId = local.cardValue > m_nComputerFirstTurnValue ? local.userId : COMPUTER_USER_ID;
+  local.firstUserId = local.cardValue > m_nComputerFirstTurnValue ? localUserId() : COMPUTER_USER_ID;
   m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(local);
 }
 

@@ -18,7 +18,7 @@ TEST(Computer, PlaysTheFirstFilledSlot) {
   f.s.m_nYourHandCard[2] = 6;
   f.engine.SingleModeAISelectCard();
   ASSERT_EQ(f.sink.plays.size(), 1u);
-  EXPECT_EQ(f.sink.plays[0].userId, COMPUTER_USER_ID);
+  EXPECT_EQ(+f.sink.plays[0].userId, COMPUTER_USER_ID);
   EXPECT_EQ(listOf(f.sink.plays[0].playedCards, 3), Cards({5}));
   EXPECT_EQ(f.s.m_nYourHandCard[0], CARD_NONE);
   EXPECT_EQ(f.s.m_nYourHandCard[2], 6);  // one field card short of a bomb of two: stays
@@ -94,7 +94,7 @@ TEST(Computer, AlwaysStopsWithItsGoCount) {
   f.engine.computerWinEnd();
   ASSERT_EQ(f.sink.goStops.size(), 2u);
   for (const auto& r : f.sink.goStops) {
-    EXPECT_EQ(r.userId, COMPUTER_USER_ID);
+    EXPECT_EQ(+r.userId, COMPUTER_USER_ID);
     EXPECT_EQ(r.choice, _ePlayStateStop);
     EXPECT_EQ(r.goCount, 2);
     EXPECT_EQ(r.score, 9);
@@ -137,7 +137,7 @@ TEST(Computer, AlwaysMovesTheSeptemberAnimal) {
     if (!c.handEmpty) f.s.m_nYourHandCard[4] = 20;
     f.engine.computerNineChoice();
     ASSERT_EQ(f.sink.nines.size(), 1u);
-    EXPECT_EQ(f.sink.nines[0].userId, COMPUTER_USER_ID);
+    EXPECT_EQ(+f.sink.nines[0].userId, COMPUTER_USER_ID);
     EXPECT_EQ(f.sink.nines[0].choice, 1) << c.what;
     EXPECT_EQ(f.sink.nines[0].playState, c.state) << c.what;
   }
@@ -149,7 +149,7 @@ TEST(Computer, PlaysOnWithFourOfAMonth) {
   f.engine.computerPresident();
   ASSERT_EQ(f.sink.presidents.size(), 1u);
   EXPECT_EQ(f.sink.presidents[0].kind, 1);
-  EXPECT_EQ(f.sink.presidents[0].userId, COMPUTER_USER_ID);
+  EXPECT_EQ(+f.sink.presidents[0].userId, COMPUTER_USER_ID);
   EXPECT_EQ(f.sink.presidents[0].month, 11);  // December reaches four first (slot 6)
 }
 

@@ -42,8 +42,8 @@ TEST(Dealer, IdentityShuffleDealsFromTheEndOfTheDeck) {
     EXPECT_EQ(f.s.m_nYourHandCard[i], 39 - i);
     EXPECT_EQ(d.hand[i], 29 - i);
   }
-  EXPECT_EQ(d.presidentUserId[0], kLocalId);
-  EXPECT_EQ(d.presidentUserId[1], COMPUTER_USER_ID);
+  EXPECT_EQ(+d.presidentUserId[0], kLocalId);
+  EXPECT_EQ(+d.presidentUserId[1], COMPUTER_USER_ID);
   EXPECT_EQ(f.s.m_vDeck.size(), 20u);
   EXPECT_EQ(f.s.m_vDeck.back(), 19);
   EXPECT_EQ(f.random.seeds(), std::vector<int64_t>({0}));  // seeded from the clock
@@ -124,14 +124,14 @@ TEST(Dealer, FirstTurnSelection) {
   const auto& local = f.sink.picks[0];
   const auto& computer = f.sink.picks[1];
   EXPECT_EQ(local.kind, 1);
-  EXPECT_EQ(local.userId, kLocalId);
+  EXPECT_EQ(+local.userId, kLocalId);
   EXPECT_EQ(local.cardIndex, 2);
   EXPECT_EQ(local.cardValue, 20);
   EXPECT_EQ(computer.kind, 2);
-  EXPECT_EQ(computer.userId, COMPUTER_USER_ID);
+  EXPECT_EQ(+computer.userId, COMPUTER_USER_ID);
   EXPECT_EQ(computer.cardIndex, 1);
   EXPECT_EQ(computer.cardValue, 12);
-  EXPECT_EQ(computer.firstUserId, kLocalId);  // the later month leads
+  EXPECT_EQ(+computer.firstUserId, kLocalId);  // the later month leads
 
   // The computer's pick exists already: one record with the local pick and the result.
   f.random = CScriptedRandom({3, 11});  // 12 equals the computer's card: drawn again -> 44
@@ -139,7 +139,7 @@ TEST(Dealer, FirstTurnSelection) {
   ASSERT_EQ(f.sink.picks.size(), 3u);
   EXPECT_EQ(f.sink.picks[2].kind, 2);
   EXPECT_EQ(f.sink.picks[2].cardValue, 44);
-  EXPECT_EQ(f.sink.picks[2].firstUserId, kLocalId);
+  EXPECT_EQ(+f.sink.picks[2].firstUserId, kLocalId);
 }
 
 }  // namespace

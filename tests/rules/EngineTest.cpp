@@ -309,7 +309,7 @@ TEST(EngineAnswers, DoublePiAnswerRecountsThePile) {
     f.engine.requestNineChoice(c.answer);
     ASSERT_EQ(f.sink.nines.size(), 1u);
     const auto& r = f.sink.nines.back();
-    EXPECT_EQ(r.userId, kLocalId);
+    EXPECT_EQ(+r.userId, kLocalId);
     EXPECT_EQ(r.choice, c.answer == 1 ? 1 : 2) << c.what;
     EXPECT_EQ(r.playState, c.state) << c.what;
     EXPECT_EQ(r.score, 0);
@@ -328,7 +328,7 @@ TEST(EngineAnswers, GoStopRecordCarriesScoreAndMultiplier) {
   EXPECT_EQ(f.sink.goStops[0].choice, _ePlayStateGo);
   EXPECT_EQ(f.sink.goStops[0].goCount, 2);
   const auto& stop = f.sink.goStops[1];
-  EXPECT_EQ(stop.userId, kLocalId);
+  EXPECT_EQ(+stop.userId, kLocalId);
   EXPECT_EQ(stop.choice, _ePlayStateStop);
   EXPECT_EQ(stop.goCount, 1);
   EXPECT_EQ(stop.score, 8);       // seven card points and one go
@@ -350,7 +350,7 @@ TEST(EngineAnswers, PresidentShakeAndWinEnd) {
   f.deck({30});
   f.engine.requestShakeChoice(true, shown, 21);
   ASSERT_EQ(f.sink.shakes.size(), 1u);
-  EXPECT_EQ(f.sink.shakes[0].userId, kLocalId);
+  EXPECT_EQ(+f.sink.shakes[0].userId, kLocalId);
   EXPECT_EQ(f.sink.shakes[0].cards[2], 22);
   EXPECT_TRUE(f.sink.plays.empty());  // the card is played after the shake animation
   f.engine.requestShakeChoice(false, shown, 21);
@@ -362,7 +362,7 @@ TEST(EngineAnswers, PresidentShakeAndWinEnd) {
   ASSERT_EQ(f.sink.goStops.size(), 1u);
   EXPECT_EQ(f.sink.goStops[0].choice, _ePlayStateStop);
   f.engine.presidentWin(COMPUTER_USER_ID);
-  EXPECT_EQ(f.sink.goStops[1].userId, COMPUTER_USER_ID);
+  EXPECT_EQ(+f.sink.goStops[1].userId, COMPUTER_USER_ID);
   EXPECT_EQ(f.sink.goStops[1].presidentMark, 7);
 }
 

@@ -132,11 +132,11 @@ TEST(GameRecords, ShortBodiesAreRefusedAndLongerOnesRead) {
   _tagRetSelectNine out{};
   out.userId = 7;
   EXPECT_FALSE(readRecord(body.data(), body.size() - 1, out));
-  EXPECT_EQ(out.userId, 7);  // untouched
+  EXPECT_EQ(+out.userId, 7);  // untouched
   EXPECT_FALSE(readRecord(nullptr, 100, out));
   body.push_back(0xFF);
   ASSERT_TRUE(readRecord(body.data(), body.size(), out));
-  EXPECT_EQ(out.userId, 42);
+  EXPECT_EQ(+out.userId, 42);
   EXPECT_EQ(out.choice, 2);
 }
 

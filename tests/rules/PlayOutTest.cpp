@@ -130,6 +130,21 @@ TEST(PlayOut, BombsLeaveDummyCardsAndADummyPlayLeavesTheHand) {
   EXPECT_EQ(f.s.findOnField(DUMMY_CARD), -1);  // a dummy card never lies on the field
 }
 
+TEST(PlayOut, BonusFlipsAfterADummyCardLeaveTheFreePositionToTheFlippedCard) {
+  EngineFixture f;
+  // Eleven positions in use: the bonus cards must not take the last free one.
+  f.field({{0}, {4}, {8}, {12}, {16}, {20}, {24}, {28}, {32}, {36}, {40, 41}});
+  f.hand(0, {DUMMY_CARD, 2});
+  f.deck({49, 50, 46});
+  const auto& r = f.play(0, DUMMY_CARD);
+  EXPECT_EQ(taken(r), Cards({49, 50}));
+  std::string error;
+  ASSERT_TRUE(playOutPlay(f.s, r, &error)) << error;
+  EXPECT_EQ(position(f.s, 11), Cards({46}));
+  EXPECT_EQ(row(f.s, 0, ROW_PI), Cards({49, 50}));
+  EXPECT_EQ(f.s.fieldCardCount(), 13);
+}
+
 TEST(PlayOut, BonusCardFromTheHandIsReplacedByTheDrawnCard) {
   EngineFixture f;
   f.hand(0, {2, 48, 3});
@@ -193,6 +208,40 @@ TEST(PlayOut, RecordsThatDoNotFitAreReported) {
   EXPECT_FALSE(playOutPlay(f.s, playRecord(777, 1, {4}, {}, {}), &error));
   EXPECT_FALSE(playOutPlay(f.s, playRecord(kLocalId, 1, {31}, {}, {}, {41}), &error));
   EXPECT_NE(error.find("41"), std::string::npos);
+}
+
+TEST(PlayOut, ArbitraryRecordsNeverWriteOutsideTheState) {
+  // Whatever a server sends is played out without a crash: random bodies, with card
+  // fields drawn from a range around the card numbers.
+  CDrand48 random(99);
+  auto card = [&] { return static_cast<int32_t>(random.lrand48() % 70) - 5; };
+  for (int round = 0; round < 300; ++round) {
+    EngineFixture f;
+    _tagShuffleCard deal{};
+    int32_t* words = reinterpret_cast<int32_t*>(&deal);
+    for (size_t i = 0; i < sizeof(deal) / 4; ++i) words[i] = card();
+    playOutDeal(f.s, deal, round % 3 - 1);
+    for (int play = 0; play < 30; ++play) {
+      _tagRetPlayCard r{};
+      int32_t* w = reinterpret_cast<int32_t*>(&r);
+      for (size_t i = 0; i < sizeof(r) / 4; ++i) w[i] = card();
+      r.userId = play % 3 == 0 ? 5 : EngineFixture::idOf(play % 2);
+      r.playState = random.lrand48() % 14;
+      if (random.lrand48() % 2) {
+        playOutPlay(f.s, r);
+      } else {
+        playOutSameCardChoice(f.s, r);
+      }
+      _tagRetSelectNine nine{};
+      nine.userId = EngineFixture::idOf(play % 2);
+      nine.choice = card();
+      playOutNineChoice(f.s, nine);
+    }
+    for (int p = 0; p < kFieldPositions; ++p) EXPECT_LE(f.s.checkBadakDepth(p), kFieldSlots);
+    for (int seat = 0; seat < 2; ++seat) {
+      for (int row = 0; row < kCapturedRows; ++row) EXPECT_LE(f.s.pilesOf(seat).depth(row), kCapturedRowSize);
+    }
+  }
 }
 
 TEST(PlayOut, ConservationFindsMissingAndDoubledCards) {
