@@ -10,8 +10,8 @@ int SendHeartBeat(CClientSocket& socket) {
     return socket.Send(&packet, static_cast<int>(packet.GetFrameLength()));
 }
 
-CHeartBeat::CHeartBeat(CClientSocket& socket, std::chrono::milliseconds interval)
-    : socket_(socket), interval_(interval), thread_([this] { run(); }) {}
+CHeartBeat::CHeartBeat(SocketLookup socket, std::chrono::milliseconds interval)
+    : socket_(std::move(socket)), interval_(interval), thread_([this] { run(); }) {}
 
 CHeartBeat::~CHeartBeat() {
     {
@@ -32,7 +32,7 @@ void CHeartBeat::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!wake_.wait_for(lock, interval_, [this] { return stop_; })) {
         lock.unlock();
-        const int sent = SendHeartBeat(socket_);
+        const int sent = SendHeartBeat(socket_());
         mp::log("HeartBeat : %d", sent);
         lock.lock();
         ++beats_;

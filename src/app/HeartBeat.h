@@ -14,10 +14,15 @@ class CHeartBeat {
 public:
     static constexpr std::chrono::seconds kInterval{20};
 
+    // The connection a beat goes out on, looked up at every beat.
+    using SocketLookup = std::function<CClientSocket&()>;
+
     // Starts the thread. The first beat goes out one interval after the start: at library
     // load nothing is connected yet (a beat would do nothing), and waiting keeps the thread
-    // off the sockets until every process-wide object has been built.
-    explicit CHeartBeat(CClientSocket& socket, std::chrono::milliseconds interval = kInterval);
+    // off the sockets until every process-wide object has been built. The socket is looked
+    // up only then for the same reason: the objects of other files may not exist yet while
+    // this one is being built.
+    explicit CHeartBeat(SocketLookup socket, std::chrono::milliseconds interval = kInterval);
     // Stops and joins the thread (at process exit).
     ~CHeartBeat();
     CHeartBeat(const CHeartBeat&) = delete;
@@ -29,7 +34,7 @@ public:
 private:
     void run();
 
-    CClientSocket& socket_;
+    SocketLookup socket_;
     const std::chrono::milliseconds interval_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -23,7 +23,7 @@ TEST(HeartBeat, BeatsOnlyWhileConnectedAndResumesAfterAReconnection) {
     harness::FakeServer server(0, "game server");
     server.ignore(FN_CG_HEARTBEAT);
     CClientSocket socket;
-    CHeartBeat beat(socket, std::chrono::milliseconds(10));
+    CHeartBeat beat([&]() -> CClientSocket& { return socket; }, std::chrono::milliseconds(10));
 
     // Before the first connection the beats go nowhere.
     ASSERT_TRUE(WaitUntil([&] { return beat.beats() >= 3; }));
