@@ -48,6 +48,13 @@ struct GameCardState {
   CardId m_nShakePlayCard = CARD_NONE;
   bool m_bShakeAniPending = false;
 
+  // The local player's special plays this game (the game report counts them).
+  int32_t m_nMyJjokCount = 0;
+  int32_t m_nMyBbuckCount = 0;
+  int32_t m_nMyTtadakCount = 0;
+  int32_t m_nMySweepCount = 0;
+  uint8_t m_nMyBbuckMonths[kMonthCount] = {};  // 1 for a month in which the local player made a ppuk
+
   // Pi stolen by a play whose capture waits for a same-card choice.
   int32_t m_nPendingStolenPi[10];
   int64_t m_nPendingStealUserId = 0;

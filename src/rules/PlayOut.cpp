@@ -81,6 +81,38 @@ bool steal(GameCardState& s, int thief, const int32_t (&stolen)[10], std::string
   return ok;
 }
 
+// Jjok, ppuk or ttadak: the last flipped card has the played card's month. Judged
+// on the field as it lay before the play; none of them counts on the last turn.
+void recogniseFlip(const GameCardState& s, const _tagRetPlayCard& r, int seat, PlayEvents& events) {
+  const CardId played = r.playedCards[0];
+  CardId last = CARD_NONE;
+  for (CardId c : r.nextCards) {
+    if (c == CARD_NONE) break;
+    last = c;
+  }
+  if (!isRegularCard(played) || !isRegularCard(last) || cardMonth(last) != cardMonth(played)) return;
+  const int position = s.checkUserToBadak(played);
+  const int before = s.checkBadakDepth(position);
+  events.jjok = position < 0;
+  events.ppuk = position >= 0 && before == 1;
+  events.ttadak = position >= 0 && before == 2;
+  const bool localLeads = s.m_nFirstUserId == s.seatUserId[0];
+  const int localCards = s.handCardCount(0);
+  const bool lastTurn = seat == 1 && localLeads ? localCards == 0 : localCards <= 1;
+  if (lastTurn) events.jjok = events.ppuk = events.ttadak = false;
+}
+
+void countLocalEvents(GameCardState& s, const PlayEvents& events, CardId played) {
+  s.m_nMyJjokCount += events.jjok;
+  s.m_nMyTtadakCount += events.ttadak;
+  if (events.ppuk) {
+    ++s.m_nMyBbuckCount;
+    s.m_nMyBbuckMonths[cardMonth(played)] = 1;
+  }
+}
+
+bool fieldEmpty(const GameCardState& s) { return s.fieldCardCount() == 0; }
+
 bool capture(GameCardState& s, int seat, const int32_t (&taken)[10], std::string* error) {
   bool ok = true;
   for (CardId card : taken) {
@@ -128,7 +160,10 @@ bool playOutDeal(GameCardState& s, const _tagShuffleCard& r, int leaderSeat, std
   return ok;
 }
 
-bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error) {
+bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error, PlayEvents* eventsOut) {
+  PlayEvents unused;
+  PlayEvents& events = eventsOut ? *eventsOut : unused;
+  events = PlayEvents{};
   const int seat = s.seatOf(r.userId);
   if (seat < 0) return fail(error, "play of an unknown player");
   bool ok = true;
@@ -152,6 +187,15 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error)
     return steal(s, seat, r.stolenPi, error) && ok;
   }
 
+  // Recognised as the record arrives: the local dummy card has left the hand, a
+  // played regular card is still in it.
+  if (played == DUMMY_CARD && seat == 0) {
+    if (removeFromHand(hand, DUMMY_CARD) < 0) ok = fail(error, "no dummy card in the hand");
+  }
+  if (playedCount < 2) recogniseFlip(s, r, seat, events);
+  if (seat == 0) countLocalEvents(s, events, played);
+  events.bomb = playedCount >= 2;
+
   int playedPosition = -1;
   if (playedCount >= 2) {
     // A bomb: the cards go to their month's position; the local hand keeps dummy
@@ -168,9 +212,7 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error)
       ok = layOnField(s, card, playedPosition, error) && ok;
       if (playedPosition < 0) playedPosition = s.findOnField(card);
     }
-  } else if (played == DUMMY_CARD) {
-    if (seat == 0 && removeFromHand(hand, DUMMY_CARD) < 0) ok = fail(error, "no dummy card in the hand");
-  } else if (played != CARD_NONE) {
+  } else if (played != CARD_NONE && played != DUMMY_CARD) {
     if (seat == 0 && removeFromHand(hand, played) < 0) {
       ok = fail(error, "played card " + std::to_string(played) + " is not in the hand");
     }
@@ -191,13 +233,18 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error)
     return ok;
   }
   ok = capture(s, seat, r.takenCards, error) && ok;
+  events.sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
+  if (events.sweep && seat == 0) ++s.m_nMySweepCount;
   return steal(s, seat, r.stolenPi, error) && ok;
 }
 
-bool playOutSameCardChoice(GameCardState& s, const _tagRetPlayCard& r, std::string* error) {
+bool playOutSameCardChoice(GameCardState& s, const _tagRetPlayCard& r, std::string* error, PlayEvents* eventsOut) {
   const int seat = s.seatOf(r.userId);
   if (seat < 0) return fail(error, "choice of an unknown player");
   bool ok = capture(s, seat, r.takenCards, error);
+  const bool sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
+  if (eventsOut) eventsOut->sweep = sweep;
+  if (sweep && seat == 0) ++s.m_nMySweepCount;
   if (s.m_nPendingStealUserId == r.userId) {
     int32_t stolen[10];
     std::copy(std::begin(s.m_nPendingStolenPi), std::end(s.m_nPendingStolenPi), stolen);

@@ -16,14 +16,27 @@
 // other hand count, deal bonus cards and a four-of-a-month field to the leader.
 bool playOutDeal(GameCardState& state, const _tagShuffleCard& record, int leaderSeat, std::string* error = nullptr);
 
+// What the table shows for a play: the flip's events (not on the last turn), a bomb,
+// and a sweep (the field empty after the capture with two deck cards still left).
+struct PlayEvents {
+  bool jjok = false;
+  bool ppuk = false;
+  bool ttadak = false;
+  bool bomb = false;
+  bool sweep = false;
+};
+
 // A play record (20007). When the record asks a same-card choice, the played card and
 // the flips are laid on the field and the capture and steal wait for the resolving
-// record (playOutSameCardChoice).
-bool playOutPlay(GameCardState& state, const _tagRetPlayCard& record, std::string* error = nullptr);
+// record (playOutSameCardChoice). The local player's jjok, ppuk, ttadak and sweep
+// counts are kept in the state.
+bool playOutPlay(GameCardState& state, const _tagRetPlayCard& record, std::string* error = nullptr,
+                 PlayEvents* events = nullptr);
 
 // The record that resolves a same-card choice (20013 / the single-mode completion):
 // the captures of the whole play, then the steal that waited.
-bool playOutSameCardChoice(GameCardState& state, const _tagRetPlayCard& record, std::string* error = nullptr);
+bool playOutSameCardChoice(GameCardState& state, const _tagRetPlayCard& record, std::string* error = nullptr,
+                           PlayEvents* events = nullptr);
 
 // A shake shown (20012): the shaker's shake count rises by one.
 bool playOutShake(GameCardState& state, const _tagRetShakeCard& record, std::string* error = nullptr);

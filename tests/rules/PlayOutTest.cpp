@@ -145,6 +145,57 @@ TEST(PlayOut, BonusFlipsAfterADummyCardLeaveTheFreePositionToTheFlippedCard) {
   EXPECT_EQ(f.s.fieldCardCount(), 13);
 }
 
+struct EventCase {
+  const char* what;
+  std::vector<std::vector<CardId>> field;
+  Cards deck;
+  int localCardsLeft;  // besides the played card
+  bool jjok, ppuk, ttadak, sweep;
+};
+
+TEST(PlayOut, RecognisesJjokPpukTtadakAndSweep) {
+  const EventCase cases[] = {
+      {"jjok", {{40}}, {5, 10, 11}, 3, true, false, false, false},
+      {"ppuk", {{5}, {40}}, {6, 10, 11}, 3, false, true, false, false},
+      {"ttadak", {{5, 6}, {40}}, {7, 10, 11}, 3, false, false, true, false},
+      {"jjok that clears the field", {}, {5, 10, 11}, 3, true, false, false, true},
+      {"clearing the field on the last flips shows no sweep", {}, {5}, 3, true, false, false, false},
+      {"no event on the last turn", {{5}, {40}}, {6, 10, 11}, 0, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EngineFixture f;
+    f.field(c.field);
+    f.deck(c.deck);
+    f.hand(0, {4});
+    for (int i = 0; i < c.localCardsLeft; ++i) f.s.m_nMyHandCard[1 + i] = 20 + i;
+    const auto r = f.play(0, 4);
+    PlayEvents events;
+    std::string error;
+    ASSERT_TRUE(playOutPlay(f.s, r, &error, &events)) << c.what << ": " << error;
+    EXPECT_EQ(events.jjok, c.jjok) << c.what;
+    EXPECT_EQ(events.ppuk, c.ppuk) << c.what;
+    EXPECT_EQ(events.ttadak, c.ttadak) << c.what;
+    EXPECT_EQ(events.sweep, c.sweep) << c.what;
+    EXPECT_EQ(f.s.m_nMyJjokCount, c.jjok ? 1 : 0) << c.what;
+    EXPECT_EQ(f.s.m_nMyBbuckCount, c.ppuk ? 1 : 0) << c.what;
+    EXPECT_EQ(f.s.m_nMyBbuckMonths[1], c.ppuk ? 1 : 0) << c.what;
+    EXPECT_EQ(f.s.m_nMyTtadakCount, c.ttadak ? 1 : 0) << c.what;
+    EXPECT_EQ(f.s.m_nMySweepCount, c.sweep ? 1 : 0) << c.what;
+  }
+}
+
+TEST(PlayOut, TheOtherPlayersLastTurnShowsNoEventWhenTheLocalPlayerLedAndIsOut) {
+  EngineFixture f;  // the local player leads
+  f.field({{5}, {40}});
+  f.deck({6, 10, 11});
+  f.hand(0, {});
+  f.hand(1, {4});
+  PlayEvents events;
+  ASSERT_TRUE(playOutPlay(f.s, f.play(1, 4), nullptr, &events));
+  EXPECT_FALSE(events.ppuk);
+  EXPECT_EQ(f.s.m_nMyBbuckCount, 0);
+}
+
 TEST(PlayOut, BonusCardFromTheHandIsReplacedByTheDrawnCard) {
   EngineFixture f;
   f.hand(0, {2, 48, 3});
