@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <string>
 #include <thread>
 
 #include "net/MessageCatalogue.h"
+#include "net/SocialSendQueue.h"
 #include "tests/harness/net/FakeServer.h"
 #include "tests/net/LogCapture.h"
 #include "tests/net/SocketEvents.h"
@@ -203,6 +210,11 @@ TEST(ClientSocket, ConnectAndSendWhileOpeningDoNothing) {
         EXPECT_EQ(socket.GetPort(), server.port());
         _TPacket heartbeat(FN_CG_HEARTBEAT);
         EXPECT_EQ(socket.Send(&heartbeat, 16), 0);
+        // A queued social message waits: no send, no second connection attempt.
+        C_SocialSendQueue queue;
+        queue.PushCopy(heartbeat);
+        EXPECT_EQ(queue.Pump(socket), C_SocialSendQueue::PumpResult::Waiting);
+        EXPECT_EQ(queue.Size(), 1u);
     }
     gate.release();
     opener.join();
@@ -473,4 +485,119 @@ TEST(ClientSocket, AReceiveThreadEndingLateLeavesTheNewConnectionAlone) {
     EXPECT_TRUE(server.waitFor());
     socket.Close();
     socket.CloseThread();
+}
+
+namespace {
+
+// A bare loopback listener with a small receive window that it drains slowly (1 KB per
+// millisecond), so that a large frame can only leave in several pieces. With `read` false
+// it reads nothing at all.
+class NarrowServer {
+public:
+    explicit NarrowServer(bool read) : m_read(read) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 2048;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_listen, 1), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~NarrowServer() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+    bool waitAccepted() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] { return m_accepted; });
+    }
+    Bytes receivedUntilClosed() {
+        m_thread.join();
+        m_thread = std::thread([] {});
+        return m_bytes;
+    }
+
+private:
+    void serve() {
+        const int client = ::accept(m_listen, nullptr, nullptr);
+        if (client < 0) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_accepted = true;
+        }
+        m_changed.notify_all();
+        uint8_t chunk[1024];
+        ssize_t n;
+        if (m_read) {
+            while ((n = ::recv(client, chunk, sizeof chunk, 0)) > 0) {
+                m_bytes.insert(m_bytes.end(), chunk, chunk + n);
+                std::this_thread::sleep_for(1ms);  // pacing: the window stays nearly full
+            }
+        } else {
+            std::unique_lock<std::mutex> lock(m_mutex);  // reads nothing until the test ends
+            m_changed.wait(lock, [&] { return m_finished; });
+        }
+        ::close(client);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    bool m_accepted = false;
+    bool m_read;
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    Bytes m_bytes;
+};
+
+}  // namespace
+
+TEST(ClientSocket, LargeFrameTakenInPiecesIsFinished) {
+    NarrowServer server(true);
+    SocketEvents events;
+    CClientSocket socket;
+    events.attach(socket);
+    socket.SetSocketBufferSize(4096);
+    ASSERT_EQ(socket.Connect(kLoopback, server.port()), 0);
+    Bytes body(32751);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 7);
+    _TPacket packet(FN_CS_REQ_WRITE_MEMO, body.data(), static_cast<uint32_t>(body.size()));
+    int sent = -1;
+    ASSERT_TRUE(SpinUntil([&] { return (sent = socket.Send(&packet, 32767)) != -1; }));
+    EXPECT_EQ(sent, 32767);
+    socket.Close();
+    EXPECT_EQ(server.receivedUntilClosed(), EncodeFrame(FN_CS_REQ_WRITE_MEMO, body));
+}
+
+TEST(ClientSocket, FrameThatCannotBeFinishedEndsTheConnection) {
+    NarrowServer server(false);
+    SocketEvents events;
+    CClientSocket socket;
+    events.attach(socket);
+    socket.SetSocketBufferSize(4096);
+    ASSERT_EQ(socket.Connect(kLoopback, server.port()), 0);
+    _TPacket packet(FN_CS_REQ_WRITE_MEMO, Bytes(32751, 1).data(), 32751);
+    ASSERT_TRUE(server.waitAccepted());  // the connection is up: the send is not refused outright
+    LogCapture log;
+    // The server reads nothing: the first frame goes out only in part and can never be
+    // finished, and a stream with half a frame in it is useless, so the connection is ended.
+    EXPECT_EQ(socket.Send(&packet, 32767), -1);
+    bool cutShort = false;
+    for (const std::string& line : log.lines()) cutShort = cutShort || line.find("cut short") != std::string::npos;
+    EXPECT_TRUE(cutShort);
+    ASSERT_TRUE(events.waitUntil([&] { return events.errors == 1; }));
+    EXPECT_EQ(socket.GetState(), -1);
 }
