@@ -1,13 +1,14 @@
 #include "engine/actions/Ease.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "engine/base/Log.h"
 
 namespace mp {
 namespace easing {
 namespace {
-constexpr float kPi = static_cast<float>(M_PI);
+constexpr float kPi = std::numbers::pi_v<float>;
 }
 
 float backOut(float t) {

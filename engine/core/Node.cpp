@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
@@ -18,7 +19,7 @@ uint64_t nextArrival() {
     return ++counter;
 }
 
-float toRadians(float degrees) { return degrees * static_cast<float>(M_PI) / 180.0f; }
+float toRadians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
 // Nodes may outlive the director at program exit (static nodes); then there is nothing
 // left to unregister from.

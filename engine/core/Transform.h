@@ -6,6 +6,7 @@
 // applied to column vectors (x, y, 1). `p * q` applies q first, then p, so a node's world
 // transform is parentWorld * nodeToParent.
 #include <cmath>
+#include <numbers>
 
 #include "engine/base/Types.h"
 
@@ -20,7 +21,7 @@ struct Transform {
     // Positive degrees turn clockwise on screen (y up), the convention every screen's
     // angles are written in.
     static Transform rotation(float degrees) {
-        const float r = -degrees * static_cast<float>(M_PI) / 180.0f;
+        const float r = -degrees * std::numbers::pi_v<float> / 180.0f;
         const float cs = std::cos(r), sn = std::sin(r);
         return {cs, sn, -sn, cs, 0, 0};
     }
