@@ -161,3 +161,61 @@ TEST_F(RootSceneTest, QuitAnswerCountsOnlyAfterTheQuestion) {
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+TEST_F(RootSceneTest, HeartTimersLiveOnTheRootSceneAcrossScreenChanges) {
+    mp::Director::instance().advance(3.01);
+    EXPECT_EQ(heart.ticks, 3) << "one tick a second";
+
+    g_MainScene.ScheduleGenHeart(900);
+    EXPECT_TRUE(g_MainScene.IsGenHeartScheduled());
+    g_MainScene.ChangeGameMode(GAME_MODE_LOBBY);
+    step();
+    log.clear();
+    mp::Director::instance().advance(899.9);
+    EXPECT_TRUE(log.empty());
+    mp::Director::instance().advance(0.2);
+    EXPECT_EQ(log, (EventLog{"heart:GenHeartTimer"}));
+    EXPECT_FALSE(g_MainScene.IsGenHeartScheduled()) << "a one-shot call";
+
+    g_MainScene.ScheduleGenHeart(5);
+    g_MainScene.UnscheduleGenHeart();
+    log.clear();
+    mp::Director::instance().advance(6);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RootSceneTest, WithoutAHeartCounterTheHeartDutiesAreSkipped) {
+    SetHeartCounter(nullptr);
+    g_MainScene.ScheduleGenHeart(1);
+    game.send(20023, harness::Body().i64(1).i64(500).i32(2).zeros(20).i32(9).zeros(4).i32(1).zeros(16));
+    ASSERT_TRUE(game.waitFor());
+    ASSERT_TRUE(waitQueued(1));
+    mp::Director::instance().advance(2);
+    g_MainScene.ChangeGameMode(GAME_MODE_LOGIN);
+    step();
+    EXPECT_EQ(g_STR_MyInfo.m_llMoney, 500) << "the user record is still filled";
+}
+
+TEST(RootSceneWithoutScreen, AMessageIsDestroyedUnhandled) {
+    g_NetworkPacket_Queue.Clear();
+    const _STR_MyInfo saved = g_STR_MyInfo;
+    // A root scene that was never initialised has no screen.
+    mp::RefPtr<CMainScene> scene = mp::makeRef<CMainScene>();
+    ASSERT_EQ(scene->GetCurLayer(), nullptr);
+    const harness::Bytes frame =
+        harness::EncodeFrame(20023, harness::Body().i64(1).i64(77).i32(0).zeros(20).i32(0).zeros(4).i32(0).zeros(16));
+    g_NetworkPacket_Queue.PushBack(&g_GameServerSocket, reinterpret_cast<const char*>(frame.data()),
+                                   static_cast<unsigned>(frame.size()));
+    ASSERT_EQ(g_NetworkPacket_Queue.Size(), 1u);
+    scene->NetworkUpdate();
+    EXPECT_EQ(g_NetworkPacket_Queue.Size(), 0u);
+    EXPECT_EQ(g_STR_MyInfo.m_llMoney, 77) << "the process-wide handlers still see it";
+    scene->NetworkUpdate();  // an empty queue: nothing happens
+    g_STR_MyInfo = saved;
+}
+
+}  // namespace
+}  // namespace apptest
