@@ -11,6 +11,16 @@
 // ignored), on a malformed frame from the client, and on steps still pending when the
 // server is destroyed. Steps may be added from any thread at any time; waitFor() waits,
 // with a bound the test gives, until every step so far has run.
+//
+// A screen test on the headless engine, for example:
+//
+//     harness::FakeServer game(0, "game server");
+//     game.ignore(FN_CG_HEARTBEAT);
+//     g_nGameServerPort = game.port();
+//     game.expectConnection()
+//         .expect(FN_CG_REQ_LOGIN, harness::RecordMatches<LoginRequest>(...))
+//         .send(FN_GC_ACK_LOGIN, harness::Body().i64(7).i32(1)...);
+//     EXPECT_TRUE(game.waitFor(5s, [&] { director.step(1.0f / 60); }));
 #include <chrono>
 #include <condition_variable>
 #include <deque>
