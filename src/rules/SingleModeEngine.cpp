@@ -186,6 +186,30 @@ void CSingleModeEngine::SingleModeSelectFirstTurn(int32_t cardIndex) {
   m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(local);
 }
 
+bool CSingleModeEngine::takeOver(const _tagRetOtherPlayerInfo& record) {
+  if (record.result != 1) return false;
+  m_state.m_vDeck.clear();
+  for (int32_t card : record.deck) {
+    if (card >= 0 && card < kDeckCardCount) m_state.m_vDeck.push_back(card);
+  }
+  for (int i = 0; i < kHandSize; ++i) {
+    const int32_t card = record.hand[i];
+    m_state.m_nYourHandCard[i] = (card >= 0 && card < kDeckCardCount) || card == DUMMY_CARD ? card : CARD_NONE;
+  }
+  // The computer plays under its own id; the turn owners follow the seat.
+  const int64_t leaver = m_state.seatUserId[1];
+  if (m_state.m_nFirstUserId == leaver) m_state.m_nFirstUserId = COMPUTER_USER_ID;
+  if (m_state.m_nTurnUserId == leaver) m_state.m_nTurnUserId = COMPUTER_USER_ID;
+  m_state.seatUserId[1] = COMPUTER_USER_ID;
+  m_bSingleMode = true;
+  return true;
+}
+
+void CSingleModeEngine::keepPlayRecord(const _tagRetPlayCard& record) {
+  m_tLastPlayCard = record;
+  for (int i = 0; i < 10; ++i) m_nLastStolenPi[i] = record.stolenPi[i];
+}
+
 // ---------------------------------------------------------------------------
 // Resolving a play
 

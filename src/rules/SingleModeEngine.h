@@ -26,6 +26,17 @@ class CSingleModeEngine {
   GameCardState& state() { return m_state; }
   const GameCardState& state() const { return m_state; }
 
+  // The computer takes the seat the other player left in a running game (20016): the
+  // other hand and the undealt cards come from the record; requests go to the engine
+  // from now on. False, changing nothing, when the record's result is not 1.
+  bool takeOver(const _tagRetOtherPlayerInfo& record);
+  // Another player joined: the next single-mode session starts with a first-turn
+  // selection again.
+  void endSingleMode() { m_bSingleMode = false; }
+  // The play record to be completed by the next same-card choice (the table's kept
+  // copy when the computer has taken over with a choice open).
+  void keepPlayRecord(const _tagRetPlayCard& record);
+
   // Prepares the computer's seat, shuffles, deals and delivers the deal record.
   // The table's card state must have been reset for the new game.
   void setSingleMode();

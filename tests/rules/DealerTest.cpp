@@ -143,3 +143,42 @@ TEST(Dealer, FirstTurnSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TakeOver, TheComputerTakesTheLeaversHandAndTheUndealtCards) {
+  EngineFixture f;
+  f.s.seatUserId[1] = 555;
+  f.s.m_nFirstUserId = 555;
+  f.s.m_nTurnUserId = 555;
+  _tagRetOtherPlayerInfo info{};
+  info.result = 1;
+  const int32_t hand[10] = {4, -1, 53, 17, -1, -1, -1, -1, -1, 99};
+  std::copy(hand, hand + 10, info.hand);
+  std::fill(std::begin(info.deck), std::end(info.deck), -1);
+  info.deck[0] = 30;
+  info.deck[1] = 31;
+  info.deck[5] = 8;
+  ASSERT_TRUE(f.engine.takeOver(info));
+  EXPECT_TRUE(f.engine.singleMode());
+  EXPECT_EQ(f.s.m_vDeck, std::vector<CardId>({30, 31, 8}));  // drawn from the end: 8 first
+  EXPECT_EQ(f.s.m_nYourHandCard[0], 4);
+  EXPECT_EQ(f.s.m_nYourHandCard[2], DUMMY_CARD);
+  EXPECT_EQ(f.s.m_nYourHandCard[9], CARD_NONE);  // not a card: dropped
+  EXPECT_EQ(f.s.seatUserId[1], COMPUTER_USER_ID);
+  EXPECT_EQ(f.s.m_nTurnUserId, COMPUTER_USER_ID);
+  EXPECT_EQ(f.s.m_nFirstUserId, COMPUTER_USER_ID);
+
+  info.result = 2;
+  f.s.m_vDeck.clear();
+  EXPECT_FALSE(f.engine.takeOver(info));
+  EXPECT_TRUE(f.s.m_vDeck.empty());
+
+  f.engine.endSingleMode();
+  f.s.resetForNewGame();
+  f.random = CScriptedRandom(identityShuffle(0));
+  f.engine.setSingleMode();
+  EXPECT_EQ(f.sink.deals.back().startKind, 2);  // a new session starts with the first-turn selection
+}
+
+}  // namespace
