@@ -43,26 +43,41 @@ void BM_SimulatedGames(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedGames);
 
-void BM_FullScoreEvaluation(benchmark::State& state) {
-  // A late-game pair of piles: lights, birds, ribbons, a long pi row.
+// A late-game pair of piles: lights, birds, ribbons, a long pi row, gos and a shake.
+struct LateGame {
   CapturedPiles winner;
   CapturedPiles loser;
-  for (CardId c : {0, 8, 44, 4, 12, 29, 16, 20, 1, 5, 9, 13, 21, 2, 3, 6, 7, 10, 11, 14, 15, 41, 47, 48}) winner.add(c);
-  for (CardId c : {24, 32, 36, 17, 25, 33, 18, 19, 22, 23}) loser.add(c);
   ScoreContext ctx;
-  ctx.piles[0] = &winner;
-  ctx.piles[1] = &loser;
-  ctx.goCount[0] = 3;
-  ctx.goCount[1] = 1;
-  ctx.shakeCount[0] = 1;
+  LateGame() {
+    for (CardId c : {0, 8, 44, 4, 12, 29, 16, 20, 1, 5, 9, 13, 21, 2, 3, 6, 7, 10, 11, 14, 15, 41, 47, 48}) winner.add(c);
+    for (CardId c : {24, 32, 36, 17, 25, 33, 18, 19, 22, 23}) loser.add(c);
+    ctx.piles[0] = &winner;
+    ctx.piles[1] = &loser;
+    ctx.goCount[0] = 3;
+    ctx.goCount[1] = 1;
+    ctx.shakeCount[0] = 1;
+  }
+};
+
+// One full evaluation: the winner's points, the nine multipliers and the money.
+void BM_FullScoreEvaluation(benchmark::State& state) {
+  LateGame game;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scoreMoney(ctx, 0, 1, 100));
-    benchmark::DoNotOptimize(scoreMoney(ctx, 1, 0, 100));
-    benchmark::DoNotOptimize(scoreBreakdown(ctx, 0, 1));
+    benchmark::DoNotOptimize(scoreMoney(game.ctx, 0, 1, 100));
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_FullScoreEvaluation);
+
+// Every item and multiplier the result popup shows.
+void BM_ScoreBreakdown(benchmark::State& state) {
+  LateGame game;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scoreBreakdown(game.ctx, 0, 1));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ScoreBreakdown);
 
 // Prints each benchmark's time per iteration as a multiple of the baseline's.
 class CRatioReporter : public benchmark::ConsoleReporter {
