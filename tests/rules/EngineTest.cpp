@@ -259,6 +259,21 @@ TEST(EngineEnd, DoublePiQuestionIsAskedOncePerGame) {
   EXPECT_EQ(f.play(0, 12).playState, _ePlayStateNormal);
 }
 
+TEST(EngineEnd, OnceOneSideWasAskedTheOtherIsNot) {
+  EngineFixture f;
+  f.field({{40}, {44}});
+  f.deck({10, 30});
+  f.hand(0, {4, 2});
+  f.hand(1, {12, 3});
+  f.pile(0, {0, 8, 28, 32, 1, 5, 9});
+  EXPECT_EQ(f.play(0, 4).playState, _ePlayStateSelectNine);
+  // Later in the same game the computer's pile holds the September animal with six
+  // points (the cards moved sides, as stolen pi and captures do).
+  f.s.m_nYourBadakCard = f.s.m_nMyBadakCard;
+  f.s.m_nMyBadakCard.clear();
+  EXPECT_EQ(f.play(1, 12).playState, _ePlayStateNormal);
+}
+
 TEST(EngineEnd, DoublePiQuestionReplacesTheWin) {
   EngineFixture f;
   f.field({{29}, {40}});

@@ -20,6 +20,7 @@ TEST(HeadlessTable, GamesEndSoundlyAndMoneyMovesBetweenTheSeats) {
   int64_t deal = 0;
   CHeadlessTable table(random, [&] { return 5000 + deal++; }, kLocal, 1'000'000, 10);
   int stops = 0;
+  int wins[2] = {0, 0};
   for (int g = 0; g < 300; ++g) {
     const int64_t before = table.state().seatMoney[0];
     const GameOutcome o = table.playGame();
@@ -29,6 +30,7 @@ TEST(HeadlessTable, GamesEndSoundlyAndMoneyMovesBetweenTheSeats) {
     EXPECT_EQ(table.state().seatMoney[0], before + o.moneyChange[0]);
     if (o.end == GameEnd::Stop) {
       ++stops;
+      ++wins[o.winner];
       EXPECT_GE(o.points, 7);
       EXPECT_GE(o.multiplier, 1u);
       EXPECT_EQ(o.moneyChange[o.winner], int64_t{o.points} * o.multiplier * 10);
@@ -36,6 +38,8 @@ TEST(HeadlessTable, GamesEndSoundlyAndMoneyMovesBetweenTheSeats) {
     }
   }
   EXPECT_GT(stops, 250);
+  EXPECT_GT(wins[0], 0);
+  EXPECT_GT(wins[1], 0);  // the computer's stop ends the game with it as the winner
 }
 
 TEST(HeadlessTable, SameSeedSameGames) {
