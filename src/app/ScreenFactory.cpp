@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/PlaceholderScreens.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -37,12 +38,18 @@ mp::RefPtr<CParentLayer> BuildScreen(ENUM_CLIENT_GAME_MODE mode) {
     if (!IsBuildableGameMode(mode)) return nullptr;
     // The lobby without money is the same screen as the lobby.
     const ENUM_CLIENT_GAME_MODE builderMode = mode == GAME_MODE_LOBBY_NO_MONEY ? GAME_MODE_LOBBY : mode;
-    if (const auto& builder = g_builders[builderMode]) return builder(mode);
+    if (const auto& builder = g_builders[builderMode]) {
+        if (mp::RefPtr<CParentLayer> screen = builder(mode)) return screen;
+        mp::log("the screen of mode %d could not be built; a stand-in is shown", static_cast<int>(mode));
+    }
     return buildPlaceholder(mode);
 }
 
 mp::RefPtr<CParentLayer> BuildLogoScreen() {
-    if (g_logoBuilder) return g_logoBuilder();
+    if (g_logoBuilder) {
+        if (mp::RefPtr<CParentLayer> logo = g_logoBuilder()) return logo;
+        mp::log("the logo screen could not be built; a stand-in is shown");
+    }
     return mp::makeRef<CPlaceholderScreen>("CLogo", 0);
 }
 

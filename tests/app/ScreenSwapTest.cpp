@@ -219,3 +219,19 @@ TEST(RootSceneWithoutScreen, AMessageIsDestroyedUnhandled) {
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+TEST_F(RootSceneTest, AScreenThatCannotBeBuiltIsReplacedByItsStandIn) {
+    SetScreenBuilder(GAME_MODE_TABLE, [](ENUM_CLIENT_GAME_MODE) { return mp::RefPtr<CParentLayer>(); });
+    g_MainScene.ChangeGameMode(GAME_MODE_TABLE);
+    step();
+    auto* table = dynamic_cast<CPlaceholderScreen*>(g_MainScene.GetCurLayer());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->name(), "CGamePlay");
+    EXPECT_EQ(table->GetCurrentGameMode(), GAME_MODE_TABLE);
+}
+
+}  // namespace
+}  // namespace apptest
