@@ -58,9 +58,18 @@ TEST(HeadlessTable, SameSeedSameGames) {
   EXPECT_NE(run(3), run(4));
 }
 
-// A local player who calls go whenever asked and keeps the September animal.
+// A local player who calls go whenever asked, keeps the September animal, never
+// shakes and takes the second of two same-month field cards.
 class CBoldPolicy : public CComputerStylePolicy {
  public:
+  bool shake(const GameCardState&, const int32_t (&)[3]) override {
+    ++shakesRefused;
+    return false;
+  }
+  int sameCardPick(const GameCardState&, const int32_t (&)[2]) override {
+    ++picks;
+    return 1;
+  }
   bool go(const GameCardState&) override {
     ++gos;
     return true;
@@ -71,9 +80,11 @@ class CBoldPolicy : public CComputerStylePolicy {
   }
   int gos = 0;
   int nines = 0;
+  int shakesRefused = 0;
+  int picks = 0;
 };
 
-TEST(HeadlessTable, GoesAndKeptAnimalsPlayOutSoundly) {
+TEST(HeadlessTable, OtherLocalDecisionsPlayOutSoundly) {
   CBoldPolicy policy;
   CDrand48 random(21);
   int64_t deal = 0;
@@ -90,6 +101,8 @@ TEST(HeadlessTable, GoesAndKeptAnimalsPlayOutSoundly) {
   }
   EXPECT_GT(policy.gos, 0);
   EXPECT_GT(policy.nines, 0);
+  EXPECT_GT(policy.shakesRefused, 0);
+  EXPECT_GT(policy.picks, 0);
   EXPECT_GT(localGoWins, 0);
 }
 
