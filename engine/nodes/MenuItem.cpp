@@ -96,6 +96,20 @@ void MenuItemSprite::unselected() {
     showCurrentImage();
 }
 
+void MenuItemSprite::setOpacity(uint8_t opacity) {
+    MenuItem::setOpacity(opacity);
+    for (Node* image : {normal_.get(), selectedImage_.get(), disabled_.get()}) {
+        if (image) image->setOpacity(opacity);
+    }
+}
+
+void MenuItemSprite::setColor(Color3B color) {
+    MenuItem::setColor(color);
+    for (Node* image : {normal_.get(), selectedImage_.get(), disabled_.get()}) {
+        if (image) image->setColor(color);
+    }
+}
+
 void MenuItemSprite::showCurrentImage() {
     Node* shown = normal_.get();
     if (!isEnabled() && disabled_) shown = disabled_.get();

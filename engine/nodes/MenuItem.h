@@ -73,6 +73,11 @@ public:
     void selected() override;
     void unselected() override;
 
+    // The images are the item's look: fading or tinting the item fades or tints them
+    // (images set later keep their own until the next change).
+    void setOpacity(uint8_t opacity) override;
+    void setColor(Color3B color) override;
+
 private:
     void replaceImage(RefPtr<Node>& slot, Node* image);
     void showCurrentImage();

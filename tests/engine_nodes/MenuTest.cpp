@@ -2,6 +2,7 @@
 
 #include "EngineSelectors.h"
 #include "NodesFixture.h"
+#include "engine/actions/IntervalActions.h"
 #include "engine/core/Layer.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
@@ -305,6 +306,24 @@ TEST_F(MenuTest, OneSpriteMayServeAsTwoImages) {
     EXPECT_EQ(on->getParent(), item.get());
     EXPECT_FALSE(on->isVisible());
     EXPECT_TRUE(item->getNormalImage()->isVisible());
+}
+
+// The start button fades in with its screen: the item's opacity is its images'.
+TEST_F(MenuTest, FadingAnItemFadesItsImages) {
+    makeFrame("btn_start_off", 100, 50);
+    makeFrame("btn_start_on", 100, 50);
+    RefPtr<MenuItemImage> start = MenuItemImage::create("btn_start_off", "btn_start_on");
+    scene->addChild(Menu::create({start.get()}));
+    start->setOpacity(0);
+    start->setColor(Color3B{127, 127, 127});
+    for (Node* image : {start->getNormalImage(), start->getSelectedImage()}) {
+        EXPECT_EQ(image->getOpacity(), 0);
+        EXPECT_EQ(image->getColor(), (Color3B{127, 127, 127}));
+    }
+    start->runAction(FadeIn::create(0.2));
+    frames(12);
+    EXPECT_EQ(start->getNormalImage()->getOpacity(), 255);
+    EXPECT_EQ(start->getSelectedImage()->getOpacity(), 255);
 }
 
 TEST_F(MenuTest, ButtonsWithMissingArtAreStillPressable) {

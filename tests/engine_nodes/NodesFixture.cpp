@@ -47,7 +47,9 @@ void NodesTest::SetUp() {
     Director::instance().reset();
     SpriteFrameCache::instance().removeAll();
     TextureCache::instance().removeAll();
-    FileUtils::instance().addSearchPath(assets.path(), true);
+    // Only the test's own files: the generated art pack must not stand in for a file a
+    // test means to be missing. (The Nanum fonts still come from the system.)
+    FileUtils::instance().setSearchPaths({assets.path()});
     scene = Scene::create();
     Director::instance().runWithScene(scene);
 }
