@@ -26,16 +26,6 @@ const Rgba kPaper{250, 243, 226, 255};
 const Rgba kInk{45, 35, 30, 255};
 const Rgba kLightRed{205, 30, 35, 255};
 
-Rgba ribbonColour(RibbonGroup g) {
-    switch (g) {
-        case RibbonGroup::Red: return {215, 35, 45, 255};
-        case RibbonGroup::Blue: return {35, 75, 200, 255};
-        case RibbonGroup::Grass: return {45, 150, 65, 255};
-        case RibbonGroup::None: break;
-    }
-    return {170, 95, 70, 255};
-}
-
 const char* ribbonName(RibbonGroup g) {
     switch (g) {
         case RibbonGroup::Red: return "홍단";
@@ -133,6 +123,16 @@ CardInfo cardInfo(int id) {
     return info;
 }
 
+Rgba ribbonColour(RibbonGroup g) {
+    switch (g) {
+        case RibbonGroup::Red: return {215, 35, 45, 255};
+        case RibbonGroup::Blue: return {35, 75, 200, 255};
+        case RibbonGroup::Grass: return {45, 150, 65, 255};
+        case RibbonGroup::None: break;
+    }
+    return {170, 95, 70, 255};
+}
+
 Rgba monthColour(int month) {
     static const Rgba colours[12] = {
         {40, 125, 60, 255},   {215, 60, 110, 255}, {240, 145, 180, 255}, {70, 55, 85, 255},
@@ -195,7 +195,9 @@ Canvas drawCard(int id, int width, int height, TextRenderer& text) {
         TextStyle title{Face::ExtraBold, static_cast<int>(px(20)), {150, 30, 20, 255}, 0, {}};
         text.drawCentred(c, "보너스", title, px(8), h * 0.08f, w - px(16), h * 0.16f);
         float cy = h * 0.47f;
-        fillCircle(c, w / 2, cy, px(30), {190, 30, 30, 255});
+        // The two two-pi cards carry different discs, as the printed ones carry different pictures.
+        Rgba disc = id == 50 ? Rgba{30, 80, 175, 255} : Rgba{190, 30, 30, 255};
+        fillCircle(c, w / 2, cy, px(30), disc);
         strokeCircle(c, w / 2, cy, px(30), px(3), {255, 245, 200, 255});
         TextStyle big{Face::ExtraBold, static_cast<int>(px(34)), {255, 255, 255, 255}, 0, {}};
         text.drawCentred(c, "+" + std::to_string(info.piValue), big, w / 2 - px(30), cy - px(30), px(60), px(60));

@@ -26,6 +26,7 @@ struct CardInfo {
 CardInfo cardInfo(int id);
 bool isDrawableCard(int id);
 Rgba monthColour(int month);
+Rgba ribbonColour(RibbonGroup group);  // the ribbon drawn on the card and its kind tag
 const char* monthFlower(int month);  // "송학", "매조", ...
 
 // Draws card `id` filling a w x h picture.

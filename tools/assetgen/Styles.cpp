@@ -332,10 +332,12 @@ ButtonState buttonStateFromName(const std::string& frameName) {
     std::vector<std::string> tokens = nameTokens(frameName);
     for (const std::string& t : tokens)
         if (t == "disable" || t == "lock" || t == "disabled") return ButtonState::Disabled;
-    for (const std::string& t : tokens) {
-        size_t digits = t.find_first_not_of("0123456789");
-        std::string rest = digits == std::string::npos ? "" : t.substr(digits);
+    // The last on/off word decides: "setup_btn_on_off" is the normal image of the ON button.
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        size_t digits = it->find_first_not_of("0123456789");
+        std::string rest = digits == std::string::npos ? "" : it->substr(digits);
         if (rest == "on") return ButtonState::Pressed;
+        if (rest == "off") return ButtonState::Normal;
     }
     return ButtonState::Normal;
 }

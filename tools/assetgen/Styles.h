@@ -13,6 +13,7 @@ enum class ButtonState { Normal, Pressed, Disabled };
 
 // Read from the frame name the way the art is named: "..._on", "...OnBtn", "..._02on",
 // "100on_1" are the pressed / selected image; "_disable" and "_lock" the disabled one.
+// The last "on" or "off" word counts: "setup_btn_on_off" is the ON button's normal image.
 ButtonState buttonStateFromName(const std::string& frameName);
 
 // The frame's base colour: the manifest's colour, or one picked from the name so that
