@@ -97,7 +97,7 @@ public:
 // The bridge in use; never null.
 CPlatformBridge& GetPlatformBridge();
 // Installs `bridge` (not owned; it must outlive its use). Null goes back to CNoPlatformBridge.
-// Returns the bridge that was installed before.
+// Returns the bridge that was installed before, or null when none was (CNoPlatformBridge).
 CPlatformBridge* SetPlatformBridge(CPlatformBridge* bridge);
 
 // One analytics event: category, action, label.
