@@ -67,15 +67,19 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::setSpriteFrame(const std::string& frameOrFile) { showFrameOrFile(frameOrFile); }
 
+bool Sprite::showsNamedFrame() const { return frame_ && frame_.get() == namedFrame_.get(); }
+
+bool Sprite::isPlaceholder() const { return placeholder_ && showsNamedFrame(); }
+
 const std::string& Sprite::getImageName() const {
     static const std::string kNone;
-    return frame_ && frame_ == namedFrame_ ? name_ : kNone;
+    return showsNamedFrame() ? name_ : kNone;
 }
 
 void Sprite::setTexture(Texture* texture) {
     if (!texture) {
         frame_ = nullptr;
-        namedFrame_ = nullptr;
+        namedFrame_ = WeakRef<SpriteFrame>();
         name_.clear();
         placeholder_ = false;
         setContentSize(Size());
@@ -93,9 +97,9 @@ void Sprite::setTextureRect(const Rect& rectInPixels) {
     if (!texture) return;
     RefPtr<SpriteFrame> cell = SpriteFrame::create(texture, rectInPixels, false, Vec2(), rectInPixels.size);
     // A cell of the image keeps the image's name: it is still that picture, cut.
-    const bool keepName = frame_ == namedFrame_;
+    const bool keepName = showsNamedFrame();
     frame_ = cell;
-    if (keepName) namedFrame_ = cell;
+    if (keepName) namedFrame_ = WeakRef<SpriteFrame>(cell.get());
     setContentSize(rectInPixels.size);
 }
 
@@ -103,7 +107,7 @@ Rect Sprite::getTextureRect() const { return frame_ ? frame_->rect() : Rect(); }
 
 void Sprite::showNamed(const std::string& name, RefPtr<SpriteFrame> frame, bool placeholder) {
     name_ = name;
-    namedFrame_ = frame;
+    namedFrame_ = WeakRef<SpriteFrame>(frame.get());
     placeholder_ = placeholder;
     frame_ = std::move(frame);
     setContentSize(placeholder_ ? kPlaceholderSize : frame_->originalSize());

@@ -55,7 +55,7 @@ public:
     // logs use it.
     const std::string& getImageName() const;
     // True while the sprite shows the placeholder for an image it could not find.
-    bool isPlaceholder() const { return placeholder_ && frame_ == namedFrame_; }
+    bool isPlaceholder() const;
 
     // The whole texture: the texture rectangle and the content size are reset to the new
     // texture's size (a photo replaced in place takes the new photo's size). null clears
@@ -89,10 +89,13 @@ private:
     void showFrameOrFile(const std::string& frameOrFile);
 
     RefPtr<SpriteFrame> frame_;
+    bool showsNamedFrame() const;
+
     // The name of the image and the frame it gave; the name stands while that frame shows
-    // (an animation that restores its original frame gets the name back).
+    // (an animation that restores its original frame gets the name back). Watched, not
+    // held: a picture the sprite no longer shows must not stay in memory for its name.
     std::string name_;
-    RefPtr<SpriteFrame> namedFrame_;
+    WeakRef<SpriteFrame> namedFrame_;
     bool placeholder_ = false;
     bool flipX_ = false, flipY_ = false;
 };

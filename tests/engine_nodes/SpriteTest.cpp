@@ -193,6 +193,18 @@ TEST_F(SpriteTest, SetTextureResetsTheRectToTheNewTexture) {
     EXPECT_TRUE(recorder.quads.empty());
 }
 
+// A photo replaced by a card frame must not stay in memory because the sprite remembers
+// the photo's name.
+TEST_F(SpriteTest, AnImageNoLongerShownIsNotKeptAlive) {
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(makeTexture("p_7_1.png", 20, 20));
+    EXPECT_EQ(sprite->getImageName(), "p_7_1.png");
+    sprite->setSpriteFrame(makeFrame("card_10", 10, 10));
+    TextureCache::instance().removeUnusedTextures();
+    EXPECT_EQ(TextureCache::instance().getTextureForKey("p_7_1.png"), nullptr);
+    EXPECT_NE(TextureCache::instance().getTextureForKey("card_10.texture"), nullptr);
+    EXPECT_EQ(sprite->getImageName(), "");
+}
+
 TEST_F(SpriteTest, DrawsWithItsColourAndOpacity) {
     makeFrame("ico_heart", 10, 10);
     RefPtr<Sprite> heart = Sprite::create("ico_heart");
