@@ -56,6 +56,21 @@ TEST(Dealer, IdentityShuffleDealsFromTheEndOfTheDeck) {
   EXPECT_EQ(f.sink.deals[1].startKind, 1);  // later games keep the leader
 }
 
+TEST(Dealer, AComputerPresidentIsListedOnce) {
+  // As the identity shuffle, but cards 21 and 24 trade places with cards 0 and 1:
+  // the local hand (29..20) keeps three of June and three of July only.
+  std::vector<int32_t> values = identityShuffle(0);
+  values[21] = 0;
+  values[24] = 1;
+  EngineFixture f;
+  f.random = CScriptedRandom(values);
+  f.engine.setSingleMode();
+  const _tagShuffleCard& d = f.sink.deals.at(0);
+  EXPECT_EQ(firstFourOfAMonth(d.hand, 10), -1);
+  EXPECT_EQ(+d.presidentUserId[0], COMPUTER_USER_ID);
+  EXPECT_EQ(+d.presidentUserId[1], 0);
+}
+
 TEST(Dealer, ComputerMoneyIsEightyToOneHundredNineteenPointNinePercent) {
   const struct {
     int32_t draw;

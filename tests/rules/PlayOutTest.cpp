@@ -1,6 +1,8 @@
 // Playing records out on the card state as the table does after its animations.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "EngineFixture.h"
 #include "rules/PlayOut.h"
 
@@ -259,6 +261,26 @@ TEST(PlayOut, RecordsThatDoNotFitAreReported) {
   EXPECT_FALSE(playOutPlay(f.s, playRecord(777, 1, {4}, {}, {}), &error));
   EXPECT_FALSE(playOutPlay(f.s, playRecord(kLocalId, 1, {31}, {}, {}, {41}), &error));
   EXPECT_NE(error.find("41"), std::string::npos);
+}
+
+TEST(PlayOut, ACaptureLongerThanTheRecordLeavesTheRestOnTheField) {
+  // A bomb after three bonus flips whose flip then eats a ppuk: eleven cards, the
+  // record lists ten; the last stays on the field and nothing is lost.
+  EngineFixture f;
+  f.field({{4}, {28, 29, 30}});
+  f.hand(0, {5, 6, 7, 2});
+  f.deck({48, 49, 50, 31, 10});
+  const std::set<CardId> inPlay = {4, 28, 29, 30, 5, 6, 7, 2, 48, 49, 50, 31, 10};
+  for (CardId c = 0; c < kDeckCardCount; ++c) {
+    if (!inPlay.count(c)) f.s.pilesOf(1).add(c);  // every other card: the opponent's
+  }
+  ASSERT_EQ(checkCardConservation(f.s), "");
+  const auto& r = f.play(0, 5, 6, 7);
+  EXPECT_EQ(taken(r), Cards({48, 49, 50, 5, 6, 7, 4, 31, 28, 29}));
+  std::string error;
+  ASSERT_TRUE(playOutPlay(f.s, r, &error)) << error;
+  EXPECT_GE(f.s.findOnField(30), 0);
+  EXPECT_EQ(checkCardConservation(f.s), "");
 }
 
 TEST(PlayOut, ArbitraryRecordsNeverWriteOutsideTheState) {
