@@ -4,10 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Director.h"
 #include "engine/input/TouchListener.h"
 #include "engine/render/Renderer.h"
 
 namespace mp {
+namespace {
+constexpr const char* kGlideTimer = "ScrollView.glide";
+}  // namespace
 
 // Drawn first and last among the scroll view's children: opens and closes the clip.
 class ScrollView::ClipEdge : public Node {
@@ -113,10 +117,12 @@ bool ScrollView::showsWorldPoint(Vec2 worldPoint) const {
 
 bool ScrollView::touchBegan(const Touch& touch) {
     if (touchId_ != -1 || !showsWorldPoint(touch.location)) return false;
+    stopGliding();  // a finger on a gliding list holds it
     touchId_ = touch.id;
     touchStart_ = convertToNodeSpace(touch.location);
     offsetStart_ = getContentOffset();
     dragged_ = false;
+    samples_.assign(1, Sample{Director::instance().getTotalTime(), offsetStart_});
     return true;
 }
 
@@ -127,14 +133,11 @@ void ScrollView::touchMoved(const Touch& touch) {
     const Vec2 delta(alongX ? moved.x : 0, alongY ? moved.y : 0);
     if (!dragged_ && delta.length() < kDragThreshold) return;
     dragged_ = true;
-
-    // Along each axis the content moves between its two ends; content that fits the view
-    // stays where it is.
-    const Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
-    Vec2 offset = getContentOffset();
-    if (alongX && lo.x < hi.x) offset.x = std::clamp(offsetStart_.x + delta.x, lo.x, hi.x);
-    if (alongY && lo.y < hi.y) offset.y = std::clamp(offsetStart_.y + delta.y, lo.y, hi.y);
-    setContentOffset(offset);
+    RefPtr<ScrollView> keepAlive(this);  // the scroll callback may close the list
+    moveBy(offsetStart_ + delta - getContentOffset());
+    const double now = Director::instance().getTotalTime();
+    samples_.push_back(Sample{now, getContentOffset()});
+    std::erase_if(samples_, [now](const Sample& s) { return s.time < now - kFlingWindow; });
 }
 
 void ScrollView::touchEnded(const Touch& touch) {
@@ -142,10 +145,53 @@ void ScrollView::touchEnded(const Touch& touch) {
     // `dragged_` stays set until the next touch: the buttons hear this touch end after
     // the view does, and must still see that it scrolled.
     touchId_ = -1;
+    if (!dragged_) return;
+    const double now = Director::instance().getTotalTime();
+    std::erase_if(samples_, [now](const Sample& s) { return s.time < now - kFlingWindow; });
+    if (samples_.size() < 2 || samples_.back().time <= samples_.front().time) return;  // rested, or no time passed
+    const float span = static_cast<float>(samples_.back().time - samples_.front().time);
+    glideSpeed_ = (samples_.back().offset - samples_.front().offset) * (1 / span);
+    samples_.clear();
+    if (glideSpeed_.length() < kMinFlingSpeed) return;
+    WeakRef<ScrollView> self(this);
+    schedule(kGlideTimer, [self](float dt) { if (ScrollView* v = self.get()) v->glide(dt); });
+}
+
+void ScrollView::moveBy(Vec2 delta) {
+    // Along each axis the content moves between its two ends; content that fits the view
+    // stays where it is.
+    const bool alongX = direction_ != Direction::Vertical, alongY = direction_ != Direction::Horizontal;
+    const Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
+    Vec2 offset = getContentOffset();
+    if (alongX && lo.x < hi.x) offset.x = std::clamp(offset.x + delta.x, lo.x, hi.x);
+    if (alongY && lo.y < hi.y) offset.y = std::clamp(offset.y + delta.y, lo.y, hi.y);
+    setContentOffset(offset);
+}
+
+void ScrollView::glide(float dt) {
+    RefPtr<ScrollView> keepAlive(this);
+    const Vec2 before = getContentOffset();
+    const Vec2 step = glideSpeed_ * dt;
+    moveBy(step);
+    if (!isGliding()) return;  // the scroll callback stopped it
+    const Vec2 after = getContentOffset();
+    // An axis that reached its end stops there.
+    if (std::fabs(after.x - before.x) < std::fabs(step.x) * 0.5f) glideSpeed_.x = 0;
+    if (std::fabs(after.y - before.y) < std::fabs(step.y) * 0.5f) glideSpeed_.y = 0;
+    glideSpeed_ = glideSpeed_ * std::exp(-kFlingDecay * dt);
+    if (glideSpeed_.length() < kMinFlingSpeed) stopGliding();
+}
+
+bool ScrollView::isGliding() const { return isScheduled(kGlideTimer); }
+
+void ScrollView::stopGliding() {
+    glideSpeed_ = Vec2();
+    if (isScheduled(kGlideTimer)) unschedule(kGlideTimer);
 }
 
 void ScrollView::onExit() {
     touchId_ = -1;
+    stopGliding();
     Node::onExit();
 }
 

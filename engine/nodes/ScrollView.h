@@ -17,8 +17,11 @@
 // buttons under the finger see it too). Once it has moved kDragThreshold from where it
 // began, the content follows the finger along the scroll direction, held between the top
 // and the end (a container that fits the view does not move), and every press that began
-// inside is cancelled (Menu asks through TouchClip). There is no fling: the content
-// stops where the finger lifts.
+// inside is cancelled (Menu asks through TouchClip). A finger that lifts while still
+// moving flings the content: it glides on at the finger's last speed (measured over the
+// last kFlingWindow seconds of the clock), slowing down by kFlingDecay per second, and
+// stops at an end or when a new touch begins. A finger that rested before lifting does not
+// fling. The glide runs on the frame step (virtual time in tests).
 //
 // The did-scroll callback runs after every change of the offset, dragged or set.
 //
@@ -28,6 +31,7 @@
 //
 // Anchor (0, 0), position from the lower-left corner of the view.
 #include <functional>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/nodes/TouchClip.h"
@@ -41,6 +45,9 @@ class ScrollView : public Node, public TouchClip {
 public:
     enum class Direction { Vertical, Horizontal, Both };
     static constexpr float kDragThreshold = 10;
+    static constexpr double kFlingWindow = 0.1;     // seconds of movement that set the speed
+    static constexpr float kFlingDecay = 4;         // speed falls by e^-4 each second
+    static constexpr float kMinFlingSpeed = 20;     // points per second; slower stops
 
     // A new empty container of the view's size when none is given.
     static RefPtr<ScrollView> create(Size viewSize, Node* container = nullptr);
@@ -75,6 +82,10 @@ public:
 
     // True while (and after, until the next touch) a touch has dragged the content.
     bool isDragging() const { return dragged_; }
+    // True while the content glides after a fling.
+    bool isGliding() const;
+    // Stops a glide where it is.
+    void stopGliding();
 
     // TouchClip
     bool showsWorldPoint(Vec2 worldPoint) const override;
@@ -87,6 +98,12 @@ private:
     bool touchBegan(const Touch& touch);
     void touchMoved(const Touch& touch);
     void touchEnded(const Touch& touch);
+    void moveBy(Vec2 delta);  // held between the ends; returns through setContentOffset
+    void glide(float dt);
+    struct Sample {
+        double time;
+        Vec2 offset;
+    };
 
     RefPtr<Node> container_;
     // First and last children: push and pop the clip around everything drawn under the
@@ -102,6 +119,8 @@ private:
     Vec2 touchStart_;   // in the view's space
     Vec2 offsetStart_;
     bool dragged_ = false;
+    std::vector<Sample> samples_;  // offsets of the current drag, within the fling window
+    Vec2 glideSpeed_;             // points per second
 };
 
 }  // namespace mp

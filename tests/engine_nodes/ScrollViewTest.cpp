@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EngineSelectors.h"
 #include "NodesFixture.h"
 #include "engine/core/Layer.h"
@@ -122,6 +124,84 @@ TEST_F(ScrollViewTest, DraggingScrollsBetweenTheEndsAndCancelsThePress) {
     finger.move(Vec2(203, 246));
     finger.up();
     EXPECT_EQ(pressed, (std::vector<int>{0}));
+}
+
+// A flick: 20 points in one frame, then 6 in the next, then lift. The list glides on at
+// the finger's speed (26 points over 2 frames: 780 points a second) and slows down, about
+// 780 / 4 = 195 points further in all.
+TEST_F(ScrollViewTest, AFlickGlidesOnAndSlowsDown) {
+    harness::Finger finger;
+    finger.down(Vec2(200, 150));
+    frames(1);
+    finger.move(Vec2(200, 170));
+    frames(1);
+    finger.move(Vec2(200, 176));
+    EXPECT_EQ(list->getContentOffset(), Vec2(0, -374));
+    finger.up();
+    EXPECT_TRUE(list->isGliding());
+    scrolls.clear();
+    frames(1);
+    EXPECT_NEAR(list->getContentOffset().y, -374 + 13, 0.01);  // one frame at full speed
+    frames(180);
+    EXPECT_FALSE(list->isGliding());
+    EXPECT_GT(list->getContentOffset().y, -374 + 180);
+    EXPECT_LT(list->getContentOffset().y, -374 + 205);
+    // Every glide step was a scroll the screen heard, each one further on.
+    ASSERT_GT(scrolls.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(scrolls.begin(), scrolls.end()));
+    EXPECT_EQ(scrolls.back(), list->getContentOffset().y);
+}
+
+TEST_F(ScrollViewTest, AFlingStopsAtTheEndAtANewTouchAndWhenTheFingerRested) {
+    harness::Finger finger;
+    // Hard flick towards the end: it stops exactly there.
+    finger.down(Vec2(200, 110));
+    frames(1);
+    finger.move(Vec2(200, 290));
+    finger.up();
+    frames(120);
+    EXPECT_EQ(list->getContentOffset(), Vec2(0, 0));
+    EXPECT_FALSE(list->isGliding());
+
+    // A finger put on a gliding list holds it.
+    list->scrollToTop();
+    finger.down(Vec2(200, 150));
+    frames(1);
+    finger.move(Vec2(200, 200));
+    finger.up();
+    frames(2);
+    ASSERT_TRUE(list->isGliding());
+    finger.down(Vec2(200, 200));
+    const Vec2 held = list->getContentOffset();
+    frames(30);
+    EXPECT_FALSE(list->isGliding());
+    EXPECT_EQ(list->getContentOffset(), held);
+    finger.up();
+
+    // Moved, then rested a while before lifting: no glide.
+    list->scrollToTop();
+    finger.down(Vec2(200, 150));
+    frames(1);
+    finger.move(Vec2(200, 200));
+    frames(10);
+    finger.up();
+    EXPECT_FALSE(list->isGliding());
+}
+
+// The screen is swapped while its list glides: nothing runs on the dead list.
+TEST_F(ScrollViewTest, AGlidingListCanBeRemoved) {
+    harness::Finger finger;
+    finger.down(Vec2(200, 150));
+    frames(1);
+    finger.move(Vec2(200, 200));
+    finger.up();
+    ASSERT_TRUE(list->isGliding());
+    WeakRef<ScrollView> watch(list.get());
+    list->removeFromParent();
+    list = nullptr;
+    rows.clear();
+    EXPECT_FALSE(watch.alive());
+    frames(10);
 }
 
 TEST_F(ScrollViewTest, AContainerThatFitsDoesNotMoveAndHorizontalListsMoveSideways) {
