@@ -20,6 +20,15 @@ WeakRef<EditBox>& focusedBox() {
     return box;
 }
 
+EditBox::KeyboardHook& keyboardHook() {
+    static EditBox::KeyboardHook hook;
+    return hook;
+}
+
+void tellKeyboard(EditBox* focused) {
+    if (EditBox::KeyboardHook hook = keyboardHook()) hook(focused);
+}
+
 // The byte lengths of each code point.
 std::vector<std::string_view> codePoints(std::string_view text) {
     std::vector<std::string_view> points;
@@ -179,11 +188,14 @@ bool EditBox::isEditing() const { return focusedBox().get() == this; }
 
 EditBox* EditBox::focused() { return focusedBox().get(); }
 
+void EditBox::setKeyboardHook(KeyboardHook hook) { keyboardHook() = std::move(hook); }
+
 void EditBox::beginEditing() {
     if (!enabled_ || isEditing()) return;
     RefPtr<EditBox> keepAlive(this);
     if (EditBox* other = focused()) other->endEditing();
     focusedBox() = WeakRef<EditBox>(this);
+    tellKeyboard(this);
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
 
@@ -191,6 +203,7 @@ void EditBox::endEditing() {
     if (!isEditing()) return;
     RefPtr<EditBox> keepAlive(this);
     focusedBox() = WeakRef<EditBox>();
+    tellKeyboard(nullptr);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 

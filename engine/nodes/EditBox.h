@@ -22,6 +22,7 @@
 //
 // A disabled box takes no taps and ignores typing; disabling the box being edited ends
 // its editing. Anchor (0.5, 0.5).
+#include <functional>
 #include <string>
 
 #include "engine/core/Node.h"
@@ -100,6 +101,12 @@ public:
     void insertText(const std::string& utf8);
     void deleteBackward();
     void pressReturn();
+    // Called with the box that begins editing, and with null when editing ends: the
+    // platform shows or hides its keyboard (the desktop starts or stops text input). One
+    // hook for the program; empty by default.
+    using KeyboardHook = std::function<void(EditBox* focused)>;
+    static void setKeyboardHook(KeyboardHook hook);
+
     // Test hook: begins editing if the box is not editing yet (as a tap would), then types
     // `utf8` as one keyboard input.
     void typeText(const std::string& utf8);

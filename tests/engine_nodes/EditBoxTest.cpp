@@ -26,6 +26,10 @@ public:
 
 class EditBoxTest : public NodesTest {
 protected:
+    void TearDown() override {
+        EditBox::setKeyboardHook(nullptr);  // a test's hook must not outlive it
+        NodesTest::TearDown();
+    }
     RefPtr<EditBox> addBox(Vec2 position, Recorder* delegate) {
         makeFrame("txt_area.pvr.ccz", 40, 40);
         RefPtr<EditBox> box = EditBox::create(Size(300, 50), Scale9Sprite::create("txt_area.pvr.ccz", Rect(16, 16, 1, 1)));
@@ -61,8 +65,11 @@ TEST_F(EditBoxTest, OnlyOneBoxEditsAtATime) {
     Recorder second;
     RefPtr<EditBox> a = addBox(Vec2(200, 300), &events);
     RefPtr<EditBox> b = addBox(Vec2(200, 500), &second);
+    std::vector<EditBox*> keyboard;  // what the platform's keyboard was told
+    EditBox::setKeyboardHook([&](EditBox* focused) { keyboard.push_back(focused); });
     a->typeText("a");
     b->typeText("b");
+    EXPECT_EQ(keyboard, (std::vector<EditBox*>{a.get(), nullptr, b.get()}));
     EXPECT_FALSE(a->isEditing());
     EXPECT_TRUE(b->isEditing());
     EXPECT_EQ(events.calls, (std::vector<std::string>{"began", "changed:a", "ended"}));
@@ -70,6 +77,7 @@ TEST_F(EditBoxTest, OnlyOneBoxEditsAtATime) {
     b->removeFromParent();  // leaving the screen ends editing
     EXPECT_EQ(EditBox::focused(), nullptr);
     EXPECT_EQ(second.calls.back(), "ended");
+    EXPECT_EQ(keyboard.back(), nullptr);
 }
 
 // The guestbook empties the box from inside textChanged.
