@@ -7,8 +7,11 @@ namespace assetgen {
 
 namespace {
 uint8_t lerp8(uint8_t a, uint8_t b, float t) {
-    return static_cast<uint8_t>(std::lround(a + (b - a) * std::clamp(t, 0.0f, 1.0f)));
+    return static_cast<uint8_t>(a + (b - a) * std::clamp(t, 0.0f, 1.0f) + 0.5f);
 }
+
+// std::hypot guards against overflow we cannot have here, and costs a third of the run.
+float length(float x, float y) { return std::sqrt(x * x + y * y); }
 }  // namespace
 
 Rgba mix(Rgba a, Rgba b, float t) {
@@ -30,16 +33,23 @@ void Canvas::blend(int x, int y, Rgba c, float coverage) {
     float sa = (c.a / 255.0f) * std::clamp(coverage, 0.0f, 1.0f);
     if (sa <= 0) return;
     uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    if (sa >= 1.0f || p[3] == 0) {  // opaque paint, or nothing underneath: no mixing needed
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = static_cast<uint8_t>(sa * 255 + 0.5f);
+        return;
+    }
     float da = p[3] / 255.0f;
     float oa = sa + da * (1 - sa);
     auto channel = [&](uint8_t s, uint8_t d) {
         float v = (s * sa + d * da * (1 - sa)) / oa;
-        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+        return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
     };
     p[0] = channel(c.r, p[0]);
     p[1] = channel(c.g, p[1]);
     p[2] = channel(c.b, p[2]);
-    p[3] = static_cast<uint8_t>(std::lround(oa * 255));
+    p[3] = static_cast<uint8_t>(oa * 255 + 0.5f);
 }
 
 void Canvas::fill(Rgba c) {
@@ -95,18 +105,18 @@ float sdRoundRect(float px, float py, float x, float y, float w, float h, float 
     float cx = x + w / 2, cy = y + h / 2;
     float qx = std::fabs(px - cx) - (w / 2 - radius);
     float qy = std::fabs(py - cy) - (h / 2 - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    float outside = length(std::max(qx, 0.0f), std::max(qy, 0.0f));
     float inside = std::min(std::max(qx, qy), 0.0f);
     return outside + inside - radius;
 }
 
-float sdCircle(float px, float py, float cx, float cy, float r) { return std::hypot(px - cx, py - cy) - r; }
+float sdCircle(float px, float py, float cx, float cy, float r) { return length(px - cx, py - cy) - r; }
 
 float sdSegment(float px, float py, float ax, float ay, float bx, float by, float halfWidth) {
     float dx = bx - ax, dy = by - ay;
     float len2 = dx * dx + dy * dy;
     float t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0f, 1.0f) : 0.0f;
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy)) - halfWidth;
+    return length(px - (ax + t * dx), py - (ay + t * dy)) - halfWidth;
 }
 
 float sdPolygon(float px, float py, const std::vector<float>& pts) {

@@ -118,7 +118,13 @@ std::string spriteSheetPlist(const std::vector<PlistFrame>& frames, const std::s
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::path p(path);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    if (p.has_parent_path()) {
+        // Several writers may create the same folder at once; only a folder that is still
+        // missing afterwards is a failure.
+        std::error_code ec;
+        std::filesystem::create_directories(p.parent_path(), ec);
+        if (!std::filesystem::is_directory(p.parent_path())) throw std::runtime_error("cannot create " + p.parent_path().string());
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);

@@ -1,6 +1,12 @@
 #include "Pack.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "BitmapFontWriter.h"
 #include "Formats.h"
@@ -51,33 +57,61 @@ void writeSheet(const SheetSpec& sheet, const std::string& outDir, TextRenderer&
     writeFile(outDir + "/" + sheet.plistPath(),
               spriteSheetPlist(frames, fileNameOf(sheet.texturePath()), texture.width, texture.height));
 }
+
+// Runs job(i) for i in 0..count-1 on a few threads; the first failure is rethrown.
+void parallelFor(size_t count, const std::function<void(size_t)>& job) {
+    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w)
+        threads.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++) {
+                try {
+                    job(i);
+                } catch (...) {
+                    std::lock_guard lock(failureMutex);
+                    if (!failure) failure = std::current_exception();
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
 }  // namespace
 
 PackStats writePack(const Manifest& manifest, const std::string& outDir, const std::string& fontDir) {
     TextRenderer text(fontDir);
     PackStats stats;
+    // Sheets, standalone textures, fonts and sounds are independent: draw them side by side.
+    std::vector<std::function<void()>> jobs;
     for (const SheetSpec& sheet : manifest.sheets) {
         if (sheet.standalone) {
             for (const FrameSpec& f : sheet.frames) {
-                writeFile(outDir + "/" + f.name, encodePvrCcz(drawFrame(f, text)));
+                jobs.push_back([&, f] { writeFile(outDir + "/" + f.name, encodePvrCcz(drawFrame(f, text))); });
                 ++stats.standaloneTextures;
             }
             continue;
         }
-        writeSheet(sheet, outDir, text);
+        jobs.push_back([&] { writeSheet(sheet, outDir, text); });
         ++stats.sheets;
         stats.frames += static_cast<int>(sheet.frames.size());
     }
     for (const FontSpec& font : manifest.fonts) {
-        BitmapFontFiles files = makeBitmapFont(font, text);
-        writeFile(outDir + "/" + font.file, files.fnt);
-        writeFile(outDir + "/" + folderOf(font.file) + files.pageFileName, files.page);
+        jobs.push_back([&] {
+            BitmapFontFiles files = makeBitmapFont(font, text);
+            writeFile(outDir + "/" + font.file, files.fnt);
+            writeFile(outDir + "/" + folderOf(font.file) + files.pageFileName, files.page);
+        });
         ++stats.fonts;
     }
     for (const SoundSpec& sound : manifest.sounds) {
-        writeFile(outDir + "/" + sound.file, encodeOggVorbis(synthesize(sound), hashName(sound.file)));
+        jobs.push_back(
+            [&] { writeFile(outDir + "/" + sound.file, encodeOggVorbis(synthesize(sound), hashName(sound.file))); });
         ++stats.sounds;
     }
+    parallelFor(jobs.size(), [&](size_t i) { jobs[i](); });
     return stats;
 }
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -23,35 +23,57 @@ bool isAssetName(const std::string& s) {
     return false;
 }
 
-// printf pattern -> regular expression; "" when the text holds no conversion.
-std::string patternRegex(const std::string& name) {
-    std::string re;
+// A printf pattern as a list of pieces: literal characters, "%d" (one or more digits),
+// "%c" (any one character) and "%s" (any text, possibly empty).
+struct Piece {
+    enum Kind { Literal, Digits, AnyChar, AnyText } kind;
+    char c = 0;
+};
+
+// nullopt when the name holds no conversion (it is then compared as it stands).
+std::optional<std::vector<Piece>> patternPieces(const std::string& name) {
+    std::vector<Piece> pieces;
     bool any = false;
     for (size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c == '%' && i + 1 < name.size()) {
-            size_t j = i + 1;
-            if (name[j] == '%') {
-                re += "%";
-                i = j;
+        if (name[i] == '%' && i + 1 < name.size()) {
+            if (name[i + 1] == '%') {
+                pieces.push_back({Piece::Literal, '%'});
+                ++i;
                 continue;
             }
+            size_t j = i + 1;
             while (j < name.size() && (std::isdigit(static_cast<unsigned char>(name[j])) || name[j] == 'l')) ++j;
-            if (j < name.size()) {
+            if (j < name.size() && std::isalpha(static_cast<unsigned char>(name[j]))) {
                 char k = name[j];
-                if (k == 'd' || k == 'u' || k == 'i') re += "[0-9]+";
-                else if (k == 'c') re += ".";
-                else if (k == 's') re += ".*";
-                else re += ".*";
+                pieces.push_back({k == 'd' || k == 'u' || k == 'i' ? Piece::Digits
+                                  : k == 'c'                       ? Piece::AnyChar
+                                                                   : Piece::AnyText});
                 any = true;
                 i = j;
                 continue;
             }
         }
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) re += '\\';
-        re += c;
+        pieces.push_back({Piece::Literal, name[i]});
     }
-    return any ? re : "";
+    if (!any) return std::nullopt;
+    return pieces;
+}
+
+bool matches(const std::vector<Piece>& p, size_t pi, const std::string& s, size_t si) {
+    if (pi == p.size()) return si == s.size();
+    switch (p[pi].kind) {
+        case Piece::Literal: return si < s.size() && s[si] == p[pi].c && matches(p, pi + 1, s, si + 1);
+        case Piece::AnyChar: return si < s.size() && matches(p, pi + 1, s, si + 1);
+        case Piece::Digits:
+            for (size_t end = si; end < s.size() && std::isdigit(static_cast<unsigned char>(s[end])); ++end)
+                if (matches(p, pi + 1, s, end + 1)) return true;
+            return false;
+        case Piece::AnyText:
+            for (size_t end = si; end <= s.size(); ++end)
+                if (matches(p, pi + 1, s, end)) return true;
+            return false;
+    }
+    return false;
 }
 }  // namespace
 
@@ -108,11 +130,10 @@ bool isCheckableName(const std::string& name) {
 
 bool manifestHasName(const Manifest& manifest, const std::string& name) {
     std::vector<std::string> names = manifest.allNames();
-    std::string re = patternRegex(name);
-    if (re.empty()) return std::find(names.begin(), names.end(), name) != names.end();
-    std::regex pattern(re);
+    auto pieces = patternPieces(name);
+    if (!pieces) return std::find(names.begin(), names.end(), name) != names.end();
     for (const std::string& n : names)
-        if (std::regex_match(n, pattern)) return true;
+        if (matches(*pieces, 0, n, 0)) return true;
     return false;
 }
 

@@ -80,26 +80,31 @@ TTF_Font* TextRenderer::font(Face face, int size, int outline) {
 Canvas TextRenderer::render(std::string_view text, const TextStyle& style) {
     std::vector<Canvas> lines;
     int width = 0, height = 0;
+    std::unique_lock lock(mutex_);
     TTF_Font* fill = font(style.face, style.size, 0);
+    TTF_Font* ringFont = style.outline > 0 ? font(style.face, style.size, style.outline) : nullptr;
     int lineSkip = TTF_FontLineSkip(fill) + 2 * style.outline;
+    lock.unlock();
+    // One glyph mask (and its outline) per line, rendered under the lock.
+    auto renderMask = [&](TTF_Font* f, const std::string& line) {
+        std::lock_guard guard(mutex_);
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(f, line.c_str(), white);
+        if (!surface) throw std::runtime_error(std::string("TTF_RenderUTF8_Blended: ") + TTF_GetError());
+        Canvas mask = fromSurface(surface);
+        SDL_FreeSurface(surface);
+        return mask;
+    };
     for (const std::string& line : splitLines(text)) {
         Canvas rendered;
         if (!line.empty()) {
-            SDL_Color white{255, 255, 255, 255};
-            SDL_Surface* body = TTF_RenderUTF8_Blended(fill, line.c_str(), white);
-            if (!body) throw std::runtime_error(std::string("TTF_RenderUTF8_Blended: ") + TTF_GetError());
-            Canvas mask = fromSurface(body);
-            SDL_FreeSurface(body);
+            Canvas mask = renderMask(fill, line);
             rendered = Canvas(mask.width + 2 * style.outline, lineSkip);
-            if (style.outline > 0) {
-                SDL_Surface* ring = TTF_RenderUTF8_Blended(font(style.face, style.size, style.outline), line.c_str(), white);
-                if (ring) {
-                    Canvas ringMask = fromSurface(ring);
-                    SDL_FreeSurface(ring);
-                    for (int y = 0; y < ringMask.height && y < rendered.height; ++y)
-                        for (int x = 0; x < ringMask.width && x < rendered.width; ++x)
-                            rendered.blend(x, y, style.outlineColour, ringMask.at(x, y).a / 255.0f);
-                }
+            if (ringFont) {
+                Canvas ringMask = renderMask(ringFont, line);
+                for (int y = 0; y < ringMask.height && y < rendered.height; ++y)
+                    for (int x = 0; x < ringMask.width && x < rendered.width; ++x)
+                        rendered.blend(x, y, style.outlineColour, ringMask.at(x, y).a / 255.0f);
             }
             for (int y = 0; y < mask.height && y + style.outline < rendered.height; ++y)
                 for (int x = 0; x < mask.width; ++x)

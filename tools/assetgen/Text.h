@@ -1,8 +1,10 @@
 #pragma once
 // Text drawn through SDL2_ttf with the Nanum fonts. TTF_Init needs no video device, so the
-// generator runs on machines without a display.
+// generator runs on machines without a display. Safe to share between threads: every call
+// into SDL_ttf (and FreeType under it) is made under one lock.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +47,7 @@ private:
     TTF_Font* font(Face face, int size, int outline);
 
     std::string fontDir_;
+    std::mutex mutex_;  // guards fonts_ and every SDL_ttf call
     std::map<std::tuple<Face, int, int>, TTF_Font*> fonts_;
 };
 
