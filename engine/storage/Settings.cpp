@@ -138,6 +138,15 @@ Settings::~Settings() {
     if (dirty) flush();
 }
 
+void Settings::reopen(const std::string& filePath) {
+    flush();
+    std::lock_guard<std::mutex> lock(mutex_);
+    path_ = filePath;
+    values_.clear();
+    dirty_ = false;
+    load();
+}
+
 void Settings::load() {
     // A temp file left by a write that never reached its rename holds nothing we need.
     std::error_code ec;

@@ -39,6 +39,9 @@ public:
     bool flush();
 
     const std::string& filePath() const { return path_; }
+    // Flushes, then switches to another file and reads it (tests give each case a fresh
+    // folder; a profile switch would do the same).
+    void reopen(const std::string& filePath);
 
     enum class Type : char { Bool = 'b', Int = 'i', String = 's' };
     struct Value {

@@ -211,6 +211,18 @@ TEST_F(SettingsTest, HandWrittenFilesAreCheckedLineByLine) {
     for (const Case& c : cases) EXPECT_FALSE(Settings::parse(c.text)) << c.name;
 }
 
+TEST_F(SettingsTest, ReopeningSavesTheOldFileAndReadsTheNewOne) {
+    writeLoginValues();
+    test::TempDir other;
+    Settings settings(other.file("settings.dat"));
+    settings.setInt("PhoneNum", 5);
+    settings.reopen(path());
+    expectLoginValues(settings);
+    EXPECT_FALSE(settings.has("PhoneNum"));
+    EXPECT_EQ(settings.filePath(), path());
+    EXPECT_EQ(Settings(other.file("settings.dat")).getInt("PhoneNum"), 5) << "the unflushed change was saved first";
+}
+
 TEST_F(SettingsTest, AFailedSaveKeepsValuesInMemoryAndTheOldFile) {
     writeLoginValues();
     Settings settings(path());
