@@ -126,8 +126,13 @@ TEST_F(SelectorsTest, PressButtonSendsARealTouchThatAPopupAboveCanSwallow) {
     EXPECT_EQ(lobbyPresses, 1);
     EXPECT_EQ(popupPresses, 1);
 
+    // An invisible hit box is pressed as itself.
+    EXPECT_TRUE(harness::pressItem(swallower));
+    EXPECT_EQ(popupPresses, 2);
+
     // A hidden button is not pressed at all.
     swallower->getParent()->removeFromParent();
+    EXPECT_FALSE(harness::pressItem(swallower));  // no longer on screen
     start->setVisible(false);
     EXPECT_FALSE(harness::pressButton("btn_start_off"));
     EXPECT_EQ(lobbyPresses, 1);

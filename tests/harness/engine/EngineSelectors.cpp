@@ -162,11 +162,15 @@ void tap(Vec2 points) {
 bool pressButton(const std::string& normalImage, Node* root) {
     std::vector<MenuItemSprite*> buttons = findButtons(normalImage, root);
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-        if (!isVisibleOnScreen(*it)) continue;
-        tap(worldCentre(*it));
-        return true;
+        if (pressItem(*it)) return true;
     }
     return false;
+}
+
+bool pressItem(const Node* item) {
+    if (!isVisibleOnScreen(item)) return false;
+    tap(worldCentre(item));
+    return true;
 }
 
 // ---- time -----------------------------------------------------------------------------------

@@ -70,6 +70,9 @@ void tap(mp::Vec2 points);
 // Taps the centre of the topmost button (last in drawing order) that is visible on screen
 // and shows `normalImage` as its normal image. False, with nothing sent, when there is none.
 bool pressButton(const std::string& normalImage, mp::Node* root = nullptr);
+// Taps the centre of this node (an invisible hit-box item, a label item) when it is visible
+// on screen. False, with nothing sent, otherwise.
+bool pressItem(const mp::Node* item);
 
 // ---- time ---------------------------------------------------------------------------------
 void stepFrames(int frames, float dt = kFrame);
