@@ -21,7 +21,8 @@ std::vector<uint8_t> widen4444(const std::vector<uint8_t>& rgba) {
     return out;
 }
 
-std::vector<uint8_t> encodeJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
+// `pixels` holds 3 bytes a pixel (RGB) or 1 (grey).
+std::vector<uint8_t> encodeJpeg(int width, int height, const std::vector<uint8_t>& pixels, int components = 3) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -31,13 +32,14 @@ std::vector<uint8_t> encodeJpeg(int width, int height, const std::vector<uint8_t
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t(info.next_scanline) * size_t(width) * 3);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(pixels.data() + size_t(info.next_scanline) * size_t(width) * size_t(components));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -118,9 +120,22 @@ TEST(ImageTest, JpegPhotosDecodeToTheirSizeAndColours) {
     EXPECT_NEAR(image->rgba[2], 90, 3);
     EXPECT_EQ(image->rgba[3], 255);
 
+    // A grey photo comes out as RGBA too.
+    auto grey = decodeImage(encodeJpeg(4, 4, std::vector<uint8_t>(16, 77), 1), &error);
+    ASSERT_TRUE(grey) << error;
+    ASSERT_EQ(grey->rgba.size(), 64u);
+    EXPECT_NEAR(grey->rgba[0], 77, 2);
+    EXPECT_EQ(grey->rgba[0], grey->rgba[1]);
+    EXPECT_EQ(grey->rgba[3], 255);
+
     std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2));
     EXPECT_FALSE(decodeImage(cut, &error)) << "a half-downloaded photo must not pass as whole";
     EXPECT_FALSE(error.empty());
+    // Garbage after the start marker goes through libjpeg's error exit and comes back cleanly.
+    std::vector<uint8_t> garbage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x13, 0x37, 0x00, 0x00};
+    error.clear();
+    EXPECT_FALSE(decodeImage(garbage, &error));
+    EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
 }
 
 // Every prefix of a valid file is a truncated file: each must fail with a reason, and
