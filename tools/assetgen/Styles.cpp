@@ -86,8 +86,8 @@ void drawButton(Canvas& c, const FrameSpec& f, TextRenderer& text, bool tab) {
     if (state == ButtonState::Normal) fillRoundRect(c, r * 0.5f, h * 0.08f, w - r, h * 0.22f, h * 0.1f, withAlpha(kWhite, 60));
     strokeRoundRect(c, 0, 0, w, bodyH, r, borderWidth, border);
     float shift = state == ButtonState::Pressed ? std::max(1.0f, h / 25) : 0;
-    std::string caption = f.caption.empty() ? stripExtension(f.name) : f.caption;
-    text.drawCentred(c, caption, captionStyle(static_cast<int>(h * 0.45f), ink), borderWidth + 2,
+    // Buttons without a caption carry a picture or a label of the screen's own.
+    text.drawCentred(c, f.caption, captionStyle(static_cast<int>(h * 0.45f), ink), borderWidth + 2,
                      borderWidth + shift, w - 2 * borderWidth - 4, h - 2 * borderWidth);
 }
 
