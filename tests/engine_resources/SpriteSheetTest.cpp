@@ -41,7 +41,8 @@ std::string loginSheet() {
 class SpriteSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FileUtils::instance().addSearchPath(dir.path(), true);
+        // Only the test's folder: the generated art pack on the usual path has sheets of the same names.
+        FileUtils::instance().setSearchPaths({dir.path()});
         SpriteFrameCache::instance().removeAll();
         TextureCache::instance().removeAll();
     }

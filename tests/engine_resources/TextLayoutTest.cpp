@@ -268,7 +268,8 @@ TEST(BitmapFontTest, LayoutUsesTheBitmapFontAndFallsBackWhenItIsMissing) {
     test::SearchPathGuard guard;
     test::TempDir dir;
     dir.write("fonts/ResultNumber.fnt", std::string(kNumberFont));
-    FileUtils::instance().addSearchPath(dir.path(), true);
+    // Only the test's folder: the generated art pack has a real "fonts/level_num.fnt".
+    FileUtils::instance().setSearchPaths({dir.path()});
 
     const BitmapFont* font = loadBitmapFont("fonts/ResultNumber.fnt");
     ASSERT_NE(font, nullptr);
