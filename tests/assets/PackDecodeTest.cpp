@@ -81,6 +81,25 @@ TEST(PackDecode, StandaloneTexturesDecodeToTheirSize) {
     }
 }
 
+// The frames of one printf range are an animation or a numbered set: each must look
+// different from its siblings, or the animation stands still and the numbers read alike.
+TEST(PackDecode, FramesOfOneRangeDifferFromEachOther) {
+    std::map<std::string, std::vector<std::string>> ranges;
+    for (const auto& sheet : manifest().sheets)
+        for (const auto& f : sheet.frames)
+            if (f.rangeSize > 1) ranges[f.pattern].push_back(f.name);
+    ASSERT_FALSE(ranges.empty());
+    const auto& images = allFrameImages();
+    for (const auto& [pattern, names] : ranges) {
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                ASSERT_TRUE(images.count(names[i]) && images.count(names[j])) << pattern;
+                EXPECT_GT(differingShare(images.at(names[i]), images.at(names[j])), 0.002)
+                    << names[i] << " looks like " << names[j];
+            }
+    }
+}
+
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
@@ -116,8 +135,9 @@ TEST(PackDecode, TexturesAreRgba8888PvrV3InsideZlibCcz) {
     }
 }
 
-// The caches the screens use find a nested sheet's texture next to its plist.
-TEST(PackDecode, EngineCachesLoadANestedSheetAndItsFrames) {
+// The caches the screens use find a nested sheet's texture next to its plist, standalone
+// textures by their path, and font pages next to their .fnt.
+TEST(PackDecode, EngineCachesLoadSheetsTexturesAndFontsOfThePack) {
     mp::FileUtils& files = mp::FileUtils::instance();
     std::vector<std::string> before = files.searchPaths();
     files.setSearchPaths({MOONPINE_TEST_PACK_DIR});
@@ -137,6 +157,16 @@ TEST(PackDecode, EngineCachesLoadANestedSheetAndItsFrames) {
     ASSERT_NE(standalone, nullptr);
     EXPECT_EQ(standalone->pixelsWide(), 576);
     EXPECT_EQ(standalone->pixelsHigh(), 1024);
+    // A label's bitmap font finds its page next to the .fnt file.
+    const mp::BitmapFont* font = mp::loadBitmapFont("fonts/ResultNumber.fnt");
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->pages.size(), 1u);
+    EXPECT_EQ(font->pages[0], "fonts/ResultNumber.png");
+    mp::Texture* page = mp::TextureCache::instance().addImage(font->pages[0]);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pixelsWide(), font->scaleW);
+
+    mp::clearBitmapFonts();
     mp::TextureCache::instance().removeAll();
     frames.removeAll();
     files.setSearchPaths(before);

@@ -28,7 +28,7 @@ const std::set<std::string>& styles() {
     static const std::set<std::string> names = {
         "button", "tab",   "panel", "bg",    "title", "label",   "icon", "heart",    "coin",
         "arrow",  "check", "close", "photo", "frame", "bar",     "nine", "anim",     "spinner",
-        "card",   "tag",   "star",  "digit", "gauge", "cardback"};
+        "card",   "tag",   "star",  "digit", "gauge", "cardback", "progress"};
     return names;
 }
 
@@ -213,10 +213,13 @@ void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError
             continue;
         }
         if (!ranged) numbers = {-1};
-        for (int n : numbers) {
+        for (size_t position = 0; position < numbers.size(); ++position) {
+            int n = numbers[position];
             FrameSpec f;
             f.pattern = pattern;
             f.index = n;
+            f.position = static_cast<int>(position);
+            f.rangeSize = static_cast<int>(numbers.size());
             f.name = n < 0 ? pattern : formatPattern(pattern, n);
             f.width = width;
             f.height = height;

@@ -26,6 +26,8 @@ struct FrameSpec {
     std::string name;     // as the client asks for it, e.g. "card_07.pvr.ccz"
     std::string pattern;  // the manifest's name before expansion, e.g. "card_%02d.pvr.ccz"
     int index = -1;       // the number the pattern was expanded with, -1 for plain names
+    int position = 0;     // place of `index` in its range (0 for plain names)
+    int rangeSize = 1;    // how many frames the range expands to
     int width = 0;
     int height = 0;
     std::string style;

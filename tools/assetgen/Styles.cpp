@@ -232,8 +232,9 @@ void drawStar(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
     float r = std::min(w, h) / 2 - 1;
     std::vector<float> pts;
+    float turn = f.position * 0.21f;  // frames of one range turn the star a little each
     for (int i = 0; i < 10; ++i) {
-        float a = -1.5708f + i * 0.6283f;
+        float a = -1.5708f + i * 0.6283f + turn;
         float rr = i % 2 ? r * 0.45f : r;
         pts.push_back(w / 2 + std::cos(a) * rr);
         pts.push_back(h / 2 + std::sin(a) * rr);
@@ -276,6 +277,18 @@ void drawBar(Canvas& c, const FrameSpec& f, bool empty) {
     }
     fillRoundRectGradient(c, 0, 0, w, h, h / 3, lighten(base, 0.4f), darken(base, 0.2f));
     fillRoundRect(c, 2, 1, w - 4, h * 0.35f, h * 0.15f, withAlpha(kWhite, 90));
+}
+
+// Frame k of n of a progress bar: the bar filled to (k + 1) / n.
+void drawProgress(Canvas& c, const FrameSpec& f) {
+    float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
+    Rgba base = baseColour(f);
+    fillRoundRect(c, 0, 0, w, h, h / 2, {30, 30, 35, 220});
+    float share = static_cast<float>(f.position + 1) / std::max(f.rangeSize, 1);
+    float inset = std::max(2.0f, h / 8);
+    fillRoundRectGradient(c, inset, inset, (w - 2 * inset) * share, h - 2 * inset, (h - 2 * inset) / 2,
+                          lighten(base, 0.4f), darken(base, 0.2f));
+    strokeRoundRect(c, 0, 0, w, h, h / 2, std::max(1.5f, h / 10), lighten(base, 0.3f));
 }
 
 void drawNine(Canvas& c, const FrameSpec& f) {
@@ -376,6 +389,7 @@ Canvas drawFrame(const FrameSpec& f, TextRenderer& text) {
     else if (s == "frame") drawFrameStyle(c, f);
     else if (s == "bar") drawBar(c, f, false);
     else if (s == "gauge") drawBar(c, f, true);
+    else if (s == "progress") drawProgress(c, f);
     else if (s == "nine") drawNine(c, f);
     else if (s == "anim") drawAnimFrame(c, f, text);
     else if (s == "spinner") drawSpinner(c, f);
