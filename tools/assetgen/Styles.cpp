@@ -279,6 +279,28 @@ void drawBar(Canvas& c, const FrameSpec& f, bool empty) {
     fillRoundRect(c, 2, 1, w - 4, h * 0.35f, h * 0.15f, withAlpha(kWhite, 90));
 }
 
+// A soft diagonal band of light, swept over a button.
+void drawShine(Canvas& c, const FrameSpec& f) {
+    float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
+    fillShape(c, 0, 0, f.width, f.height,
+              [=](float px, float py) { return std::fabs((px - w / 2) + (py - h / 2) * 0.5f) - w * 0.22f; },
+              [=](float px, float py) {
+                  float d = std::fabs((px - w / 2) + (py - h / 2) * 0.5f) / (w * 0.22f);
+                  return withAlpha(kWhite, static_cast<uint8_t>(170 * (1 - std::min(d, 1.0f))));
+              });
+}
+
+// The other player's hand: as many face-down cards as the frame's number, overlapping.
+void drawFan(Canvas& c, const FrameSpec& f, TextRenderer& text) {
+    int count = std::max(f.index, 1);
+    int cardH = f.height - 4;
+    int cardW = std::max(8, static_cast<int>(cardH * 0.62f));
+    Canvas back = drawCardBack(cardW, cardH, text);
+    float step = count > 1 ? static_cast<float>(f.width - cardW - 4) / 9 : 0;
+    float start = (f.width - cardW - step * (count - 1)) / 2;
+    for (int i = 0; i < count; ++i) c.draw(back, static_cast<int>(start + step * i), 2);
+}
+
 // Frame k of n of a progress bar: the bar filled to (k + 1) / n.
 void drawProgress(Canvas& c, const FrameSpec& f) {
     float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
@@ -390,6 +412,8 @@ Canvas drawFrame(const FrameSpec& f, TextRenderer& text) {
     else if (s == "bar") drawBar(c, f, false);
     else if (s == "gauge") drawBar(c, f, true);
     else if (s == "progress") drawProgress(c, f);
+    else if (s == "shine") drawShine(c, f);
+    else if (s == "fan") drawFan(c, f, text);
     else if (s == "nine") drawNine(c, f);
     else if (s == "anim") drawAnimFrame(c, f, text);
     else if (s == "spinner") drawSpinner(c, f);
