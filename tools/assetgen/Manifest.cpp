@@ -28,7 +28,7 @@ const std::set<std::string>& styles() {
     static const std::set<std::string> names = {
         "button", "tab",   "panel", "bg",    "title", "label",   "icon", "heart",    "coin",
         "arrow",  "check", "close", "photo", "frame", "bar",     "nine", "anim",     "spinner",
-        "card",   "tag",   "star",  "digit", "gauge", "cardback", "progress", "shine", "fan"};
+        "card",   "tag",   "star",  "digit", "gauge", "cardback", "shine", "fan"};
     return names;
 }
 

@@ -301,18 +301,6 @@ void drawFan(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     for (int i = 0; i < count; ++i) c.draw(back, static_cast<int>(start + step * i), 2);
 }
 
-// Frame k of n of a progress bar: the bar filled to (k + 1) / n.
-void drawProgress(Canvas& c, const FrameSpec& f) {
-    float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
-    Rgba base = baseColour(f);
-    fillRoundRect(c, 0, 0, w, h, h / 2, {30, 30, 35, 220});
-    float share = static_cast<float>(f.position + 1) / std::max(f.rangeSize, 1);
-    float inset = std::max(2.0f, h / 8);
-    fillRoundRectGradient(c, inset, inset, (w - 2 * inset) * share, h - 2 * inset, (h - 2 * inset) / 2,
-                          lighten(base, 0.4f), darken(base, 0.2f));
-    strokeRoundRect(c, 0, 0, w, h, h / 2, std::max(1.5f, h / 10), lighten(base, 0.3f));
-}
-
 void drawNine(Canvas& c, const FrameSpec& f) {
     float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
     Rgba base = baseColour(f);
@@ -411,7 +399,6 @@ Canvas drawFrame(const FrameSpec& f, TextRenderer& text) {
     else if (s == "frame") drawFrameStyle(c, f);
     else if (s == "bar") drawBar(c, f, false);
     else if (s == "gauge") drawBar(c, f, true);
-    else if (s == "progress") drawProgress(c, f);
     else if (s == "shine") drawShine(c, f);
     else if (s == "fan") drawFan(c, f, text);
     else if (s == "nine") drawNine(c, f);
