@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <filesystem>
+
 #include "Manifest.h"
+#include "Pack.h"
 #include "Packer.h"
 
 namespace assets_test {
@@ -155,6 +158,23 @@ TEST(Packer, RefusesWhatDoesNotFit) {
     auto exact = assetgen::packShelves(std::vector<assetgen::PackItem>(4, {1023, 1023}), 2, 2048);
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->width, 2048);
+}
+
+// A sheet the packer cannot fit is an error naming the sheet, not a clipped texture.
+TEST(Pack, RefusesASheetLargerThanTheLimit) {
+    std::vector<ManifestError> errors;
+    auto m = assetgen::parseManifest("sheet Huge/Sheet\nbig%d.pvr.ccz 0..4 1024x1024 panel\n", "", "", errors);
+    ASSERT_TRUE(m);
+    std::filesystem::path out = std::filesystem::temp_directory_path() / "moonpine-assetgen-huge";
+    std::filesystem::remove_all(out);
+    try {
+        assetgen::writePack(*m, out.string(), "/usr/share/fonts/truetype/nanum");
+        ADD_FAILURE() << "an oversized sheet was written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Huge/Sheet"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(out / "Huge/Sheet.plist"));
+    std::filesystem::remove_all(out);
 }
 
 }  // namespace
