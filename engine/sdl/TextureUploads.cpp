@@ -1,0 +1,56 @@
+#include "engine/sdl/TextureUploads.h"
+
+#include <SDL.h>
+
+#include "engine/base/Log.h"
+#include "engine/resources/Texture.h"
+
+namespace mp {
+
+TextureUploads::~TextureUploads() { clear(); }
+
+SDL_Texture* TextureUploads::upload(const Texture& texture) {
+    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         texture.pixelsWide(), texture.pixelsHigh());
+    if (!out) {
+        log("SdlRenderer: cannot upload texture \"%s\" (%d x %d): %s", texture.key().c_str(), texture.pixelsWide(),
+            texture.pixelsHigh(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(out, nullptr, texture.rgba().data(), texture.pixelsWide() * 4);
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out, SDL_ScaleModeLinear);
+    ++uploads_;
+    return out;
+}
+
+SDL_Texture* TextureUploads::get(const Texture& texture) {
+    Entry& entry = entries_[&texture];
+    const bool same = entry.source.get() == &texture && entry.generation == texture.generation();
+    if (same) return entry.upload;
+    if (entry.upload) SDL_DestroyTexture(entry.upload);
+    entry.source = WeakRef<Texture>(const_cast<Texture*>(&texture));
+    entry.generation = texture.generation();
+    entry.upload = texture.pixelsWide() > 0 && texture.pixelsHigh() > 0 ? upload(texture) : nullptr;
+    return entry.upload;
+}
+
+void TextureUploads::sweep() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.source.alive()) {
+            ++it;
+            continue;
+        }
+        if (it->second.upload) SDL_DestroyTexture(it->second.upload);
+        it = entries_.erase(it);
+    }
+}
+
+void TextureUploads::clear() {
+    for (auto& [texture, entry] : entries_) {
+        if (entry.upload) SDL_DestroyTexture(entry.upload);
+    }
+    entries_.clear();
+}
+
+}  // namespace mp

@@ -1,0 +1,210 @@
+#include "shell/desktop/DesktopProgram.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/AppDelegate.h"
+#include "app/DisplayRatio.h"
+#include "app/PlatformBridge.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/sdl/OffscreenCanvas.h"
+#include "engine/sdl/SdlAudioBackend.h"
+#include "engine/sdl/SdlWindow.h"
+#include "net/NetGlobals.h"
+#include "net/http/BuildConfig.h"
+#include "net/http/WebServices.h"
+#include "shell/desktop/CardFanScene.h"
+#include "shell/desktop/FirstScreen.h"
+#include "shell/desktop/ScriptRunner.h"
+#include "shell/desktop/bridge/DesktopBridge.h"
+
+using namespace mp;
+
+namespace desktop {
+
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+
+void requestStop(int) { g_stopRequested = true; }
+
+// The script to run: the --script file, or the two lines --screenshot stands for.
+std::optional<Script> loadScript(const CommandLine& options, std::string* error) {
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            *error = "cannot read the script \"" + options.script + "\"";
+            return std::nullopt;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        return parseScript(options.script, text.str(), error);
+    }
+    if (!options.screenshot.empty()) {
+        Script script;
+        script.name = "--screenshot";
+        ScriptCommand wait;
+        wait.kind = ScriptCommand::Kind::Wait;
+        wait.seconds = options.after;
+        wait.source = "wait " + std::to_string(options.after);
+        ScriptCommand shot;
+        shot.kind = ScriptCommand::Kind::Screenshot;
+        shot.text = options.screenshot;
+        shot.source = "screenshot " + options.screenshot;
+        script.commands = {wait, shot};
+        return script;
+    }
+    return std::nullopt;
+}
+
+// The client's start-up: settings, the desktop bridge, the stand-in first screens, the
+// application delegate. The objects live for the whole run.
+bool startClient(Director& director) {
+    CBuildConfig& config = CBuildConfig::instance();
+    config.load();
+    ApplyWebAddresses(config);
+    static CDesktopBridge bridge(DesktopBridgeSettings::fromConfig(config));
+    SetPlatformBridge(&bridge);
+    InstallDesktopFirstScreens();
+    static CAppDelegate app(config.get("server.host"));
+    director.setAppDelegate(&app);
+    return director.launch();
+}
+
+void stopClient(Director& director) {
+    director.setAppDelegate(nullptr);
+    g_GameServerSocket.Close();
+    g_SocialServerSocket.Close();
+    g_GameServerSocket.CloseThread();
+    g_SocialServerSocket.CloseThread();
+    SetPlatformBridge(nullptr);
+}
+
+}  // namespace
+
+int runDesktop(const CommandLine& options) {
+    Director& director = Director::instance();
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+
+    std::string error;
+    std::optional<Script> script = loadScript(options, &error);
+    if (!script && !error.empty()) {
+        std::fprintf(stderr, "moonpine: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::unique_ptr<SdlWindow> window;
+    if (!options.headless) {
+        window = SdlWindow::open("Moonpine", &error);
+        if (!window) {
+            std::fprintf(stderr, "moonpine: %s (use --headless on a machine without a display)\n", error.c_str());
+            return 1;
+        }
+        window->attach(director);
+        // The display ratios follow the window.
+        window->setOnResize([](Size pixels) { ComputeDisplayRatios(pixels.width, pixels.height); });
+        std::string audioError;
+        if (std::unique_ptr<SdlAudioBackend> audio = SdlAudioBackend::open(&audioError)) {
+            Audio::instance().setBackend(std::move(audio));
+        } else {
+            log("sound off: %s", audioError.c_str());
+        }
+    }
+
+    // Screenshots: the window's own picture, or (headless) one frame drawn off screen.
+    std::unique_ptr<OffscreenCanvas> canvas;
+    ScreenshotTaker screenshot = [&](const std::string& file, std::function<void(const std::string&)> done) {
+        auto write = [file, done](SDL_Surface* picture) {
+            const std::string result = picture ? savePng(picture, file) : "cannot read the picture back";
+            if (picture) SDL_FreeSurface(picture);
+            done(result);
+        };
+        if (window) {
+            window->renderer().captureNextFrame(write);
+            return;
+        }
+        if (!canvas) {
+            std::string why;
+            const Size pixels = director.getWinSizeInPixels();
+            canvas = OffscreenCanvas::create(static_cast<int>(pixels.width), static_cast<int>(pixels.height), &why);
+            if (!canvas) {
+                done(why);
+                return;
+            }
+        }
+        director.setRenderer(&canvas->renderer());
+        canvas->renderer().captureNextFrame([&director, write](SDL_Surface* picture) {
+            director.setRenderer(nullptr);  // back to drawing nothing
+            write(picture);
+        });
+    };
+
+    const bool client = options.scene.empty();
+    if (client) {
+        if (!startClient(director)) {
+            std::fprintf(stderr, "moonpine: the client did not start\n");
+            stopClient(director);
+            return 1;
+        }
+    } else {
+        director.runWithScene(cardfan::createCardFanScene());
+    }
+
+    std::optional<ScriptRunner> runner;
+    if (script) runner.emplace(std::move(*script), screenshot, std::cout);
+    int status = 0;
+    // Once per frame, before the step: the script's next move, and Ctrl-C.
+    auto beforeFrame = [&] {
+        if (g_stopRequested) director.end();
+        if (!runner || director.isEnding()) return;
+        const ScriptRunner::State state = runner->tick(director.getTotalTime());
+        if (state == ScriptRunner::State::Failed) {
+            std::fprintf(stderr, "moonpine: script failed at %s\n", runner->failure().c_str());
+            status = 1;
+            director.end();
+        } else if (state == ScriptRunner::State::Passed) {
+            director.end();
+        }
+    };
+
+    if (window) {
+        director.setEventPump([&] {
+            window->pumpEvents();
+            beforeFrame();
+        });
+        director.run();
+    } else if (options.fast) {
+        const auto dt = static_cast<float>(Director::kDefaultAnimationInterval);
+        while (true) {
+            beforeFrame();
+            if (director.isEnding()) break;
+            director.step(dt);
+        }
+        if (AppDelegate* delegate = director.getAppDelegate()) delegate->applicationWillTerminate();
+        director.runWithScene(nullptr);
+    } else {
+        director.setEventPump(beforeFrame);
+        director.run();
+    }
+
+    director.setEventPump(nullptr);
+    director.setRenderer(nullptr);
+    if (client) stopClient(director);
+    Audio::instance().setBackend(nullptr);
+    window.reset();
+    return status;
+}
+
+}  // namespace desktop

@@ -1,0 +1,44 @@
+#pragma once
+// Scripts for `moonpine --script FILE`: one command a line, run one after the other, each
+// in its own frame, on the director's clock (real time in the window, virtual time with
+// --fast). Blank lines and lines starting with '#' are skipped.
+//
+//   tap <name>        taps the topmost visible node showing that frame or file name (a
+//                     sprite, a button's image, a nine-slice box) or that label text;
+//                     waits up to the time-out for it to appear
+//   tap <x> <y>       taps a point in design points (x right, y up from the lower left)
+//   type <text>       types the text into the box being edited
+//   key back          presses and releases the Back key (also: menu, enter)
+//   wait <seconds>    lets that much time pass
+//   expect <text>     waits up to the time-out for a label with that text on screen
+//   screenshot <file> writes a PNG of the next frame
+//   dump              prints the visible node tree (see NodeDump.h)
+//
+// The whole file is read before anything runs: a line that cannot be understood stops the
+// script before its first command. A command that fails stops the run there.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct ScriptCommand {
+    enum class Kind { TapName, TapPoint, Type, Key, Wait, Expect, Screenshot, Dump };
+    Kind kind = Kind::Dump;
+    std::string text;  // name, text, key or file
+    float x = 0, y = 0;
+    double seconds = 0;
+    int line = 0;          // 1-based line number in the file
+    std::string source;    // the line as written
+};
+
+struct Script {
+    std::string name;  // the file, for messages
+    std::vector<ScriptCommand> commands;
+};
+
+// Reads a script from its text; nullopt with "FILE:LINE: reason" in `error` for the first
+// line that cannot be understood.
+std::optional<Script> parseScript(const std::string& name, const std::string& text, std::string* error);
+
+}  // namespace desktop

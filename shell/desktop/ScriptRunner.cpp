@@ -1,0 +1,130 @@
+#include "shell/desktop/ScriptRunner.h"
+
+#include <ostream>
+#include <set>
+
+#include "EngineSelectors.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Timing.h"
+#include "engine/input/KeyListener.h"
+#include "engine/nodes/EditBox.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/MenuItem.h"
+#include "shell/desktop/NodeDump.h"
+
+using namespace mp;
+
+namespace desktop {
+
+ScriptRunner::ScriptRunner(Script script, ScreenshotTaker screenshot, std::ostream& out, double timeout)
+    : script_(std::move(script)), screenshot_(std::move(screenshot)), out_(out), timeout_(timeout) {
+    if (script_.commands.empty()) state_ = State::Passed;
+}
+
+Node* ScriptRunner::findOnScreen(const std::string& name) {
+    const std::vector<Node*> images = harness::findBySpriteFrame(name);
+    const std::set<Node*> showsImage(images.begin(), images.end());
+    // In drawing order: the last visible one is on top.
+    const std::vector<Node*> matches = harness::findAll([&](Node* node) {
+        if (showsImage.count(node)) return true;
+        if (auto* label = dynamic_cast<Label*>(node)) return label->getString() == name;
+        if (auto* item = dynamic_cast<MenuItemSprite*>(node)) {
+            return item->getNormalImage() && imageNameOf(item->getNormalImage()) == name;
+        }
+        return false;
+    });
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+        if (harness::isVisibleOnScreen(*it)) return *it;
+    }
+    return nullptr;
+}
+
+void ScriptRunner::tapPoint(float x, float y) { harness::tap(Vec2(x, y)); }
+
+void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason) {
+    state_ = State::Failed;
+    failure_ = script_.name + ":" + std::to_string(command.line) + ": " + command.source + ": " + reason;
+}
+
+bool ScriptRunner::run(const ScriptCommand& c, double now) {
+    Director& director = Director::instance();
+    const bool timedOut = timeReached(now - startedAt_, timeout_);
+    switch (c.kind) {
+        case ScriptCommand::Kind::TapPoint: tapPoint(c.x, c.y); return true;
+        case ScriptCommand::Kind::TapName: {
+            if (Node* node = findOnScreen(c.text)) {
+                harness::tap(harness::worldCentre(node));
+                return true;
+            }
+            if (timedOut) fail(c, "nothing called \"" + c.text + "\" came on screen within " + std::to_string(static_cast<int>(timeout_)) + " s");
+            return false;
+        }
+        case ScriptCommand::Kind::Type: {
+            EditBox* box = EditBox::focused();
+            if (!box) {
+                fail(c, "no text box is being edited (tap one first)");
+                return false;
+            }
+            box->insertText(c.text);
+            return true;
+        }
+        case ScriptCommand::Kind::Key: {
+            const KeyCode key = c.text == "back" ? KeyCode::Back : c.text == "menu" ? KeyCode::Menu : KeyCode::Enter;
+            director.keyPressed(key);
+            director.keyReleased(key);
+            return true;
+        }
+        case ScriptCommand::Kind::Wait: return timeReached(now - startedAt_, c.seconds);
+        case ScriptCommand::Kind::Expect: {
+            for (Label* label : harness::findByLabelText(c.text)) {
+                if (harness::isVisibleOnScreen(label)) return true;
+            }
+            if (timedOut) fail(c, "no label \"" + c.text + "\" on screen within " + std::to_string(static_cast<int>(timeout_)) + " s");
+            return false;
+        }
+        case ScriptCommand::Kind::Screenshot: {
+            if (!shotPending_) {
+                if (!screenshot_) {
+                    fail(c, "screenshots are not available here");
+                    return false;
+                }
+                shotPending_ = true;
+                shotDone_ = false;
+                screenshot_(c.text, [this](const std::string& error) {
+                    shotDone_ = true;
+                    shotError_ = error;
+                });
+                return false;
+            }
+            if (!shotDone_) return false;
+            shotPending_ = false;
+            if (!shotError_.empty()) {
+                fail(c, shotError_);
+                return false;
+            }
+            out_ << "screenshot " << c.text << "\n" << std::flush;
+            return true;
+        }
+        case ScriptCommand::Kind::Dump:
+            out_ << dumpVisibleTree(director.getRunningScene()) << std::flush;
+            return true;
+    }
+    return true;
+}
+
+ScriptRunner::State ScriptRunner::tick(double now) {
+    if (state_ != State::Running) return state_;
+    const ScriptCommand& command = script_.commands[next_];
+    if (!started_) {
+        started_ = true;
+        startedAt_ = now;
+    }
+    if (run(command, now)) {
+        started_ = false;
+        if (++next_ == script_.commands.size()) state_ = State::Passed;
+    }
+    return state_;
+}
+
+}  // namespace desktop

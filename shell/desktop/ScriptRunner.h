@@ -1,0 +1,62 @@
+#pragma once
+// Runs a Script against the running scene, one step per frame: call tick() once per frame,
+// before the director's step, with the director's clock.
+//
+// Taps are real touches sent through the director (design points -> window pixels), so a
+// scripted tap decides exactly what a finger there would. `tap <name>` and `expect` look
+// at what is on screen: visible all the way up, opacity above 0, inside the window and
+// inside every scroll view around it.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "shell/desktop/Script.h"
+
+namespace mp {
+class Node;
+}
+
+namespace desktop {
+
+// Writes a PNG of the next frame; `done` runs once with "" on success or the reason.
+using ScreenshotTaker = std::function<void(const std::string& file, std::function<void(const std::string& error)> done)>;
+
+class ScriptRunner {
+public:
+    static constexpr double kDefaultTimeout = 5.0;
+    enum class State { Running, Passed, Failed };
+
+    ScriptRunner(Script script, ScreenshotTaker screenshot, std::ostream& out, double timeout = kDefaultTimeout);
+
+    // One frame: works on the current command; returns the state after it.
+    State tick(double now);
+    State state() const { return state_; }
+    // "FILE:LINE: <line>: reason" once failed.
+    const std::string& failure() const { return failure_; }
+
+    // The topmost visible node showing `name` as frame, file or button image, or as label
+    // text; null when none is on screen.
+    static mp::Node* findOnScreen(const std::string& name);
+
+private:
+    // True when the command is finished.
+    bool run(const ScriptCommand& command, double now);
+    void fail(const ScriptCommand& command, const std::string& reason);
+    void tapPoint(float x, float y);
+
+    Script script_;
+    ScreenshotTaker screenshot_;
+    std::ostream& out_;
+    double timeout_;
+    State state_ = State::Running;
+    std::string failure_;
+    size_t next_ = 0;
+    // The current command's start, and a screenshot's answer.
+    bool started_ = false;
+    double startedAt_ = 0;
+    bool shotPending_ = false;
+    bool shotDone_ = false;
+    std::string shotError_;
+};
+
+}  // namespace desktop

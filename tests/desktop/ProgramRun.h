@@ -1,0 +1,25 @@
+#pragma once
+// Runs the desktop program as a separate process and keeps what it printed.
+#include <string>
+#include <vector>
+
+namespace desktoptest {
+
+struct ProgramResult {
+    int exitCode = -1;  // -1: did not run or was killed
+    std::string out;    // standard output
+    std::string err;    // standard error
+};
+
+// `moonpine` with `args`, run from `workDir`, the environment of the test plus `env`
+// ("NAME=value"), killed after `timeoutSeconds`.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {}, int timeoutSeconds = 60);
+
+// A fresh empty folder under the system's temporary folder.
+std::string makeTempDir();
+void writeFile(const std::string& path, const std::string& text);
+// True when an executable of that name is on PATH.
+bool onPath(const std::string& name);
+
+}  // namespace desktoptest
