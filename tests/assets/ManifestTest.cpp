@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Manifest.h"
 #include "Pack.h"
@@ -175,6 +176,33 @@ TEST(Pack, RefusesASheetLargerThanTheLimit) {
     }
     EXPECT_FALSE(std::filesystem::exists(out / "Huge/Sheet.plist"));
     std::filesystem::remove_all(out);
+}
+
+TEST(Pack, FilesDroppedFromTheManifestLeaveThePack) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / "moonpine-assetgen-stale";
+    fs::remove_all(root);
+    fs::path out = root / "assets";
+    fs::create_directories(out / "Ani");
+    fs::create_directories(root / "outside");
+    auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+    for (const char* f : {"Keep.plist", "Ani/Old.plist", "Ani/Old.pvr.ccz", "hand-made.txt"}) touch(out / f);
+    touch(root / "outside" / "precious.txt");
+
+    assetgen::replaceFileList(out.string(), {"Keep.plist", "Ani/Old.plist", "Ani/Old.pvr.ccz"});
+    // A damaged list must not reach outside the folder.
+    std::ofstream(out / ".assetgen-files", std::ios::app) << "../outside/precious.txt\n/etc/hostname\n";
+    assetgen::replaceFileList(out.string(), {"Keep.plist"});
+
+    EXPECT_TRUE(fs::exists(out / "Keep.plist"));
+    EXPECT_FALSE(fs::exists(out / "Ani/Old.plist"));
+    EXPECT_FALSE(fs::exists(out / "Ani/Old.pvr.ccz"));
+    EXPECT_TRUE(fs::exists(out / "hand-made.txt")) << "files the generator never wrote stay";
+    EXPECT_TRUE(fs::exists(root / "outside" / "precious.txt"));
+    std::ifstream list(out / ".assetgen-files");
+    std::string content((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "Keep.plist\n");
+    fs::remove_all(root);
 }
 
 }  // namespace

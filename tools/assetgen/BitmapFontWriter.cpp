@@ -10,6 +10,11 @@
 
 namespace assetgen {
 
+std::string pageFileName(const FontSpec& spec) {
+    std::string stem = spec.file.substr(spec.file.rfind('/') + 1);
+    return stem.substr(0, stem.rfind('.')) + ".png";
+}
+
 BitmapFontFiles makeBitmapFont(const FontSpec& spec, TextRenderer& text) {
     TextStyle style;
     style.face = spec.face == "regular" ? Face::Regular : spec.face == "bold" ? Face::Bold : Face::ExtraBold;
@@ -39,9 +44,8 @@ BitmapFontFiles makeBitmapFont(const FontSpec& spec, TextRenderer& text) {
     }
 
     BitmapFontFiles out;
-    std::string stem = spec.file.substr(spec.file.rfind('/') + 1);
-    stem = stem.substr(0, stem.rfind('.'));
-    out.pageFileName = stem + ".png";
+    out.pageFileName = pageFileName(spec);
+    std::string stem = out.pageFileName.substr(0, out.pageFileName.size() - 4);
     std::ostringstream f;
     f << "info face=\"" << stem << "\" size=" << spec.size << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100"
       << " smooth=1 aa=1 padding=0,0,0,0 spacing=2,2\n";

@@ -14,5 +14,7 @@ struct BitmapFontFiles {
 };
 
 BitmapFontFiles makeBitmapFont(const FontSpec& spec, TextRenderer& text);
+// The page's file name: the .fnt's stem with ".png" ("ResultNumber.png").
+std::string pageFileName(const FontSpec& spec);
 
 }  // namespace assetgen

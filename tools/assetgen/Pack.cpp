@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -90,11 +93,14 @@ PackStats writePack(const Manifest& manifest, const std::string& outDir, const s
         if (sheet.standalone) {
             for (const FrameSpec& f : sheet.frames) {
                 jobs.push_back([&, f] { writeFile(outDir + "/" + f.name, encodePvrCcz(drawFrame(f, text))); });
+                stats.files.push_back(f.name);
                 ++stats.standaloneTextures;
             }
             continue;
         }
         jobs.push_back([&] { writeSheet(sheet, outDir, text); });
+        stats.files.push_back(sheet.texturePath());
+        stats.files.push_back(sheet.plistPath());
         ++stats.sheets;
         stats.frames += static_cast<int>(sheet.frames.size());
     }
@@ -102,17 +108,36 @@ PackStats writePack(const Manifest& manifest, const std::string& outDir, const s
         jobs.push_back([&] {
             BitmapFontFiles files = makeBitmapFont(font, text);
             writeFile(outDir + "/" + font.file, files.fnt);
-            writeFile(outDir + "/" + folderOf(font.file) + files.pageFileName, files.page);
+            writeFile(outDir + "/" + folderOf(font.file) + pageFileName(font), files.page);
         });
+        stats.files.push_back(font.file);
+        stats.files.push_back(folderOf(font.file) + pageFileName(font));
         ++stats.fonts;
     }
     for (const SoundSpec& sound : manifest.sounds) {
         jobs.push_back(
             [&] { writeFile(outDir + "/" + sound.file, encodeOggVorbis(synthesize(sound), hashName(sound.file))); });
+        stats.files.push_back(sound.file);
         ++stats.sounds;
     }
     parallelFor(jobs.size(), [&](size_t i) { jobs[i](); });
     return stats;
+}
+
+void replaceFileList(const std::string& outDir, const std::vector<std::string>& written) {
+    const std::string listPath = outDir + "/.assetgen-files";
+    std::set<std::string> keep(written.begin(), written.end());
+    std::ifstream previous(listPath);
+    std::string line;
+    while (std::getline(previous, line)) {
+        // Only plain relative names inside the folder: a damaged list must not reach outside it.
+        if (line.empty() || line[0] == '/' || line.find("..") != std::string::npos || keep.count(line)) continue;
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(outDir) / line, ec);
+    }
+    std::string list;
+    for (const std::string& f : written) list += f + "\n";
+    writeFile(listPath, list);
 }
 
 }  // namespace assetgen

@@ -74,7 +74,9 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(to.parent_path());
             std::filesystem::copy_file(std::filesystem::path(copyRoot) / rel, to,
                                        std::filesystem::copy_options::overwrite_existing);
+            stats.files.push_back(rel);
         }
+        assetgen::replaceFileList(outDir, stats.files);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("assets: %d sheets, %d frames, %d textures, %d fonts, %d sounds, %zu text files in %.2f s\n",
                     stats.sheets, stats.frames, stats.standaloneTextures, stats.fonts, stats.sounds, copies.size(),
