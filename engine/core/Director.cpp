@@ -132,12 +132,15 @@ void Director::run() {
         const auto frameStart = Clock::now();
         if (pump_) pump_();
         if (ending_) break;
+        // Measured after the pump: the foreground event that restarts the animation comes
+        // through it, and whatever time the pump spent before that belongs to the time away.
+        const auto now = Clock::now();
         if (resetDeltaOnNextFrame_) {
-            last = frameStart;
+            last = now;
             resetDeltaOnNextFrame_ = false;
         }
-        const double dt = std::chrono::duration<double>(frameStart - last).count();
-        last = frameStart;
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
         if (animating_) step(static_cast<float>(dt));
         const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval_));
         std::this_thread::sleep_until(next);

@@ -1,6 +1,7 @@
 // The director: the order inside one frame step, the virtual clock, stopping and starting
 // the animation, the application delegate, drawing through the installed renderer, and
 // the real-time loop.
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +184,52 @@ TEST_F(DirectorTest, RealTimeLoopStepsUntilEnd) {
     EXPECT_EQ(updates, 4) << "four full iterations, the fifth ended in its event pump";
     EXPECT_EQ(director().getRunningScene(), nullptr) << "the scene is taken down when the loop ends";
     EXPECT_FALSE(node->isRunning());
+}
+
+// The real-time loop in the background: the window's event pump hears "minimised", stops
+// the animation, then waits for the window to come back (here 0.4 s) and starts it again.
+// No frame may be handed the time away: the heart countdowns and one-shot timers wait out
+// the time spent in the background. When the loop ends the delegate hears it while the
+// scene is still up, so it can save.
+TEST_F(DirectorTest, RealTimeLoopHandsNoFrameTheTimeAwayAndTellsTheDelegateItEnds) {
+    struct App : AppDelegate {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override { Director::instance().stopAnimation(); }
+        void applicationWillEnterForeground() override { Director::instance().startAnimation(); }
+        void applicationWillTerminate() override {
+            sceneUpWhenTold = Director::instance().getRunningScene() != nullptr;
+            ++terminations;
+        }
+        bool sceneUpWhenTold = false;
+        int terminations = 0;
+    } app;
+    director().setAppDelegate(&app);
+    director().setAnimationInterval(0.001);
+    constexpr double kAway = 0.4;
+    int pumps = 0;
+    director().setEventPump([&] {
+        ++pumps;
+        if (pumps == 3) director().enterBackground();
+        if (pumps == 4) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kAway));
+            director().enterForeground();
+        }
+        if (pumps == 8) director().end();
+    });
+    auto node = Node::create();
+    scene->addChild(node);
+    std::vector<float> dts;
+    node->schedule("frame", [&](float dt) { dts.push_back(dt); }, 0);
+    director().run();
+    director().setAppDelegate(nullptr);
+
+    // Iterations 1, 2, 4, 5, 6, 7 step; the third stopped in its pump, the eighth ended.
+    ASSERT_EQ(dts.size(), 6u);
+    EXPECT_EQ(dts[2], 0.0f) << "the first frame after the restart starts the clock afresh";
+    for (size_t i = 0; i < dts.size(); ++i) EXPECT_LT(dts[i], kAway / 2) << "frame " << i;
+    EXPECT_EQ(app.terminations, 1);
+    EXPECT_TRUE(app.sceneUpWhenTold);
+    EXPECT_EQ(director().getRunningScene(), nullptr);
 }
 
 TEST_F(DirectorTest, RunWithSceneExitsAndCleansUpThePreviousScene) {
