@@ -71,6 +71,44 @@ TEST_F(ActionTiming, HalfSecondToastOnlyFadesInAndOut) {
     EXPECT_EQ(box->getParent(), nullptr);
 }
 
+// A toast asked for less than its two fades: the stay would be negative and counts as no
+// stay at all; the toast still fades in and out fully and is gone after 0.5 s.
+TEST_F(ActionTiming, ToastShorterThanItsFadesHasNoStayAndLastsHalfASecond) {
+    auto box = Node::create();
+    box->setOpacity(0);
+    scene->addChild(box);
+    WeakRef<Node> weakBox(box.get());
+    box->runAction(toastSequence(0.3f));
+    box = nullptr;
+    frames(15);
+    ASSERT_TRUE(weakBox.alive());
+    EXPECT_EQ(weakBox->getOpacity(), 255);
+    frames(14);
+    ASSERT_TRUE(weakBox.alive()) << "still fading out just before 0.5 s";
+    EXPECT_GT(weakBox->getOpacity(), 0);
+    frames(1);
+    EXPECT_FALSE(weakBox.alive()) << "removed at 0.5 s, not earlier";
+}
+
+// Actions and timers start at once, whether or not the node is in the running scene: a
+// popup built ahead and kept off the scene (or the root scene before it runs) is already
+// moving and counting when it is added, and adding it does not restart anything.
+TEST_F(ActionTiming, NodesOutsideTheRunningSceneRunTheirActionsAndTimersAtOnce) {
+    auto popup = Node::create();
+    int ticks = 0;
+    popup->schedule("tick", [&](float) { ++ticks; }, 0.5f);
+    popup->runAction(MoveBy::create(1.0, {60, 0}));
+    frames(30);
+    EXPECT_FALSE(popup->isRunning());
+    EXPECT_EQ(ticks, 1);
+    EXPECT_NEAR(popup->getPositionX(), 30, 1e-3);
+    scene->addChild(popup);
+    frames(30);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FLOAT_EQ(popup->getPositionX(), 60);
+    EXPECT_EQ(popup->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(ActionTiming, CallFuncAfterAnActionRunsInTheFrameTheActionEnds) {
     auto node = Node::create();
     scene->addChild(node);

@@ -101,6 +101,42 @@ TEST_F(TouchOnScreen, HitTestsAButtonInsideAScaledOffsetParent) {
     EXPECT_EQ(seenPixels, Vec2(700, 100));
 }
 
+// A drag (the select popup's rows are disabled once a finger has moved 10 points from where
+// it went down): every event of a touch carries where it started and where it was at the
+// previous event, in window points, and the raw location in window pixels.
+TEST_F(TouchOnScreen, AMovingTouchKeepsWhereItStartedAndWhereItWasLast) {
+    auto pad = Pad::make(&log, "pad", {576, 1024});
+    pad->setPosition(-288, -512);
+    screen->addChild(pad);
+    std::vector<Touch> seen;
+    pad->listener->onMoved = [&](const Touch& t) { seen.push_back(t); };
+    pad->listener->onEnded = [&](const Touch& t) { seen.push_back(t); };
+    const Vec2 start{200, 300}, middle{200, 312}, last{230, 340};  // pixels
+    director().touchBegan(3, start);
+    director().touchMoved(3, middle);
+    director().touchMoved(3, last);
+    director().touchEnded(3, last);
+    ASSERT_EQ(seen.size(), 3u);
+    const Vec2 startPoints = director().pixelsToPoints(start);
+    struct Expect {
+        Vec2 location, previous;
+    } expected[] = {
+        {director().pixelsToPoints(middle), startPoints},
+        {director().pixelsToPoints(last), director().pixelsToPoints(middle)},
+        {director().pixelsToPoints(last), director().pixelsToPoints(last)},
+    };
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].id, 3);
+        EXPECT_EQ(seen[i].getStartLocation(), startPoints);
+        EXPECT_EQ(seen[i].getLocation(), expected[i].location);
+        EXPECT_EQ(seen[i].getPreviousLocation(), expected[i].previous);
+        EXPECT_EQ(seen[i].getDelta(), expected[i].location - expected[i].previous);
+    }
+    EXPECT_EQ(seen[1].getLocationInPixels(), last);
+    EXPECT_EQ(startPoints, Vec2(100, 150)) << "half the pixels on this window";
+}
+
 TEST_F(TouchOnScreen, TopmostDrawnIsAskedFirstAndSwallowingStopsTheTouch) {
     auto below = Pad::make(&log, "below", {576, 1024});
     below->setPosition(-288, -512);
