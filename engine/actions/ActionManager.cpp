@@ -23,6 +23,7 @@ void ActionManager::addAction(Action* action, Node* target) {
         entries_.push_back(std::make_unique<Entry>());
         entry = entries_.back().get();
         entry->target = target;
+        entry->paused = paused_.count(target) != 0;
         index_[target] = entry;
     }
     // Keep the action alive across startWithTarget (which may run user code).
@@ -67,6 +68,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
+    paused_.erase(target);
     Entry* entry = entryFor(target);
     if (!entry) return;
     index_.erase(target);
@@ -102,10 +104,13 @@ int ActionManager::totalRunningActions() const {
 }
 
 void ActionManager::pauseTarget(Node* target) {
+    if (!target) return;
+    paused_.insert(target);
     if (Entry* entry = entryFor(target)) entry->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
+    paused_.erase(target);
     if (Entry* entry = entryFor(target)) entry->paused = false;
 }
 
@@ -145,6 +150,7 @@ void ActionManager::compact() {
 }
 
 void ActionManager::clear() {
+    paused_.clear();
     for (auto& entry : entries_) {
         if (entry->dead) continue;
         index_.erase(entry->target);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -35,6 +36,9 @@ public:
     int numberOfRunningActions(const Node* target) const;
     int totalRunningActions() const;
 
+    // A paused target's actions do not advance, also those started while it is paused,
+    // until resumeTarget. Removing all of its actions (clean-up) ends the pause, as
+    // unscheduling all of its timers does in the scheduler.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 
@@ -64,6 +68,9 @@ private:
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<const Node*, Entry*> index_;
+    // Paused targets, kept apart from their entries: an entry comes and goes with the
+    // target's actions, the pause stays until resumed.
+    std::unordered_set<const Node*> paused_;
     uint64_t frame_ = 0;
     int passDepth_ = 0;
     bool needsCompact_ = false;

@@ -202,7 +202,8 @@ public:
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;
 
-    // Freezes this node's actions and timers (not its children's) until resume().
+    // Freezes this node's actions and timers (not its children's), also those started
+    // while it is paused, until resume() or a clean-up.
     void pause();
     void resume();
 

@@ -154,6 +154,37 @@ TEST_F(ActionKinds, BlinkTogglesTheGivenNumberOfTimesAndEndsAsItWas) {
     EXPECT_FALSE(node->isVisible()) << "stopped early: back to how it was";
 }
 
+// A paused node holds its actions where they are: those it had, those started while it is
+// paused (even on a node that had none yet), and those started after its last action
+// ended. Resuming carries on from there; a clean-up ends the pause with the actions.
+TEST_F(ActionKinds, PausedNodeHoldsEveryActionUntilResumed) {
+    auto node = Node::create();
+    scene->addChild(node);
+    node->pause();
+    node->runAction(MoveBy::create(1.0, {60, 0}));
+    frames(30);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 0) << "started while paused";
+    node->resume();
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    node->pause();
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    node->resume();
+    frames(30);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+
+    node->pause();  // no action left: the next one still waits
+    node->runAction(FadeOut::create(0.5));
+    frames(30);
+    EXPECT_EQ(node->getOpacity(), 255);
+    node->cleanup();
+    node->runAction(FadeOut::create(0.5));
+    frames(30);
+    EXPECT_EQ(node->getOpacity(), 0) << "the clean-up ended the pause";
+}
+
 TEST_F(ActionKinds, StopByTagAndStopOneOfSeveralIndependentActions) {
     auto timer = Node::create();
     scene->addChild(timer);
