@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
+// Every field sits on a 4-byte boundary, so the record is packed to 4: no padding, and its
+// int32 fields stay aligned wherever the record is kept.
+#pragma pack(push, 4)
 struct _STR_Option {
     int32_t m_nLastChannel;        // channel index 0..7 of the last channel joined
     int32_t m_nSwitch5;            // fifth switch of the settings page; kept, read by nobody
