@@ -52,6 +52,7 @@ public:
     SdlRenderer& renderer() { return *renderer_; }
     Size pixelSize() const;
     bool hasVsync() const { return vsync_; }
+    SDL_Window* sdlWindow() const { return window_; }
 
 private:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool vsync);

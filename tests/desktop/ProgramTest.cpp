@@ -65,6 +65,17 @@ TEST_F(ProgramTest, ScriptTapsByFrameByTextAndByPointThenDumpsAndTakesAPicture) 
     EXPECT_EQ(picture.height, 1024);
 }
 
+TEST_F(ProgramTest, ClientStartsHeadlessOnItsFirstScreenInRealTime) {
+    writeFile(dir + "/moonpine.conf", "server.host = 127.0.0.1\n");
+    writeFile(dir + "/run.txt", "expect 달빛솔 맞고\ndump\n");
+    const ProgramResult run = runProgram(kProgram, {"--headless", "--script", dir + "/run.txt"},
+                                         {"MOONPINE_CONFIG=" + dir + "/moonpine.conf"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("applicationDidFinishLaunching"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Sprite \"Login_Bg.pvr.ccz\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("화면은 준비 중입니다"), std::string::npos) << "the stand-in says which screen it stands for";
+}
+
 struct FailingScript {
     const char* name;
     const char* script;
