@@ -1,0 +1,48 @@
+#pragma once
+// One accepted TCP connection: its descriptor, the peer's address, and whole-frame sends
+// that loop on partial writes. The connection's own thread reads; any thread may send or
+// shut it down (which wakes the reader).
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace devserver {
+
+class Connection {
+public:
+    Connection(int fd, std::string peerAddress, uint64_t id);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    int fd() const { return m_nFd; }
+    uint64_t id() const { return m_nId; }
+    const std::string& peerAddress() const { return m_strPeer; }
+
+    // Sends one message: the 16-byte header (kind bytes 0A DC CD BB, reserved 0) and the body.
+    // False when the connection is shut down or the peer stopped taking bytes.
+    bool send(int32_t msgId, const void* body, uint32_t size);
+    template <class Record>
+    bool sendRecord(int32_t msgId, const Record& record) {
+        return send(msgId, &record, static_cast<uint32_t>(sizeof record));
+    }
+    // Sends bytes as they are (the web services).
+    bool sendBytes(const void* data, size_t size);
+
+    // Ends the connection in both directions; the reading thread sees the end at once.
+    void shutdown();
+    bool isShutDown() const { return m_bShutDown.load(); }
+
+private:
+    bool sendLocked(const uint8_t* data, size_t size);
+
+    int m_nFd;
+    std::string m_strPeer;
+    uint64_t m_nId;
+    std::mutex m_sendMutex;  // frames from different threads never interleave
+    std::atomic<bool> m_bShutDown{false};
+};
+
+}  // namespace devserver

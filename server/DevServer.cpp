@@ -1,0 +1,106 @@
+#include "server/DevServer.h"
+
+#include <sys/stat.h>
+
+#include "engine/base/Log.h"
+#include "server/HttpServer.h"
+#include "server/PasswordHash.h"
+
+namespace devserver {
+
+DevServer::DevServer(ServerSettings settings) : m_settings(std::move(settings)) {
+    if (m_settings.photoFolder.empty()) m_settings.photoFolder = m_settings.databasePath + ".photos";
+}
+
+DevServer::~DevServer() {
+    stop();
+}
+
+bool DevServer::ensureDemoAccount(std::string& error) {
+    if (m_settings.demoEmail.empty()) return true;
+    if (std::optional<Account> existing = m_accounts.findByEmail(m_settings.demoEmail)) {
+        m_demo.exists = true;
+        m_demo.userId = existing->userId;
+        m_demo.passwordIsDemo = VerifyPassword(m_accounts.passwordHash(existing->userId), m_settings.demoPassword);
+        return true;
+    }
+    NewAccount demo{m_settings.demoEmail, m_settings.demoPassword, m_settings.demoNickname, m_settings.demoPhone};
+    int64_t userId = 0;
+    AddAccountResult result = m_accounts.addAccount(demo, &userId);
+    if (result == AddAccountResult::PhoneTaken) {
+        // Another account holds the number: the demo account goes without one.
+        demo.phone = 0;
+        result = m_accounts.addAccount(demo, &userId);
+    }
+    if (result != AddAccountResult::Added) {
+        error = std::string("cannot create the demo account: ") + Describe(result);
+        return false;
+    }
+    m_demo = DemoAccountStatus{true, true, true, userId};
+    mp::log("demo account %s created as user %lld", m_settings.demoEmail.c_str(), static_cast<long long>(userId));
+    return true;
+}
+
+bool DevServer::start(std::string& error) {
+    if (m_bRunning) return true;
+    if (m_pGame) {
+        error = "a stopped server is not started again; make a new one";
+        return false;
+    }
+    if (!InitPasswordHashing()) {
+        error = "libsodium cannot be initialised";
+        return false;
+    }
+    if (!m_accounts.open(m_settings.databasePath, error)) return false;
+    if (!ensureDemoAccount(error)) return false;
+    ::mkdir(m_settings.photoFolder.c_str(), 0700);
+
+    m_pGame = std::make_unique<GameServer>(m_accounts, m_sessions, GameServerSettings{m_settings.gameIdleTimeout});
+    m_pSocial = std::make_unique<SocialServer>(
+        m_accounts, m_sessions,
+        SocialServerSettings{m_settings.socialIdleTimeout, m_settings.serverVersion, m_settings.socialRequiresSameAddress});
+
+    if (!m_gameListener.listen(m_settings.host, m_settings.gamePort, error) ||
+        !m_socialListener.listen(m_settings.host, m_settings.socialPort, error) ||
+        !m_httpListener.listen(m_settings.host, m_settings.httpPort, error)) {
+        m_gameListener.stop();
+        m_socialListener.stop();
+        m_httpListener.stop();
+        return false;
+    }
+    m_ports = {m_gameListener.port(), m_socialListener.port(), m_httpListener.port()};
+    m_pWeb = std::make_unique<WebServices>(
+        m_accounts, WebSettings{m_settings.photoFolder, m_settings.host + ":" + std::to_string(m_ports.http)});
+
+    m_gameListener.start([this](int fd, std::string peer) {
+        auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
+        m_threads.spawn(connection, [this, connection] { m_pGame->serve(connection); });
+    });
+    m_socialListener.start([this](int fd, std::string peer) {
+        auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
+        m_threads.spawn(connection, [this, connection] { m_pSocial->serve(connection); });
+    });
+    m_httpListener.start([this](int fd, std::string peer) {
+        auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
+        m_threads.spawn(connection, [this, connection] {
+            ServeHttp(*connection, [this](const HttpRequest& request) { return m_pWeb->handle(request); });
+            connection->shutdown();
+        });
+    });
+    m_bRunning = true;
+    mp::log("development server on %s: game %d, social %d, web %d", m_settings.host.c_str(), m_ports.game,
+            m_ports.social, m_ports.http);
+    return true;
+}
+
+void DevServer::stop() {
+    if (!m_bRunning) return;
+    m_gameListener.stop();
+    m_socialListener.stop();
+    m_httpListener.stop();
+    m_threads.stopAll();
+    m_bRunning = false;
+    mp::log("development server stopped");
+}
+
+}  // namespace devserver

@@ -1,0 +1,97 @@
+#pragma once
+// The development server as one object: the game server, the social server and the web
+// services, each on its own port, over one account store. The program moonpine-server runs
+// it; the desktop program and the end-to-end tests embed it in-process (ports 0 choose free
+// ports; ports() says which were bound).
+//
+// Threads: one accept thread per port and one thread per connection (see ConnectionThreads).
+// stop() stops accepting, ends every connection and joins every thread.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/AccountStore.h"
+#include "server/ConnectionThreads.h"
+#include "server/GameServer.h"
+#include "server/ServerRecords.h"
+#include "server/SessionRegistry.h"
+#include "server/SocialServer.h"
+#include "server/TcpListener.h"
+#include "server/WebServices.h"
+
+namespace devserver {
+
+struct ServerSettings {
+    std::string databasePath = "moonpine-server.db";
+    std::string host = "127.0.0.1";  // loopback unless asked otherwise
+    int gamePort = 18132;
+    int socialPort = 19131;
+    int httpPort = 8088;
+    // Uploaded profile photos; "" means "<databasePath>.photos".
+    std::string photoFolder;
+    int32_t serverVersion = kServerClientVersion;
+    std::chrono::milliseconds gameIdleTimeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds socialIdleTimeout{std::chrono::seconds(60)};
+    bool socialRequiresSameAddress = true;
+    // The demo account made on first start (no demo account when the e-mail is empty). The
+    // password is a setting of the program, shown when it starts.
+    std::string demoEmail = "demo@moonpine.local";
+    std::string demoPassword = "moonpine";
+    std::string demoNickname = "맞고초보";
+    int64_t demoPhone = 1012345678;  // 010-1234-5678, the desktop's default phone number
+};
+
+struct ServerPorts {
+    int game = 0;
+    int social = 0;
+    int http = 0;
+};
+
+struct DemoAccountStatus {
+    bool exists = false;
+    bool createdNow = false;       // made by this start
+    bool passwordIsDemo = false;   // the stored hash still matches the demo password
+    int64_t userId = 0;
+};
+
+class DevServer {
+public:
+    explicit DevServer(ServerSettings settings = {});
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Opens the database, makes the demo account when missing, binds the three ports and
+    // starts serving. False with `error` set when any of it fails (nothing keeps running).
+    bool start(std::string& error);
+    void stop();
+    bool running() const { return m_bRunning; }
+
+    ServerPorts ports() const { return m_ports; }
+    const ServerSettings& settings() const { return m_settings; }
+    const DemoAccountStatus& demoAccount() const { return m_demo; }
+    AccountStore& accounts() { return m_accounts; }
+    SessionRegistry& sessions() { return m_sessions; }
+
+private:
+    bool ensureDemoAccount(std::string& error);
+    uint64_t nextConnectionId() { return ++m_nConnectionIds; }
+
+    ServerSettings m_settings;
+    AccountStore m_accounts;
+    SessionRegistry m_sessions;
+    std::unique_ptr<GameServer> m_pGame;
+    std::unique_ptr<SocialServer> m_pSocial;
+    std::unique_ptr<WebServices> m_pWeb;
+    TcpListener m_gameListener;
+    TcpListener m_socialListener;
+    TcpListener m_httpListener;
+    ConnectionThreads m_threads;
+    ServerPorts m_ports;
+    DemoAccountStatus m_demo;
+    std::atomic<uint64_t> m_nConnectionIds{0};
+    bool m_bRunning = false;
+};
+
+}  // namespace devserver

@@ -1,0 +1,172 @@
+#include "server/GameServer.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "engine/base/Log.h"
+#include "net/MessageCatalogue.h"
+#include "net/PacketReader.h"
+#include "server/FrameServe.h"
+#include "server/KoreanText.h"
+#include "server/PasswordHash.h"
+#include "server/ServerRecords.h"
+
+namespace devserver {
+
+namespace {
+
+// Log-in answer results.
+constexpr int32_t kLoginOk = 1;
+constexpr int32_t kLoginAlreadyConnected = 3;
+constexpr int32_t kLoginUnknownEmail = 4;
+constexpr int32_t kLoginWrongPassword = 5;
+constexpr int32_t kLoginFailed = 6;
+
+// The text of a fixed field: the bytes before the first zero, or the whole field.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+}  // namespace
+
+GameServer::GameServer(AccountStore& accounts, SessionRegistry& sessions, GameServerSettings settings)
+    : m_accounts(accounts), m_sessions(sessions), m_settings(settings) {}
+
+void GameServer::serve(const std::shared_ptr<Connection>& connection) {
+    Session session{connection, 0};
+    mp::log("game connection %llu from %s opened", static_cast<unsigned long long>(connection->id()),
+            connection->peerAddress().c_str());
+    ServeFrames(*connection, "game", m_settings.idleTimeout,
+                [&](const _TPacket& packet) { return handle(session, packet); });
+    connection->shutdown();
+    if (session.userId != 0) m_sessions.release(session.userId, connection->id());
+    mp::log("game connection %llu closed", static_cast<unsigned long long>(connection->id()));
+}
+
+bool GameServer::handle(Session& session, const _TPacket& packet) {
+    switch (packet.m_nMsgID) {
+        case FN_CG_HEARTBEAT:
+            return true;  // any frame keeps the connection alive
+        case FN_CG_REQ_LOGIN:
+            return onLogin(session, packet);
+        case FN_CG_REQ_USER_DATA:
+            return onUserData(session, packet);
+        default:
+            if (session.userId == 0)
+                mp::log("game connection %llu: %d %s before a log-in; refused",
+                        static_cast<unsigned long long>(session.connection->id()), packet.m_nMsgID,
+                        MessageName(packet.m_nMsgID));
+            else
+                mp::log("game connection %llu: %d %s is not served by this server yet; ignored",
+                        static_cast<unsigned long long>(session.connection->id()), packet.m_nMsgID,
+                        MessageName(packet.m_nMsgID));
+            return true;
+    }
+}
+
+bool GameServer::sendLoginResult(Session& session, int32_t result) {
+    _tagRetRegistUser answer{};
+    answer.m_nResult = result;
+    return session.connection->sendRecord(FN_GC_ACK_LOGIN, answer);
+}
+
+bool GameServer::onLogin(Session& session, const _TPacket& packet) {
+    const auto connectionId = static_cast<unsigned long long>(session.connection->id());
+    struct LoginRequest {
+        char email[64];
+        char password[32];
+        int32_t storeKind;
+    } request{};
+    static_assert(sizeof(LoginRequest) == kLoginRequestSize);
+    PacketReader reader(packet);
+    if (!reader.readRecord(request)) {
+        mp::log("game connection %llu: log-in body of %u bytes is too short; connection closed", connectionId,
+                packet.m_nBodySize);
+        return false;
+    }
+    const std::string email = FieldText(request.email);
+    std::string password = FieldText(request.password);
+    sodium_memzero(request.password, sizeof request.password);
+
+    std::optional<Account> account = email.empty() ? std::nullopt : m_accounts.findByEmail(email);
+    if (!account) {
+        sodium_memzero(password.data(), password.size());
+        mp::log("game connection %llu: log-in for an unknown e-mail refused (4)", connectionId);
+        return sendLoginResult(session, kLoginUnknownEmail);
+    }
+    const bool matches = VerifyPassword(m_accounts.passwordHash(account->userId), password);
+    sodium_memzero(password.data(), password.size());
+    if (!matches) {
+        mp::log("game connection %llu: wrong password for user %lld (5)", connectionId,
+                static_cast<long long>(account->userId));
+        return sendLoginResult(session, kLoginWrongPassword);
+    }
+    if (session.userId != 0 && session.userId != account->userId) {
+        m_sessions.release(session.userId, session.connection->id());
+        session.userId = 0;
+    }
+    if (m_sessions.claim(account->userId, session.connection) == SessionRegistry::Claim::AlreadyConnected) {
+        mp::log("game connection %llu: user %lld is connected elsewhere (3)", connectionId,
+                static_cast<long long>(account->userId));
+        return sendLoginResult(session, kLoginAlreadyConnected);
+    }
+    const std::optional<std::string> nickname = Utf8ToEucKr(account->nickname);
+    if (!nickname || !m_accounts.recordLogin(account->userId, request.storeKind, std::time(nullptr))) {
+        m_sessions.release(account->userId, session.connection->id());
+        mp::log("game connection %llu: log-in of user %lld failed in the store (6)", connectionId,
+                static_cast<long long>(account->userId));
+        return sendLoginResult(session, kLoginFailed);
+    }
+    session.userId = account->userId;
+
+    _tagRetRegistUser answer{};
+    answer.m_llUserID = account->userId;
+    answer.m_nResult = kLoginOk;
+    answer.m_llMoney = account->money;
+    answer.m_nExp = account->exp;
+    answer.m_iUserCash = account->gold;
+    answer.m_nFreeChargeCount = account->freeChargesToday;
+    CopyEucKrField(*nickname, answer.m_szNickName, sizeof answer.m_szNickName);
+    answer.m_nLuckyDipGauge = account->luckyDipPoints;
+    answer.m_bAllowInvite = account->allowInvite;
+    answer.m_bPremium = account->premium;
+    answer.m_bHasChangeNick = account->nickChangeAvailable;
+    mp::log("game connection %llu: user %lld logged in", connectionId, static_cast<long long>(account->userId));
+    return session.connection->sendRecord(FN_GC_ACK_LOGIN, answer);
+}
+
+bool GameServer::onUserData(Session& session, const _TPacket& packet) {
+    const auto connectionId = static_cast<unsigned long long>(session.connection->id());
+    PacketReader reader(packet);
+    int64_t ownId = 0;
+    if (!reader.readInt64(ownId)) {
+        mp::log("game connection %llu: user-data body of %u bytes is too short; connection closed", connectionId,
+                packet.m_nBodySize);
+        return false;
+    }
+    if (session.userId == 0 || ownId != session.userId) {
+        mp::log("game connection %llu: user data for user %lld refused: the connection is logged in as %lld",
+                connectionId, static_cast<long long>(ownId), static_cast<long long>(session.userId));
+        return true;
+    }
+    m_accounts.catchUpHearts(ownId, std::time(nullptr));
+    const std::optional<Account> account = m_accounts.findById(ownId);
+    if (!account) {
+        mp::log("game connection %llu: user %lld has no account any more", connectionId,
+                static_cast<long long>(ownId));
+        return true;
+    }
+    UserDataRecord answer{};
+    answer.m_llUserID = account->userId;
+    answer.m_llMoney = account->money;
+    answer.m_iUserCash = account->gold;
+    answer.m_nExp = account->exp;
+    answer.m_nHeart = account->hearts;
+    answer.m_nFreeChargeCount = account->freeChargesToday;
+    return session.connection->sendRecord(FN_GC_ACK_USER_DATA, answer);
+}
+
+}  // namespace devserver

@@ -1,0 +1,149 @@
+#include "server/SocialServer.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "engine/base/Log.h"
+#include "net/MessageCatalogue.h"
+#include "net/PacketReader.h"
+#include "server/FrameServe.h"
+#include "server/ServerRecords.h"
+
+namespace devserver {
+
+namespace {
+
+// The requests served here and the body each must at least have; all start with the own id.
+struct SocialRequest {
+    int32_t id;
+    uint32_t minimumBody;
+};
+constexpr SocialRequest kServed[] = {
+    {FN_CS_REQ_SAVE_OPTION, kSaveOptionRequestSize}, {FN_CS_REQ_LOAD_OPTION, kOwnIdRequestSize},
+    {FN_CG_REQ_NOTI, kOwnIdRequestSize},             {FN_CS_REQ_UPDATE_DONE, kUpdateDoneRequestSize},
+    {FN_CS_REQ_DEVICE_INFO, kDeviceInfoRequestSize},
+};
+
+const SocialRequest* FindServed(int32_t id) {
+    for (const SocialRequest& request : kServed)
+        if (request.id == id) return &request;
+    return nullptr;
+}
+
+unsigned long long IdOf(const Connection& connection) {
+    return static_cast<unsigned long long>(connection.id());
+}
+
+}  // namespace
+
+SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, SocialServerSettings settings)
+    : m_accounts(accounts), m_sessions(sessions), m_settings(settings) {}
+
+void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
+    Binding binding{connection, 0};
+    ServeFrames(*connection, "social", m_settings.idleTimeout,
+                [&](const _TPacket& packet) { return handle(binding, packet); });
+    connection->shutdown();
+}
+
+bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
+    const SocialRequest* served = FindServed(packet.m_nMsgID);
+    if (!served) {
+        mp::log("social connection %llu: %d %s is not served by this server yet; ignored", IdOf(*binding.connection),
+                packet.m_nMsgID, MessageName(packet.m_nMsgID));
+        return true;
+    }
+    if (packet.m_nBodySize < served->minimumBody) {
+        mp::log("social connection %llu: %d %s body of %u bytes is shorter than %u; connection closed",
+                IdOf(*binding.connection), packet.m_nMsgID, MessageName(packet.m_nMsgID), packet.m_nBodySize,
+                served->minimumBody);
+        return false;
+    }
+    PacketReader reader(packet);
+    int64_t ownId = 0;
+    reader.readInt64(ownId);
+    if (!authorise(binding, packet.m_nMsgID, ownId)) return true;
+
+    switch (packet.m_nMsgID) {
+        case FN_CS_REQ_SAVE_OPTION: onSaveOption(binding, packet); break;
+        case FN_CS_REQ_LOAD_OPTION: onLoadOption(binding); break;
+        case FN_CG_REQ_NOTI: onNoti(binding); break;
+        case FN_CS_REQ_UPDATE_DONE: onUpdateDone(binding, packet); break;
+        case FN_CS_REQ_DEVICE_INFO: onDeviceInfo(binding, packet); break;
+        default: break;
+    }
+    return true;
+}
+
+bool SocialServer::authorise(Binding& binding, int32_t msgId, int64_t ownId) {
+    const Connection& connection = *binding.connection;
+    if (binding.userId != 0 && ownId != binding.userId) {
+        mp::log("social connection %llu: %d %s for user %lld refused: the connection speaks for user %lld",
+                IdOf(connection), msgId, MessageName(msgId), static_cast<long long>(ownId),
+                static_cast<long long>(binding.userId));
+        return false;
+    }
+    const std::optional<std::string> peer = m_sessions.peerOf(ownId);
+    if (!peer) {
+        mp::log("social connection %llu: %d %s for user %lld refused: no live game session", IdOf(connection),
+                msgId, MessageName(msgId), static_cast<long long>(ownId));
+        return false;
+    }
+    if (m_settings.requireSameAddress && *peer != connection.peerAddress()) {
+        mp::log("social connection %llu: %d %s for user %lld refused: the game session is from another address",
+                IdOf(connection), msgId, MessageName(msgId), static_cast<long long>(ownId));
+        return false;
+    }
+    binding.userId = ownId;
+    return true;
+}
+
+void SocialServer::onSaveOption(Binding& binding, const _TPacket& packet) {
+    OptionsRecord record{};
+    std::memcpy(record.data(), packet.m_pBody + 8, record.size());
+    if (!m_accounts.saveOptions(binding.userId, record))
+        mp::log("social connection %llu: options of user %lld could not be stored", IdOf(*binding.connection),
+                static_cast<long long>(binding.userId));
+}
+
+void SocialServer::onLoadOption(Binding& binding) {
+    const OptionsRecord record = m_accounts.loadOptions(binding.userId);
+    LoadOptionAnswer answer{};
+    answer.m_nLength = static_cast<int32_t>(record.size());
+    std::memcpy(answer.m_byOption, record.data(), record.size());
+    binding.connection->sendRecord(FN_SC_ACK_LOAD_OPTION, answer);
+}
+
+void SocialServer::onNoti(Binding& binding) {
+    const int64_t now = std::time(nullptr);
+    const std::optional<HeartState> hearts = m_accounts.catchUpHearts(binding.userId, now);
+    if (!hearts) {
+        mp::log("social connection %llu: user %lld has no account any more", IdOf(*binding.connection),
+                static_cast<long long>(binding.userId));
+        return;
+    }
+    _tagRetCheckNoti answer{};
+    answer.m_llUserID = binding.userId;
+    answer.m_iVersion = m_settings.serverVersion;
+    answer.m_nHeart = static_cast<uint32_t>(hearts->hearts < 0 ? 0 : hearts->hearts);
+    answer.m_nHeartSeconds = SecondsToNextHeart(*hearts, now);
+    binding.connection->sendRecord(FN_GC_ACK_NOTI, answer);
+}
+
+void SocialServer::onUpdateDone(Binding& binding, const _TPacket& packet) {
+    int32_t version = 0;
+    std::memcpy(&version, packet.m_pBody + 8, sizeof version);
+    m_accounts.setClientVersion(binding.userId, version);
+    mp::log("social connection %llu: user %lld runs client version %d", IdOf(*binding.connection),
+            static_cast<long long>(binding.userId), version);
+}
+
+void SocialServer::onDeviceInfo(Binding& binding, const _TPacket& packet) {
+    int32_t phone = 0;
+    std::memcpy(&phone, packet.m_pBody + 8, sizeof phone);
+    const char* pushField = packet.m_pBody + 12;
+    const std::string pushId(pushField, strnlen(pushField, 512));
+    m_accounts.setDevice(binding.userId, phone < 0 ? 0 : phone, pushId);
+}
+
+}  // namespace devserver

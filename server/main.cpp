@@ -1,0 +1,146 @@
+// moonpine-server: the local development server (game, social and web services on loopback).
+//
+//   moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N] [--http-port N]
+//                   [--demo-password PASSWORD]
+//   moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]
+//
+// Runs until SIGINT or SIGTERM, then stops accepting, ends every connection and exits.
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "server/DevServer.h"
+#include "server/PasswordHash.h"
+#include "server/WebServices.h"
+
+namespace {
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out,
+                 "usage: moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N]\n"
+                 "                       [--http-port N] [--demo-password PASSWORD]\n"
+                 "       moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]\n"
+                 "defaults: --db moonpine-server.db --host 127.0.0.1 --game-port 18132 --social-port 19131\n"
+                 "          --http-port 8088 (port 0 picks a free port)\n");
+}
+
+bool ParsePort(const char* text, int& port) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 65535) return false;
+    port = static_cast<int>(value);
+    return true;
+}
+
+int AddAccount(const devserver::ServerSettings& settings, const std::vector<std::string>& fields,
+               const std::string& phoneText) {
+    if (!devserver::InitPasswordHashing()) {
+        std::fprintf(stderr, "moonpine-server: libsodium cannot be initialised\n");
+        return 1;
+    }
+    devserver::NewAccount account{fields[0], fields[1], fields[2], 0};
+    if (!phoneText.empty() && !devserver::ParsePhoneNumber(phoneText, account.phone)) {
+        std::fprintf(stderr, "moonpine-server: the phone number must be digits only, for example 01012345678\n");
+        return 2;
+    }
+    devserver::AccountStore store;
+    std::string error;
+    if (!store.open(settings.databasePath, error)) {
+        std::fprintf(stderr, "moonpine-server: %s\n", error.c_str());
+        return 1;
+    }
+    int64_t userId = 0;
+    const devserver::AddAccountResult result = store.addAccount(account, &userId);
+    if (result != devserver::AddAccountResult::Added) {
+        std::fprintf(stderr, "moonpine-server: account not added: %s\n", devserver::Describe(result));
+        return 1;
+    }
+    std::printf("account %s added as user %lld in %s\n", account.email.c_str(), static_cast<long long>(userId),
+                settings.databasePath.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    devserver::ServerSettings settings;
+    std::vector<std::string> addFields;
+    std::string phoneText;
+    bool adding = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        int* port = arg == "--game-port" ? &settings.gamePort
+                    : arg == "--social-port" ? &settings.socialPort
+                    : arg == "--http-port" ? &settings.httpPort
+                    : nullptr;
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        } else if (port && hasValue) {
+            if (!ParsePort(argv[++i], *port)) {
+                std::fprintf(stderr, "moonpine-server: %s needs a port from 0 to 65535\n", arg.c_str());
+                return 2;
+            }
+        } else if (arg == "--db" && hasValue) {
+            settings.databasePath = argv[++i];
+        } else if (arg == "--host" && hasValue) {
+            settings.host = argv[++i];
+        } else if (arg == "--demo-password" && hasValue) {
+            settings.demoPassword = argv[++i];
+        } else if (arg == "--phone" && hasValue) {
+            phoneText = argv[++i];
+        } else if (arg == "--add-account" && i + 3 < argc) {
+            adding = true;
+            addFields = {argv[i + 1], argv[i + 2], argv[i + 3]};
+            i += 3;
+        } else {
+            std::fprintf(stderr, "moonpine-server: unknown or incomplete option %s\n", arg.c_str());
+            PrintUsage(stderr);
+            return 2;
+        }
+    }
+    if (adding) return AddAccount(settings, addFields, phoneText);
+    if (!phoneText.empty()) {
+        std::fprintf(stderr, "moonpine-server: --phone goes with --add-account\n");
+        return 2;
+    }
+
+    // Every thread the server starts inherits this mask, so the signals reach sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    devserver::DevServer server(settings);
+    std::string error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "moonpine-server: %s\n", error.c_str());
+        return 1;
+    }
+    const devserver::ServerPorts ports = server.ports();
+    std::printf("moonpine-server: game %s:%d, social %s:%d, web http://%s:%d (database %s)\n",
+                settings.host.c_str(), ports.game, settings.host.c_str(), ports.social, settings.host.c_str(),
+                ports.http, settings.databasePath.c_str());
+    const devserver::DemoAccountStatus& demo = server.demoAccount();
+    if (demo.exists && demo.passwordIsDemo)
+        std::printf("demo account: e-mail %s, password %s%s\n", settings.demoEmail.c_str(),
+                    settings.demoPassword.c_str(), demo.createdNow ? " (created now)" : "");
+    else if (demo.exists)
+        std::printf("demo account: e-mail %s (its password was changed since it was created)\n",
+                    settings.demoEmail.c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::printf("moonpine-server: %s received, stopping\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,158 @@
+// The moonpine-server program itself: adding accounts from the command line, starting on
+// free ports with the demo account, and stopping cleanly on SIGTERM and SIGINT.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/MessageCatalogue.h"
+#include "tests/server/ServerFixture.h"
+
+namespace servertest {
+namespace {
+
+// A child process running the server binary with its standard output on a pipe.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::vector<std::string>& args) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(pipeFds[1], STDOUT_FILENO);
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            std::vector<char*> argv;
+            std::string binary = MOONPINE_SERVER_BINARY;
+            argv.push_back(binary.data());
+            std::vector<std::string> copies = args;
+            for (std::string& a : copies) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        ::close(pipeFds[1]);
+        m_out = pipeFds[0];
+    }
+    ~ServerProcess() {
+        if (m_pid > 0 && !m_bExited) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) ::close(m_out);
+    }
+
+    // The next line of standard output, "" when none arrives within `timeout`.
+    std::string readLine(std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (size_t nl = m_buffer.find('\n'); nl != std::string::npos) {
+                std::string line = m_buffer.substr(0, nl);
+                m_buffer.erase(0, nl + 1);
+                return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd fd{m_out, POLLIN, 0};
+            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return "";
+            char chunk[512];
+            const ssize_t n = read(m_out, chunk, sizeof chunk);
+            if (n <= 0) return "";
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    // The exit code, or -1 when the process does not end within `timeout`.
+    int waitExit(std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_bExited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+    void signal(int number) { kill(m_pid, number); }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    bool m_bExited = false;
+    std::string m_buffer;
+};
+
+struct Ports {
+    int game = 0, social = 0, http = 0;
+};
+
+Ports ParsePorts(const std::string& line) {
+    std::smatch m;
+    Ports ports;
+    if (std::regex_search(line, m, std::regex(R"(game [^:]+:(\d+), social [^:]+:(\d+), web http://[^:]+:(\d+))"))) {
+        ports.game = std::stoi(m[1]);
+        ports.social = std::stoi(m[2]);
+        ports.http = std::stoi(m[3]);
+    }
+    return ports;
+}
+
+TEST(ProgramTest, AddAccountThenServeItAndStopOnSignals) {
+    TempFolder folder;
+    const std::string db = folder.file("program.db");
+    {
+        ServerProcess add({"--db", db, "--add-account", "yuna@moonpine.local", "Yuna-pw-5", "유나", "--phone",
+                           "01033334444"});
+        EXPECT_NE(add.readLine().find("account yuna@moonpine.local added"), std::string::npos);
+        EXPECT_EQ(add.waitExit(), 0);
+    }
+    {
+        ServerProcess again({"--db", db, "--add-account", "YUNA@moonpine.local", "x", "다른이름"});
+        EXPECT_EQ(again.waitExit(), 1);  // the e-mail is taken
+    }
+    {
+        ServerProcess badPhone({"--db", db, "--add-account", "z@moonpine.local", "x", "제트", "--phone", "010-1"});
+        EXPECT_EQ(badPhone.waitExit(), 2);
+    }
+
+    for (int stopSignal : {SIGTERM, SIGINT}) {
+        ServerProcess server({"--db", db, "--game-port", "0", "--social-port", "0", "--http-port", "0"});
+        const Ports ports = ParsePorts(server.readLine());
+        ASSERT_GT(ports.game, 0);
+        ASSERT_GT(ports.social, 0);
+        ASSERT_GT(ports.http, 0);
+        const std::string demo = server.readLine();
+        EXPECT_NE(demo.find("demo account: e-mail demo@moonpine.local, password moonpine"), std::string::npos) << demo;
+        EXPECT_EQ(demo.find("(created now)") != std::string::npos, stopSignal == SIGTERM) << demo;
+
+        WireClient game(ports.game);
+        std::optional<harness::WireFrame> answer =
+            game.request(FN_CG_REQ_LOGIN, LoginBody("yuna@moonpine.local", "Yuna-pw-5"), FN_GC_ACK_LOGIN);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(ReadLoginAnswer(answer->body).result, 1);
+
+        server.signal(stopSignal);
+        EXPECT_EQ(server.waitExit(), 0);
+        // Stopping ended the open connection too.
+        EXPECT_TRUE(game.closedByServer(2s));
+    }
+}
+
+TEST(ProgramTest, UnknownOptionsAndBadPortsAreRefused) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--game-port", "70000"}, {"--game-port", "abc"}, {"--bogus"}, {"--add-account", "only-email"},
+             {"--phone", "0101"}}) {
+        ServerProcess process(args);
+        EXPECT_EQ(process.waitExit(), 2) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,57 @@
+#pragma once
+// A plain blocking test socket that speaks the frame format as a client does: it sends
+// frames built by the harness (independently of the server's own code) and reads frames
+// back with a bounded wait.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tests/harness/net/WireFrame.h"
+
+namespace servertest {
+
+using namespace std::chrono_literals;
+
+class WireClient {
+public:
+    WireClient() = default;
+    explicit WireClient(int port) { connect(port); }
+    ~WireClient();
+    WireClient(const WireClient&) = delete;
+    WireClient& operator=(const WireClient&) = delete;
+
+    bool connect(int port);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    bool send(int32_t id, const harness::Bytes& body = {});
+    bool sendRaw(const harness::Bytes& bytes);
+
+    // The next whole frame, or nullopt when none arrives within `timeout` or the server closed.
+    std::optional<harness::WireFrame> receive(std::chrono::milliseconds timeout = 5s);
+    // Sends and waits for the next frame, which must carry `answerId`; nullopt otherwise.
+    std::optional<harness::WireFrame> request(int32_t id, const harness::Bytes& body, int32_t answerId,
+                                              std::chrono::milliseconds timeout = 5s);
+    // Every byte until the server ends the connection (empty when it does not within `timeout`).
+    std::string receiveUntilClosed(std::chrono::milliseconds timeout = 5s);
+    // True when the server ends the connection within `timeout` (frames before the end are dropped).
+    bool closedByServer(std::chrono::milliseconds timeout = 5s);
+
+private:
+    bool readExactly(uint8_t* out, size_t size, std::chrono::steady_clock::time_point deadline);
+
+    int m_fd = -1;
+    bool m_bPeerClosed = false;
+};
+
+// One HTTP GET to 127.0.0.1:port: the status code and the body (-1 when no answer came).
+struct HttpAnswer {
+    int status = -1;
+    std::string contentType;
+    std::string body;
+};
+HttpAnswer HttpGet(int port, const std::string& target, const std::string& host = "");
+// Sends raw bytes as a request and reads the answer.
+HttpAnswer HttpRaw(int port, const std::string& request);
+
+}  // namespace servertest
