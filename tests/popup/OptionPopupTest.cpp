@@ -5,6 +5,8 @@
 #include "app/AppState.h"
 #include "app/PlatformBridge.h"
 #include "app/option/HelpPage.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ScrollView.h"
 #include "engine/resources/FileUtils.h"
@@ -138,6 +140,25 @@ TEST_F(OptionTest, TheButtonOfTheCurrentValueIsDisabled) {
         EXPECT_EQ(page->getOnButton(row)->isEnabled(), !on[row - 1]);
         EXPECT_EQ(page->getOffButton(row)->isEnabled(), on[row - 1]);
     }
+}
+
+TEST_F(OptionTest, SoundRowStartsTheLobbyMusicLoopingAndStopsIt) {
+    auto backend = std::make_unique<mp::RecordingAudioBackend>();
+    mp::RecordingAudioBackend* audio = backend.get();
+    mp::Audio::instance().setBackend(std::move(backend));
+    g_STR_Option.m_nSound = 0;
+    CPopupOption* popup = OpenOptions();
+    CSettingPage* page = popup->getSettingPage();
+    ASSERT_TRUE(harness::pressItem(page->getOnButton(CSettingPage::ROW_SOUND)));
+    EXPECT_EQ(g_STR_Option.m_nSound, 1);
+    const auto plays = audio->callsOf("playMusic");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].name, "Effect/Effect_Bg_Main.ogg");
+    EXPECT_TRUE(plays[0].loop);
+    ASSERT_TRUE(harness::pressItem(page->getOffButton(CSettingPage::ROW_SOUND)));
+    EXPECT_EQ(g_STR_Option.m_nSound, 0);
+    EXPECT_EQ(audio->currentMusic(), "");
+    mp::Audio::instance().setBackend(std::make_unique<mp::RecordingAudioBackend>());
 }
 
 TEST_F(OptionTest, SwitchingVoiceOffChangesTheRecordFlipsTheButtonsAndSavesTheOptions) {
