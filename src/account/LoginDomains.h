@@ -5,6 +5,8 @@
 //
 // The seven presets are settings of the build ("mail.domain.N" and "mail.label.N" for N 0..6,
 // see net/http/BuildConfig.h); without them the public web-mail providers below are used.
+#include <string>
+
 class CBuildConfig;
 
 inline constexpr int DOMAIN_PRESET_COUNT = 7;
@@ -20,5 +22,5 @@ extern char g_strDomainName[DOMAIN_PRESET_COUNT][32];
 void LoadLoginDomains(const CBuildConfig& config);
 
 // The domain of a preset shown in the domain box: only the provider part, up to its first "."
-// ("naver" for "naver.com").
-const char* DomainBoxText(int presetIndex, char* out, int size);
+// ("naver" for "naver.com"); "" for an index that is not a preset.
+std::string DomainBoxText(int presetIndex);

@@ -12,6 +12,7 @@
 // credential store (app/option/LocalSettings.h), never in the plain settings.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/popup/PopupLayer.h"
@@ -63,6 +64,17 @@ public:
     // After a rejected password: automatic log-in off (the e-mail switch stays) and the
     // remembered password forgotten, so a stale password is not tried again.
     void TurnOffAutoLogin();
+    // A log-in answer refused the credentials: TurnOffAutoLogin, then the popup is opened again
+    // when it was not showing (the attempt was automatic).
+    void LoginRejected();
+
+    // The phone's number as the national number: a "+" with a two-digit country code in front
+    // becomes a leading "0" ("+821012345678" -> "01012345678"). nullopt when the phone gives no
+    // usable number (no method, empty, too short for its prefix, or "00000000000").
+    static std::optional<std::string> ReadPhoneNumber();
+    // "010-1234-5678": the first three digits, the next four and the rest, joined by "-"; a
+    // number shorter than seven characters is shown as it is.
+    static std::string FormatPhoneNumber(const std::string& number);
 
     // The address sent for log-in: the id box's text, "@", then the preset domain of the chosen
     // entry, or the domain box's text for the typed domain.
@@ -82,7 +94,6 @@ private:
     void buildWidgets();
     void showSaveEmail(bool on);
     void showAutoLogin(bool on);
-    void requestForgotten();
 
     LoginAction m_fnLogin;
     mp::MenuCallback m_fnJoin;
@@ -100,4 +111,6 @@ private:
     mp::MenuItem* m_pDomainOpener = nullptr;
     mp::Sprite* m_pSaveEmailMark = nullptr;
     mp::Sprite* m_pAutoLoginMark = nullptr;
+    // The number the forgotten-account lookup asked about; shown in its answer.
+    std::string m_strLookupNumber;
 };

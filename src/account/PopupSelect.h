@@ -41,10 +41,8 @@ public:
     CPopupSelect(SelectAction onSelect, std::string title, std::vector<std::string> items);
     bool init() override;
 
+    // The popup takes every touch its rows do not: touches outside the list do nothing.
     bool onTouchBegan(const mp::Touch& touch) override;
-    void onTouchMoved(const mp::Touch& touch) override;
-    void onTouchEnded(const mp::Touch& touch) override;
-    void onTouchCancelled(const mp::Touch& touch) override;
 
     // A row was pressed: calls the selection action with its index and hides the popup.
     void CallBackSelect(mp::MenuItem* sender);
@@ -61,7 +59,10 @@ public:
     bool isDragging() const { return m_bDragging; }
 
 private:
-    void endTouch();
+    // The drag watch: hears every touch on the popup before the rows do, without taking it.
+    bool watchBegan(const mp::Touch& touch);
+    void watchMoved(const mp::Touch& touch);
+    void watchEnded(const mp::Touch& touch);
 
     SelectAction m_fnSelect;
     std::string m_strTitle;
@@ -71,5 +72,5 @@ private:
     mp::Menu* m_pItemMenu = nullptr;
     bool m_bDragging = false;
     int m_nTouchId = -1;
-    mp::Vec2 m_vTouchStart;
+    mp::Vec2 m_vTouchStart;  // in the popup's own coordinates
 };

@@ -17,6 +17,28 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// The mail domains of the log-in popup: "mail.domain.N" and "mail.label.N".
+struct MailDomainDefault {
+    const char* domain;
+    const char* label;
+};
+constexpr MailDomainDefault kMailDomainDefaults[7] = {
+    {"naver.com", "네이버(naver.com)"},     {"hanmail.net", "한메일(hanmail.net)"},
+    {"daum.net", "다음(daum.net)"},         {"nate.com", "네이트(nate.com)"},
+    {"gmail.com", "지메일(gmail.com)"},     {"hotmail.com", "핫메일(hotmail.com)"},
+    {"yahoo.co.kr", "야후(yahoo.co.kr)"},
+};
+
+// The default of "mail.domain.N" / "mail.label.N", or null for any other key.
+const char* mailDomainDefault(const std::string& key) {
+    for (int i = 0; i < 7; ++i) {
+        const std::string n = std::to_string(i);
+        if (key == "mail.domain." + n) return kMailDomainDefaults[i].domain;
+        if (key == "mail.label." + n) return kMailDomainDefaults[i].label;
+    }
+    return nullptr;
+}
+
 bool isAddressKey(const std::string& key) {
     return key.size() > 4 && key.compare(key.size() - 4, 4, ".url") == 0;
 }
@@ -80,6 +102,7 @@ std::string CBuildConfig::get(const std::string& key) const {
     if (key == "image.url") return "http://" + get("server.host") + ":8088";
     if (key == "cs.email") return "help@moonpine.local";
     if (key == "cs.phone") return "000-0000-0000";
+    if (const char* mail = mailDomainDefault(key)) return mail;
     return "";
 }
 

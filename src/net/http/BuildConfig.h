@@ -18,6 +18,9 @@
 //   image.url    http://<server.host>:8088   photos, uploads and deletions
 //   cs.email     help@moonpine.local    customer-service e-mail address
 //   cs.phone     000-0000-0000          customer-service telephone number
+//   mail.domain.N, mail.label.N (N 0..6)  the seven mail domains the log-in popup offers and
+//                their list labels; by default public web-mail providers ("naver.com",
+//                "네이버(naver.com)", ...), see kMailDomainDefaults in BuildConfig.cpp
 // Addresses are written without a trailing "/" (one is dropped if present).
 #include <map>
 #include <string>
