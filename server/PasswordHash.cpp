@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <semaphore>
+
 namespace devserver {
 
 namespace {
@@ -9,6 +11,18 @@ namespace {
 // client's five seconds for a log-in answer.
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+// Each hash takes 64 MiB for its run: a burst of log-ins waits for a free slot instead of
+// taking the machine's memory.
+std::counting_semaphore<4> g_hashSlots(4);
+
+class HashSlot {
+public:
+    HashSlot() { g_hashSlots.acquire(); }
+    ~HashSlot() { g_hashSlots.release(); }
+    HashSlot(const HashSlot&) = delete;
+    HashSlot& operator=(const HashSlot&) = delete;
+};
+
 constexpr char kTemporaryAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 }  // namespace
 
@@ -18,6 +32,7 @@ bool InitPasswordHashing() {
 
 std::optional<std::string> HashPassword(const std::string& password) {
     char out[crypto_pwhash_STRBYTES] = {};
+    HashSlot slot;
     if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit, kMemLimit) != 0)
         return std::nullopt;
     return std::string(out);
@@ -27,6 +42,7 @@ bool VerifyPassword(const std::string& stored, const std::string& password) {
     if (stored.empty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
     char buffer[crypto_pwhash_STRBYTES] = {};
     stored.copy(buffer, stored.size());
+    HashSlot slot;
     return crypto_pwhash_str_verify(buffer, password.data(), password.size()) == 0;
 }
 

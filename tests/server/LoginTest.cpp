@@ -1,7 +1,11 @@
 // Log-in (10001 -> 20001) and user data (10023 -> 20023) against the server in-process.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "net/MessageCatalogue.h"
+#include "tests/net/LogCapture.h"
 #include "tests/server/ServerFixture.h"
 
 namespace servertest {
@@ -58,6 +62,41 @@ TEST_F(LoginTest, EachRefusalHasItsResult) {
             EXPECT_EQ(answer.money, 0) << c.what;
         }
     }
+}
+
+TEST_F(LoginTest, PasswordsNeverReachTheLog) {
+    addAccount("jun@moonpine.local", "Pw-Never-Logged-1", "준");
+    LogCapture log;
+    WireClient game(gamePort());
+    EXPECT_EQ(login(game, "jun@moonpine.local", "Pw-Wrong-Guess-2").result, 5);
+    EXPECT_EQ(login(game, "nobody@moonpine.local", "Pw-Other-Guess-3").result, 4);
+    EXPECT_EQ(login(game, "jun@moonpine.local", "Pw-Never-Logged-1").result, 1);
+    WireClient second(gamePort());
+    EXPECT_EQ(login(second, "jun@moonpine.local", "Pw-Never-Logged-1").result, 3);
+    ASSERT_FALSE(log.lines().empty());
+    for (const std::string& line : log.lines())
+        for (const char* secret : {"Pw-Never-Logged-1", "Pw-Wrong-Guess-2", "Pw-Other-Guess-3"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(LoginTest, ConcurrentLogInsAreAllAnsweredInTime) {
+    constexpr int kPlayers = 8;
+    for (int i = 0; i < kPlayers; ++i)
+        addAccount("p" + std::to_string(i) + "@moonpine.local", "pw-" + std::to_string(i), "선수" + std::to_string(i));
+    std::vector<int32_t> results(kPlayers, 0);
+    std::vector<std::thread> threads;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPlayers; ++i) {
+        threads.emplace_back([&, i] {
+            WireClient game(gamePort());
+            results[static_cast<size_t>(i)] =
+                login(game, "p" + std::to_string(i) + "@moonpine.local", "pw-" + std::to_string(i)).result;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    // The client gives up on a log-in after five seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    for (int i = 0; i < kPlayers; ++i) EXPECT_EQ(results[static_cast<size_t>(i)], 1) << i;
 }
 
 TEST_F(LoginTest, PasswordFieldReadsUpToItsZeroOrItsEnd) {
