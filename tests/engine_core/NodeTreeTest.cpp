@@ -1,10 +1,12 @@
 // The node tree: z order with stable ties, tags and names, reorder, life-cycle hooks,
 // transforms through scaled and offset parents, layers that ignore their anchor, opacity
 // cascade.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/Layer.h"
+#include "engine/render/Renderer.h"
 #include "tests/engine_core/EngineFixture.h"
 
 namespace mp::test {
@@ -156,6 +158,68 @@ TEST_F(NodeTree, ConvertsThroughScaledRotatedAndOffsetParents) {
     card->setRotationY(90);
     card->setSkewX(15);
     EXPECT_NEAR(card->convertToWorldSpace({80, 120}).x, corner.x, 1e-3);
+}
+
+// The face-up high-low card: a turn about the vertical axis narrows the drawn card by
+// |cos|, and skew (degrees) slants it (x moves by tan(skewX) * y, y by tan(skewY) * x,
+// about the anchor). Both show in what is drawn, through the parents, and never in the
+// space touches are tested in.
+TEST_F(NodeTree, SkewAndTheVerticalTurnShowOnlyInWhatIsDrawn) {
+    struct Recorder : Renderer {
+        void beginFrame(Size, Size) override {}
+        void endFrame() override {}
+        void drawQuad(const TextureQuad&, const Transform&) override {}
+        void drawRect(const Rect&, Color4B, const Transform& world) override { drawn.push_back(world); }
+        void drawText(const TextRun&, const Transform&) override {}
+        void pushClip(const Rect&, const Transform&) override {}
+        void popClip() override {}
+        std::vector<Transform> drawn;
+    };
+    struct Card : Node {
+        void draw(Renderer& r, const Transform& world) override { r.drawRect({}, {}, world); }
+    };
+    const float tan15 = std::tan(0.15f * 3.14159265f / 180);
+    struct Case {
+        const char* name;
+        float rotationY, skewX, skewY;
+        Vec2 lowerLeft, upperRight;  // the card's corners as drawn, in the board's space
+    } cases[] = {
+        {"flat", 0, 0, 0, {150, 270}, {250, 330}},
+        {"turned 60", 60, 0, 0, {175, 270}, {225, 330}},
+        {"edge-on", 90, 0, 0, {200, 270}, {200, 330}},
+        {"turned 180: full width again", 180, 0, 0, {150, 270}, {250, 330}},
+        {"skew x 45", 0, 45, 0, {120, 270}, {280, 330}},
+        {"skew y 45", 0, 0, 45, {150, 220}, {250, 380}},
+        {"the card's 0.15 on both axes", 0, 0.15f, 0.15f, {150 - 30 * tan15, 270 - 50 * tan15},
+         {250 + 30 * tan15, 330 + 50 * tan15}},
+    };
+    auto board = Node::create();
+    board->setPosition(10, 20);
+    board->setScale(2);
+    auto card = makeRef<Card>();
+    card->setContentSize({100, 60});
+    card->setAnchorPoint({0.5f, 0.5f});
+    card->setPosition(200, 300);
+    board->addChild(card);
+    const Transform boardWorld = board->getNodeToWorldTransform();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        card->setRotationY(c.rotationY);
+        card->setSkewX(c.skewX);
+        card->setSkewY(c.skewY);
+        Recorder recorder;
+        board->visit(recorder, Transform::identity(), 255, false);
+        ASSERT_EQ(recorder.drawn.size(), 1u);
+        const Transform inBoard = boardWorld.inverse() * recorder.drawn[0];
+        const Vec2 ll = inBoard.apply({0, 0}), ur = inBoard.apply({100, 60});
+        EXPECT_NEAR(ll.x, c.lowerLeft.x, 1e-3);
+        EXPECT_NEAR(ll.y, c.lowerLeft.y, 1e-3);
+        EXPECT_NEAR(ur.x, c.upperRight.x, 1e-3);
+        EXPECT_NEAR(ur.y, c.upperRight.y, 1e-3);
+        // Touches see the plain card.
+        EXPECT_NEAR(card->convertToWorldSpace({100, 60}).x, 10 + 2 * 250, 1e-3);
+        EXPECT_NEAR(card->convertToWorldSpace({100, 60}).y, 20 + 2 * 330, 1e-3);
+    }
 }
 
 TEST_F(NodeTree, BoundingBoxIsInTheParentsSpace) {
