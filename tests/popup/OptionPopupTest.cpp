@@ -1,6 +1,8 @@
 // The options popup: the tab view, the settings rows and what they change and save, log-out,
 // and the game-guide pages.
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "app/AppState.h"
 #include "app/PlatformBridge.h"
@@ -316,6 +318,29 @@ TEST_F(OptionTest, GuideTextStartsAtTheTopAndLeavingTheTabOnPageFiveComesBackOnP
     EXPECT_EQ(scroll->getContentOffset(), mp::Vec2(0, top)) << "scrolled to the top";
     EXPECT_GE(scroll->getContainerSize().height, tip->getTextLabel()->getContentSize().height);
     EXPECT_TRUE(scroll->canReceiveTouches());
+}
+
+TEST_F(OptionTest, AMissingTipFileIsAnEmptyPageAndATextEndsAtItsFirstZeroByte) {
+    const std::filesystem::path assets = folder / "assets";
+    std::filesystem::create_directories(assets / "Tip");
+    {
+        std::ofstream(assets / "Tip" / "Tip01.txt") << "첫 페이지";
+        std::ofstream out(assets / "Tip" / "Tip02.txt", std::ios::binary);
+        out.write("앞부분\0뒷부분", static_cast<std::streamsize>(std::strlen("앞부분") + 1 + std::strlen("뒷부분")));
+    }
+    mp::FileUtils& files = mp::FileUtils::instance();
+    const std::vector<std::string> searchPaths = files.searchPaths();
+    files.setSearchPaths({assets.string()});
+    mp::RefPtr<CTipPage> tip = CTipPage::create();
+    files.setSearchPaths(searchPaths);
+
+    EXPECT_EQ(tip->getText(1), "첫 페이지");
+    EXPECT_EQ(tip->getText(2), "앞부분");
+    for (int page = 3; page <= CTipPage::PAGE_COUNT; ++page) EXPECT_EQ(tip->getText(page), "") << page;
+    tip->ShowPage(5);
+    EXPECT_EQ(tip->getTextLabel()->getString(), "");
+    EXPECT_EQ(tip->getCounter()->getString(), "5 / 9");
+    EXPECT_EQ(tip->getScrollView()->getContainerSize().height, 437) << "an empty page still fills the view";
 }
 
 }  // namespace

@@ -179,6 +179,29 @@ TEST_F(PopupTest, InvitationPopupShowsTheInviterAndStakeHandsOutItsPhotoAndClear
     EXPECT_EQ(screenPresses, 1) << "the screen's button takes taps again once the popup is gone";
 }
 
+TEST_F(PopupTest, AnInvitationAnswerMayRemoveTheBoardItselfAsTheInvitationLogicDoes) {
+    int answered = 0;
+    const int channel = 0;
+    mp::Node* board = CNotify::RequestPopup(
+        14, nullptr,
+        [&] {
+            ++answered;
+            // The invitation logic takes the popup away when the invitation is answered.
+            if (g_pInvitePopup) g_pInvitePopup->removeFromParent();
+            g_pInvitePopup = nullptr;
+        },
+        "바람", &channel, nullptr);
+    ASSERT_NE(board, nullptr);
+    Advance(0.3);
+    ASSERT_TRUE(harness::pressButton("btn_reject_off.pvr.ccz", board));
+    Advance(0.2);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(g_pInvitePopup, nullptr);
+    EXPECT_TRUE(RootChildrenAt(CNotify::Z_POPUP).empty());
+    Advance(0.2);  // nothing of the removed board runs any more
+    EXPECT_EQ(answered, 1);
+}
+
 TEST_F(PopupTest, UnknownRequestKindsOpenNothing) {
     for (int kind : {0, 9, 10, 12, 16, 18, 19, 21, -3}) {
         const size_t before = g_MainScene.getChildrenCount();
