@@ -85,6 +85,22 @@ TEST_F(DirectorTest, StoppedAnimationFreezesEverythingUntilStarted) {
     EXPECT_NEAR(node->getPositionX(), 50, 1e-3);
 }
 
+// In the background nothing is delivered: an answer posted to the main thread (an HTTP
+// callback, a bridge call) waits for the first frame after the animation starts again.
+TEST_F(DirectorTest, StoppedAnimationHoldsPostedFunctionsUntilStarted) {
+    director().stopAnimation();
+    int delivered = 0;
+    std::thread poster([&] { runOnMainThread([&] { ++delivered; }); });
+    poster.join();
+    director().advance(5);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(MainThreadQueue::instance().pending(), 1u);
+    director().startAnimation();
+    frames(1);
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(MainThreadQueue::instance().pending(), 0u);
+}
+
 TEST_F(DirectorTest, DelegateHearsLaunchBackgroundAndForeground) {
     struct App : AppDelegate {
         std::vector<std::string> calls;
