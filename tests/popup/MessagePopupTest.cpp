@@ -263,6 +263,25 @@ TEST_F(MessagePopupTest, PhotoKindsFrameAPhotoWhoseLargerSideIs106) {
     EXPECT_NE(harness::findSprite("userphoto_default.pvr.ccz", board), nullptr);
 }
 
+TEST_F(MessagePopupTest, APhotoThatAlreadySitsElsewhereIsShownAsACopyAndStaysWhereItIs) {
+    mp::RefPtr<mp::Node> holder = mp::Node::create();
+    mp::RefPtr<mp::Sprite> photo = mp::Sprite::create("userphoto_default.pvr.ccz");
+    holder->addChild(photo.get());
+    mp::Node* board = CNotify::openMsgPopup(3, photo.get(), &kTwo, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(photo->getParent(), holder.get());
+    // The copy shows the same picture.
+    std::vector<mp::Node*> shown = harness::findAll(
+        [&](mp::Node* n) {
+            auto* sprite = dynamic_cast<mp::Sprite*>(n);
+            return sprite && sprite != photo.get() && sprite->getSpriteFrame() == photo->getSpriteFrame();
+        },
+        board);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->getParent(), board);
+    EXPECT_EQ(shown[0]->getPosition(), mp::Vec2(198, 260));
+}
+
 TEST_F(MessagePopupTest, PrizeIconAndTextSitSideBySideCentredOnTheBoard) {
     mp::Node* board = CNotify::openMsgPopup(9, &kGold, &kTwo, nullptr, nullptr);
     mp::Node* icon = harness::findSprite("gift_gold.pvr.ccz", board);

@@ -320,6 +320,21 @@ TEST_F(OptionTest, GuideTextStartsAtTheTopAndLeavingTheTabOnPageFiveComesBackOnP
     EXPECT_TRUE(scroll->canReceiveTouches());
 }
 
+TEST_F(OptionTest, ClosedAndReopenedPopupKeepsItsPagesAsTheyWere) {
+    CPopupOption* popup = OpenOptions();
+    ASSERT_TRUE(harness::pressItem(popup->getTabView()->getButton(CPopupOption::TAB_TIP)));
+    ASSERT_TRUE(harness::pressButton("btn_arrow02_off.pvr.ccz", popup->getTipPage()));
+    ASSERT_EQ(popup->getTipPage()->getPage(), 2);
+    popup->closePopup();
+    EXPECT_FALSE(harness::pressButton("btn_arrow02_off.pvr.ccz", popup)) << "a closed popup takes no taps";
+    popup->openPopup();
+    EXPECT_EQ(popup->getTabView()->getActiveLayer(), popup->getTipPage());
+    EXPECT_EQ(popup->getTipPage()->getPage(), 2);
+    EXPECT_FALSE(popup->getSettingPage()->isTouchEnabled()) << "the hidden page stays silent";
+    ASSERT_TRUE(harness::pressButton("btn_arrow02_off.pvr.ccz", popup->getTipPage()));
+    EXPECT_EQ(popup->getTipPage()->getPage(), 3);
+}
+
 TEST_F(OptionTest, AMissingTipFileIsAnEmptyPageAndATextEndsAtItsFirstZeroByte) {
     const std::filesystem::path assets = folder / "assets";
     std::filesystem::create_directories(assets / "Tip");
