@@ -43,7 +43,7 @@ void SdlRenderer::beginFrame(Size windowPoints, Size windowPixels) {
     scaleY_ = points_.height > 0 ? pixels_.height / points_.height : 1;
     clips_.clear();
     clippedAway_ = false;
-    SDL_RenderSetClipRect(sdl_, nullptr);
+    applyClip();
     SDL_SetRenderDrawColor(sdl_, clear_.r, clear_.g, clear_.b, clear_.a);
     SDL_RenderClear(sdl_);
 }
@@ -69,39 +69,60 @@ void SdlRenderer::toPixels(const Transform& world, float x, float y, float* px, 
     *py = (points_.height - p.y) * scaleY_;
 }
 
+bool SdlRenderer::copyCorners(SDL_Texture* texture, const Corner (&corners)[4], const float (&px)[4],
+                              const float (&py)[4], Color4B color) {
+    // The texel rectangle, and which corner carries each of its corners.
+    float u0 = corners[0].u, u1 = u0, v0 = corners[0].v, v1 = v0;
+    for (const Corner& c : corners) {
+        u0 = std::min(u0, c.u), u1 = std::max(u1, c.u);
+        v0 = std::min(v0, c.v), v1 = std::max(v1, c.v);
+    }
+    int at[4] = {-1, -1, -1, -1};  // texel top-left, top-right, bottom-left, bottom-right
+    for (int i = 0; i < 4; ++i) {
+        const bool left = corners[i].u == u0, right = corners[i].u == u1;
+        const bool top = corners[i].v == v0, bottom = corners[i].v == v1;
+        if (left == right || top == bottom) return false;
+        const int slot = (bottom ? 2 : 0) + (right ? 1 : 0);
+        if (at[slot] >= 0) return false;
+        at[slot] = i;
+    }
+    // Where the texel rectangle's edges land: it must stay a rectangle (turned, scaled,
+    // mirrored, but not skewed).
+    const float ex = px[at[1]] - px[at[0]], ey = py[at[1]] - py[at[0]];  // along its top edge
+    const float fx = px[at[2]] - px[at[0]], fy = py[at[2]] - py[at[0]];  // down its left edge
+    const float w = std::hypot(ex, ey), h = std::hypot(fx, fy);
+    if (w <= 0 || h <= 0) return true;  // nothing to see
+    if (std::fabs(ex * fx + ey * fy) > 1e-3f * w * h) return false;
+    const bool mirrored = ex * fy - ey * fx < 0;
+    const float cx = (px[at[1]] + px[at[2]]) / 2, cy = (py[at[1]] + py[at[2]]) / 2;
+    const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+    const double angle = std::atan2(ey, ex) * 180.0 / M_PI;
+    if (!texture) {
+        if (std::fabs(angle) > 1e-3) return false;
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(sdl_, &dst);
+        return true;
+    }
+    const SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                       static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+    if (src.w <= 0 || src.h <= 0) return true;
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyExF(sdl_, texture, &src, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    return true;
+}
+
 void SdlRenderer::drawCorners(SDL_Texture* texture, int textureW, int textureH, const Corner (&corners)[4],
                               Color4B color, const Transform& world) {
     if (clippedAway_ || color.a == 0) return;
     float px[4], py[4];
     for (int i = 0; i < 4; ++i) toPixels(world, corners[i].x, corners[i].y, &px[i], &py[i]);
-    // Corners are top-left, top-right, bottom-left, bottom-right.
-    const Corner &tl = corners[0], &tr = corners[1], &bl = corners[2], &br = corners[3];
-    const bool upright = world.b == 0 && world.c == 0;
-    const bool straightTexels = tl.u == bl.u && tr.u == br.u && tl.v == tr.v && bl.v == br.v;
-    if (upright && straightTexels) {
-        // Not turned: a plain copy. Faster everywhere, and the software renderer's triangle
-        // filler reads past the picture for triangles that reach its last row.
-        const SDL_FRect dst{std::min(px[0], px[3]), std::min(py[0], py[3]), std::fabs(px[3] - px[0]), std::fabs(py[3] - py[0])};
-        if (dst.w <= 0 || dst.h <= 0) return;
-        if (!texture) {
-            SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
-            SDL_RenderFillRectF(sdl_, &dst);
-            return;
-        }
-        const float u0 = std::min(tl.u, tr.u), u1 = std::max(tl.u, tr.u);
-        const float v0 = std::min(tl.v, bl.v), v1 = std::max(tl.v, bl.v);
-        const SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
-                           static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
-        if (src.w <= 0 || src.h <= 0) return;
-        // Mirrored when the texels run against the pixels.
-        const bool mirrorX = (tr.u < tl.u) != (px[1] < px[0]);
-        const bool mirrorY = (bl.v < tl.v) != (py[2] < py[0]);
-        const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
-        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_RenderCopyExF(sdl_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        return;
-    }
+    // A rectangle of texels that stays a rectangle on screen is one copy, turned and
+    // mirrored as needed: cheaper than two triangles everywhere, and the software renderer's
+    // triangle filler (SDL 2.26) crashes on some large triangles.
+    if (copyCorners(texture, corners, px, py, color)) return;
+
+    // Skewed: two triangles.
     SDL_Vertex vertices[4];
     const SDL_Color c{color.r, color.g, color.b, color.a};
     for (int i = 0; i < 4; ++i) {
@@ -114,6 +135,7 @@ void SdlRenderer::drawCorners(SDL_Texture* texture, int textureW, int textureH, 
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
     }
+    // Corners are top-left, top-right, bottom-left, bottom-right.
     static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
     if (SDL_RenderGeometry(sdl_, texture, vertices, 4, kIndices, 6) != 0) {
         static bool reported = false;
@@ -283,8 +305,10 @@ void SdlRenderer::popClip() {
 
 void SdlRenderer::applyClip() {
     if (clips_.empty()) {
+        // The whole picture.
         clippedAway_ = false;
-        SDL_RenderSetClipRect(sdl_, nullptr);
+        const SDL_Rect whole{0, 0, static_cast<int>(pixels_.width), static_cast<int>(pixels_.height)};
+        SDL_RenderSetClipRect(sdl_, &whole);
         return;
     }
     const ClipBox& c = clips_.back();

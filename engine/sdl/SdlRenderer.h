@@ -4,9 +4,10 @@
 //
 // Spaces. Nodes hand over their world transform into window points (y up, origin at the
 // lower left); the window's points are stretched over its pixels on each axis, the way the
-// phone stretches the 576 x 1024 design space over its screen. Every textured quad goes
-// through SDL_RenderGeometry with its four corners transformed, so rotation, scale, skew and
-// flips all come out as the nodes ask.
+// phone stretches the 576 x 1024 design space over its screen. Each quad's four corners are
+// transformed: one that stays a rectangle (turned, scaled, mirrored) is drawn as one
+// rotated copy, a skewed one as two triangles (SDL_RenderGeometry), so rotation, scale,
+// skew and flips all come out as the nodes ask.
 //
 // Caches: engine textures are uploaded once per pixel generation (TextureUploads), TrueType
 // lines are rasterised once (TextTextures). Bitmap-font glyphs are quads of their page
@@ -61,6 +62,10 @@ private:
     };
     // Node space -> renderer pixels, y down.
     void toPixels(const Transform& world, float x, float y, float* px, float* py) const;
+    // The quad as one (turned, mirrored) copy of its texel rectangle; false when the quad is
+    // skewed and needs triangles.
+    bool copyCorners(SDL_Texture* texture, const Corner (&corners)[4], const float (&px)[4], const float (&py)[4],
+                     Color4B color);
     // Draws the quad TL, TR, BL, BR with `texture` (null: solid colour).
     void drawCorners(SDL_Texture* texture, int textureW, int textureH, const Corner (&corners)[4], Color4B color,
                      const Transform& world);

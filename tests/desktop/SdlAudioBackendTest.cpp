@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,12 @@ protected:
         std::string error;
         backend = SdlAudioBackend::open(&error);
         ASSERT_TRUE(backend) << error;
-        previousSink = setLogSink([this](const std::string& line) { logs.push_back(line); });
+        // Only the sound's lines: other threads of the program (the heartbeat) log too.
+        previousSink = setLogSink([this](const std::string& line) {
+            if (line.rfind("Audio:", 0) != 0) return;
+            std::lock_guard<std::mutex> lock(logsMutex);
+            logs.push_back(line);
+        });
         music = asset("Effect/Effect_Bg_Main.ogg");
         click = asset("Effect/Effect_Card_Normal.ogg");
     }
@@ -49,6 +55,7 @@ protected:
     }
 
     std::unique_ptr<SdlAudioBackend> backend;
+    std::mutex logsMutex;
     std::vector<std::string> logs;
     LogSink previousSink;
     AudioFile music, click;

@@ -2,6 +2,7 @@
 // flips, rotation and sheet cells stored turned; colour and opacity; the point-to-pixel
 // stretch; clipping; nine-slice boxes; uploads per pixel generation; TrueType and bitmap
 // text.
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -104,6 +105,47 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{"turnedCellFlipX", true, false, 0, true, {kGreen, kRed, kWhite, kBlue}},
                       OrientationCase{"turnedCellRotated90", false, false, 90, true, {kBlue, kRed, kWhite, kGreen}}),
     [](const ::testing::TestParamInfo<OrientationCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CanvasTest, TurnedQuadsReachingTheLastRowAndColumnDrawTheEdgeTexels) {
+    // Turned by a hair so that the quad goes through the triangle path, over the whole
+    // canvas: its texture coordinates reach the texture's far edges.
+    open(Size(576, 1024), 576, 1024);
+    RefPtr<Texture> texture = makeTexture("edges", 576, 1024, [](int x, int y) {
+        return y == 1023 ? kBlue : x == 575 ? kGreen : kRed;
+    });
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition(288, 512);
+    sprite->setRotation(0.001f);
+    scene->addChild(sprite);
+    drawFrame();
+    EXPECT_TRUE(colorNear(at(288, 512), kRed));
+    EXPECT_TRUE(colorNear(at(288, 1023), kBlue, 40)) << "the last row";
+    EXPECT_TRUE(colorNear(at(575, 300), kGreen, 40)) << "the last column";
+}
+
+TEST_F(CanvasTest, SkewedSpritesAreParallelograms) {
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(makeTexture("solid", 32, 32, [](int, int) { return kRed; }));
+    sprite->setPosition(32, 32);
+    sprite->setSkewX(30);
+    scene->addChild(sprite);
+    drawFrame();
+    auto leftmostRed = [&](int y) {
+        for (int x = 0; x < 64; ++x) {
+            if (at(x, y).r > 128) return x;
+        }
+        return -1;
+    };
+    const int top = leftmostRed(18), bottom = leftmostRed(46);
+    ASSERT_GE(top, 0);
+    ASSERT_GE(bottom, 0);
+    // 28 rows apart, tan(30 degrees) * 28 = 16 pixels of slant.
+    EXPECT_NEAR(std::abs(top - bottom), 16, 2);
+    int red = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) red += at(x, y).r > 128 ? 1 : 0;
+    }
+    EXPECT_NEAR(red, 32 * 32, 64) << "skewing keeps the area";
+}
 
 TEST_F(CanvasTest, ColourAndOpacityTintTheTexels) {
     RefPtr<Texture> white = makeTexture("white", 8, 8, [](int, int) { return kWhite; });
