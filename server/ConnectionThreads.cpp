@@ -1,20 +1,45 @@
 #include "server/ConnectionThreads.h"
 
+#include <system_error>
+
+#include "engine/base/Log.h"
+
 namespace devserver {
 
-void ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::function<void()> serve) {
+void ConnectionThreads::setMaxConnections(size_t maxConnections) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nMaxConnections = maxConnections;
+}
+
+bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::function<void()> serve) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bStopping) {
         connection->shutdown();
-        return;
+        return false;
     }
     reapLocked();
+    if (m_entries.size() >= m_nMaxConnections) {
+        mp::log("connection %llu from %s refused: %zu connections are open already",
+                static_cast<unsigned long long>(connection->id()), connection->peerAddress().c_str(),
+                m_entries.size());
+        connection->shutdown();
+        return false;
+    }
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([serve = std::move(serve), done] {
-        serve();
-        done->store(true);
-    });
+    std::thread thread;
+    try {
+        thread = std::thread([serve = std::move(serve), done] {
+            serve();
+            done->store(true);
+        });
+    } catch (const std::system_error& failure) {
+        mp::log("connection %llu refused: no thread for it (%s)", static_cast<unsigned long long>(connection->id()),
+                failure.what());
+        connection->shutdown();
+        return false;
+    }
     m_entries.push_back({std::move(connection), std::move(thread), std::move(done)});
+    return true;
 }
 
 void ConnectionThreads::reapLocked() {

@@ -16,11 +16,15 @@ namespace devserver {
 
 class ConnectionThreads {
 public:
+    // At most `maxConnections` connections are served at once; one more is closed at once
+    // (so a flood of connections cannot exhaust the threads of the process).
+    explicit ConnectionThreads(size_t maxConnections = 1000) : m_nMaxConnections(maxConnections) {}
     ~ConnectionThreads() { stopAll(); }
 
-    // Runs `serve` on a new thread for `connection`. After stopAll the connection is shut
-    // down at once instead.
-    void spawn(std::shared_ptr<Connection> connection, std::function<void()> serve);
+    void setMaxConnections(size_t maxConnections);
+    // Runs `serve` on a new thread for `connection`; false (the connection shut down) when
+    // the server is stopping, at its connection limit, or no thread can be started.
+    bool spawn(std::shared_ptr<Connection> connection, std::function<void()> serve);
     // Shuts every connection down and waits for every thread. No thread runs afterwards.
     void stopAll();
     size_t liveCount();
@@ -35,6 +39,7 @@ private:
 
     std::mutex m_mutex;
     std::list<Entry> m_entries;
+    size_t m_nMaxConnections;
     bool m_bStopping = false;
 };
 

@@ -54,6 +54,7 @@ bool DevServer::start(std::string& error) {
     if (!m_accounts.open(m_settings.databasePath, error)) return false;
     if (!ensureDemoAccount(error)) return false;
     ::mkdir(m_settings.photoFolder.c_str(), 0700);
+    m_threads.setMaxConnections(m_settings.maxConnections);
 
     m_pGame = std::make_unique<GameServer>(m_accounts, m_sessions, GameServerSettings{m_settings.gameIdleTimeout});
     m_pSocial = std::make_unique<SocialServer>(

@@ -34,6 +34,8 @@ struct ServerSettings {
     std::chrono::milliseconds gameIdleTimeout{std::chrono::seconds(60)};
     std::chrono::milliseconds socialIdleTimeout{std::chrono::seconds(60)};
     bool socialRequiresSameAddress = true;
+    // Connections served at once over all three ports; more are closed as they arrive.
+    size_t maxConnections = 1000;
     // The demo account made on first start (no demo account when the e-mail is empty). The
     // password is a setting of the program, shown when it starts.
     std::string demoEmail = "demo@moonpine.local";

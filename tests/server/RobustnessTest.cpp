@@ -116,5 +116,30 @@ TEST_F(RobustnessTest, RandomBytesNeverStopTheServer) {
     EXPECT_TRUE(social.isOpen());
 }
 
+class ConnectionLimitTest : public RobustnessTest {
+    void adjust(devserver::ServerSettings& settings) override { settings.maxConnections = 2; }
+};
+
+TEST_F(ConnectionLimitTest, ConnectionsBeyondTheLimitAreClosedAndTheOthersServed) {
+    WireClient first(gamePort());
+    ASSERT_EQ(login(first, kDemoEmail, kDemoPassword).result, 1);
+    WireClient second(socialPort());
+    ASSERT_TRUE(second.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(server().demoAccount().userId), FN_SC_ACK_LOAD_OPTION));
+    WireClient third(gamePort());
+    EXPECT_TRUE(third.closedByServer());
+    EXPECT_EQ(HttpGet(httpPort(), "/user/InviteMatch.asp").status, -1);  // the web port counts too
+
+    // A closed connection frees its place once the server has seen the close.
+    second.close();
+    bool served = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+         !served && std::chrono::steady_clock::now() < deadline;) {
+        WireClient again(gamePort());
+        served = again.request(FN_CG_REQ_LOGIN, LoginBody("nobody@moonpine.local", "pw"), FN_GC_ACK_LOGIN).has_value();
+    }
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(first.request(FN_CG_REQ_USER_DATA, OwnIdBody(server().demoAccount().userId), FN_GC_ACK_USER_DATA));
+}
+
 }  // namespace
 }  // namespace servertest
