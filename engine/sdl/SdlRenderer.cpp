@@ -222,24 +222,32 @@ void SdlRenderer::drawText(const TextRun& run, const Transform& world) {
 void SdlRenderer::drawTtfLines(const TextRun& run, const Transform& world) {
     // A bitmap font that did not load was measured in the default face; draw it in that face.
     const std::string& file = isBitmapFontFile(run.font->file) ? std::string(kDefaultFontFile) : run.font->file;
-    const int size = std::max(1, static_cast<int>(std::lround(run.font->size)));
-    const int outline = std::max(0, static_cast<int>(std::lround(run.outlineSize)));
+    // Glyphs are rasterised at the size they cover on screen (a high-density window, a
+    // scaled popup), in quarter steps so that a scaling animation makes only a few sizes.
+    const float onScreen = std::hypot(world.c, world.d) * scaleY_;
+    const float density = std::clamp(std::round(onScreen * 4) / 4, 0.25f, 4.0f);
+    const int size = std::max(1, static_cast<int>(std::lround(run.font->size * density)));
+    const int outline = std::max(0, static_cast<int>(std::lround(run.outlineSize * density)));
+    const float toPoints = 1.0f / density;
     float top = blockTop(run);
     for (const TextLine& line : run.layout->lines) {
         const float left = lineLeft(run, line.width);
         if (outline > 0 && run.outlineColor.a > 0) {
             const LineTexture ring = texts_.line(file, size, outline, line.text);
             if (ring.texture) {
-                const float x0 = left - static_cast<float>(outline), y0 = top + static_cast<float>(outline);
-                const float w = static_cast<float>(ring.width), h = static_cast<float>(ring.height);
-                const Corner corners[4] = {{x0, y0, 0, 0}, {x0 + w, y0, w, 0}, {x0, y0 - h, 0, h}, {x0 + w, y0 - h, w, h}};
+                const float grow = static_cast<float>(outline) * toPoints;
+                const float x0 = left - grow, y0 = top + grow;
+                const float w = static_cast<float>(ring.width) * toPoints, h = static_cast<float>(ring.height) * toPoints;
+                const float tw = static_cast<float>(ring.width), th = static_cast<float>(ring.height);
+                const Corner corners[4] = {{x0, y0, 0, 0}, {x0 + w, y0, tw, 0}, {x0, y0 - h, 0, th}, {x0 + w, y0 - h, tw, th}};
                 drawCorners(ring.texture, ring.width, ring.height, corners, run.outlineColor, world);
             }
         }
         const LineTexture fill = texts_.line(file, size, 0, line.text);
         if (fill.texture) {
-            const float w = static_cast<float>(fill.width), h = static_cast<float>(fill.height);
-            const Corner corners[4] = {{left, top, 0, 0}, {left + w, top, w, 0}, {left, top - h, 0, h}, {left + w, top - h, w, h}};
+            const float w = static_cast<float>(fill.width) * toPoints, h = static_cast<float>(fill.height) * toPoints;
+            const float tw = static_cast<float>(fill.width), th = static_cast<float>(fill.height);
+            const Corner corners[4] = {{left, top, 0, 0}, {left + w, top, tw, 0}, {left, top - h, 0, th}, {left + w, top - h, tw, th}};
             drawCorners(fill.texture, fill.width, fill.height, corners, run.color, world);
         }
         top -= run.layout->lineHeight;

@@ -307,6 +307,27 @@ TEST_F(CanvasTest, TrueTypeLabelsDrawInsideTheirBoxInTheirColour) {
     EXPECT_EQ(countPixels(*canvas, x0, y0, x1, y1, reddish), 0);
 }
 
+TEST_F(CanvasTest, TextOnADenseWindowIsRasterisedAtItsPixelSize) {
+    // 80 x 32 points over 160 x 64 pixels: the glyphs are drawn at twice the font size, not
+    // drawn small and stretched.
+    open(Size(80, 32), 160, 64);
+    RefPtr<Label> label = Label::createWithTTF("가나", "fonts/NanumGothic.ttf", 20);
+    label->setPosition(40, 16);
+    scene->addChild(label);
+    drawFrame();
+    RefPtr<Label> reference = Label::createWithTTF("가나", "fonts/NanumGothic.ttf", 40);
+    // Fully lit pixels: a stretched small rendering would have only soft edges there.
+    auto solid = [](Color4B c) { return c.r > 250; };
+    const int dense = countPixels(*canvas, 0, 0, 160, 64, solid);
+    open(Size(160, 64), 160, 64);
+    reference->setPosition(80, 32);
+    scene->addChild(reference);
+    drawFrame();
+    const int native = countPixels(*canvas, 0, 0, 160, 64, solid);
+    ASSERT_GT(native, 50);
+    EXPECT_NEAR(dense, native, native / 10) << "the same pixels as the font drawn at 40";
+}
+
 TEST_F(CanvasTest, OutlinesDrawAroundTheGlyphs) {
     open(Size(160, 64), 160, 64);
     canvas->renderer().setClearColor(Color4B{128, 128, 128, 255});
