@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "net/MessageCatalogue.h"
 #include "tests/net/LogCapture.h"
@@ -116,6 +119,32 @@ TEST_F(SocialTest, NoticeAnswerCarriesVersionAndHearts) {
     EXPECT_EQ(harness::I32At(answer->body, 12), 30);
     EXPECT_EQ(harness::I32At(answer->body, 16), 0);  // full: no next heart
     EXPECT_TRUE(std::all_of(answer->body.begin() + 20, answer->body.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(SocialTest, NoticeAnswerCatchesUpTheHeartsThatCameDue) {
+    const int64_t demo = server().demoAccount().userId;
+    // Ten hearts, the next one due 1 000 s ago: one came due then and another 100 s ago.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(databasePath().c_str(), &db), SQLITE_OK);
+        const std::string sql = "UPDATE account SET hearts = 10, heart_next_at = " +
+                                std::to_string(std::time(nullptr) - 1000) + " WHERE user_id = " + std::to_string(demo);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    WireClient game(gamePort());
+    ASSERT_EQ(loginDemo(game), demo);
+    WireClient social(socialPort());
+    std::optional<harness::WireFrame> answer = social.request(FN_CG_REQ_NOTI, OwnIdBody(demo), FN_GC_ACK_NOTI);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(harness::I32At(answer->body, 12), 12);
+    const int32_t seconds = harness::I32At(answer->body, 16);
+    EXPECT_GE(seconds, 795);  // 800, less the seconds the test itself took
+    EXPECT_LE(seconds, 800);
+    // The caught-up count is what the user data says too.
+    std::optional<harness::WireFrame> data = game.request(FN_CG_REQ_USER_DATA, OwnIdBody(demo), FN_GC_ACK_USER_DATA);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(harness::I32At(data->body, 40), 12);
 }
 
 class NewerVersionTest : public SocialTest {
