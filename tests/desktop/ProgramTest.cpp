@@ -151,6 +151,20 @@ TEST_F(ProgramTest, CardFanInAWindowUnderXvfb) {
     EXPECT_LT(picture.height, 1024);
     EXPECT_NEAR(static_cast<double>(picture.width) / picture.height, 576.0 / 1024.0, 0.01);
     expectCardFanPicture(picture.width, picture.height, [&](int x, int y) { return picture.at(x, y); });
+
+    // A script drives the window as it drives the headless program (touches at the window's
+    // pixels through the director), in real time. One Xvfb at a time: both runs are here.
+    writeFile(dir + "/window.txt",
+              "tap card_11.pvr.ccz\nexpect 3월 패를 골랐습니다\ntap 484 276\nexpect 3월 패를 냈습니다\n"
+              "screenshot " + dir + "/played.png\n");
+    const ProgramResult scripted =
+        runProgram("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--scene", "cards", "--script",
+                                dir + "/window.txt"},
+                   {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(scripted.exitCode, 0) << scripted.out << scripted.err;
+    PngPicture played;
+    ASSERT_TRUE(readPng(dir + "/played.png", &played, &error)) << error;
+    EXPECT_EQ(played.width, picture.width);
 }
 
 }  // namespace
