@@ -298,6 +298,7 @@ void CPopupLogin::LoginRejected() {
 }
 
 void CPopupLogin::CallBackSelectDomain(int index) {
+    buildWidgets();
     if (index < 0 || index > DOMAIN_TYPED_INDEX) {
         mp::log("log-in popup: no mail domain %d", index);
         return;
