@@ -5,6 +5,8 @@
 #include "app/MainScene.h"
 #include "app/PlatformBridge.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/WebView.h"
+#include "engine/resources/TextureCache.h"
 #include "net/NetGlobals.h"
 #include "net/SocketCallbacks.h"
 
@@ -27,6 +29,10 @@ bool CAppDelegate::applicationDidFinishLaunching() {
     const mp::Size pixels = director.getWinSizeInPixels();
     ComputeDisplayRatios(pixels.width, pixels.height);
     director.setAnimationInterval(1.0 / 60.0);
+    // Textures are kept at 16 bits a pixel unless a screen asks for more (memory on the phone).
+    mp::TextureCache::instance().setDefaultPixelFormat(mp::PixelFormat::RGBA4444);
+    // Web pages (the terms page) open through the shell.
+    mp::WebView::setOpenHook([](const std::string& url, const mp::Rect&) { GetPlatformBridge().openURL(url); });
 
     g_MainScene.init();
     director.runWithScene(&g_MainScene);
