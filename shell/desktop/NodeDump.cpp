@@ -55,12 +55,17 @@ namespace {
 void dumpNode(const Node* node, int depth, std::string& out) {
     if (!node->isVisible()) return;
     const Size size = node->getContentSize();
-    const Vec2 centre = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    // What shows is placed by its centre (where a tap lands); containers by their origin,
+    // the point their children are laid out from.
+    const std::string kind = nodeKind(node);
+    const bool container = kind == "Scene" || kind == "Layer" || kind == "Menu" || kind == "ScrollView" || kind == "Node";
+    const Vec2 place = node->convertToWorldSpace(container ? Vec2() : Vec2(size.width / 2, size.height / 2));
     char geometry[96];
-    std::snprintf(geometry, sizeof geometry, " at (%ld, %ld) %ldx%ld", std::lround(centre.x), std::lround(centre.y),
-                  std::lround(size.width * std::fabs(node->getScaleX())), std::lround(size.height * std::fabs(node->getScaleY())));
+    std::snprintf(geometry, sizeof geometry, " %s (%ld, %ld) %ldx%ld", container ? "origin" : "at", std::lround(place.x),
+                  std::lround(place.y), std::lround(size.width * std::fabs(node->getScaleX())),
+                  std::lround(size.height * std::fabs(node->getScaleY())));
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += nodeKind(node);
+    out += kind;
     const std::string shows = nodeShows(node);
     if (!shows.empty()) out += " \"" + shows + "\"";
     out += geometry;

@@ -55,6 +55,8 @@ TEST_F(ProgramTest, ScriptTapsByFrameByTextAndByPointThenDumpsAndTakesAPicture) 
     EXPECT_NE(run.out.find("Label \"먼저 패를 고르세요\""), std::string::npos);
     EXPECT_NE(run.out.find("MenuItemImage \"Popup_Btn_Confirm_Off.pvr.ccz\" at (484, 276)"), std::string::npos)
         << "the dump gives the places taps take";
+    EXPECT_NE(run.out.find("\n  Layer origin (288, 512) 576x1024\n"), std::string::npos)
+        << "containers by the origin their children are laid out from, indented by depth";
     EXPECT_NE(run.out.find("Scale9Sprite \"Toast_Rect.pvr.ccz\""), std::string::npos);
     EXPECT_EQ(run.out.find("(missing art)"), std::string::npos) << "the pack has every frame of the scene";
 
