@@ -1,6 +1,7 @@
 #include "account/PopupLogin.h"
 
 #include "account/LoginDomains.h"
+#include "account/LoginRecords.h"
 #include "account/PopupSelect.h"
 #include "account/UserRecord.h"
 #include "app/Notify.h"
@@ -34,21 +35,10 @@ constexpr float kBoardGrowSeconds = 0.75f;
 constexpr int kMsgForgottenFound = 5;
 constexpr int kMsgForgottenNone = 6;
 constexpr int kDomainListZ = 128;
-// The version this client reports to the social server after an update from the store.
-constexpr int32_t kClientVersion = 33;
 
 const mp::Color3B kBoxText{255, 255, 255};
 const mp::Color3B kPlaceholder{120, 120, 120};
 const mp::Color3B kSwitchLabel{255, 228, 78};
-
-#pragma pack(push, 1)
-// 1053: the client version after an update from the store.
-struct _tagReqUpdateDone {
-    int64_t m_llUserID;
-    int32_t m_nVersion;
-};
-#pragma pack(pop)
-static_assert(sizeof(_tagReqUpdateDone) == 12, "1053 body is 12 bytes");
 
 mp::RefPtr<mp::EditBox> makeBox(mp::Node* parent, mp::Size size, mp::Vec2 position, const char* placeholder) {
     mp::RefPtr<mp::Scale9Sprite> background = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
@@ -208,6 +198,8 @@ void CPopupLogin::openPopup() {
     m_pPasswordBox->setText("");
     m_pDomainBox->setEnabled(false);
     m_pDomainOpener->setVisible(true);
+    // A list left open when the popup was closed (the Back key) does not come back with it.
+    m_pDomainSelect->closePopup();
     CallBackSelectDomain(0);
 
     if (m_bSaveEmail) {
@@ -377,7 +369,7 @@ void CPopupLogin::LoginSucceed() {
     }
     if (m_bAutoLogin) StoreSavedPassword(m_pPasswordBox->getText());
     if (settings.getBool(SETTING_UPDATE, false)) {
-        _tagReqUpdateDone report{g_STR_MyInfo.m_llUserID, kClientVersion};
+        _tagReqUpdateDone report{g_STR_MyInfo.m_llUserID, g_nGameVersion};
         SendToSocialServer(FN_CS_REQ_UPDATE_DONE, &report, sizeof report);
         settings.setBool(SETTING_UPDATE, false);
     }

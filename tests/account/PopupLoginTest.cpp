@@ -221,6 +221,21 @@ TEST_F(PopupLoginTest, TheAddressIsTheIdAnAtAndTheWholePresetDomainOrTheTypedOne
     }
 }
 
+TEST_F(PopupLoginTest, ADomainListLeftOpenDoesNotComeBackWhenThePopupOpensAgain) {
+    make();
+    openAndShow();
+    ASSERT_TRUE(harness::pressItem(popup->getDomainOpener()));
+    ASSERT_TRUE(popup->getDomainSelect()->isVisible());
+    ASSERT_TRUE(harness::pressButton(kLoginButton, popup));
+    EXPECT_TRUE(logins.empty()) << "the open list takes the touch";
+    popup->closePopup();  // the Back key on the log-in screen
+    openAndShow();
+    EXPECT_FALSE(popup->getDomainSelect()->isVisible());
+    popup->getIdBox()->typeText("hong");
+    EXPECT_TRUE(harness::pressButton(kLoginButton, popup));
+    EXPECT_EQ(logins, (std::vector<LogIn>{{"hong@naver.com", ""}}));
+}
+
 TEST_F(PopupLoginTest, TheSevenDomainsComeFromTheSettingsOfTheBuild) {
     CBuildConfig::instance().loadText(
         "mail.domain.2 = moonmail.example\n"
