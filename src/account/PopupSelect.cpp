@@ -116,6 +116,15 @@ bool CPopupSelect::init() {
     return true;
 }
 
+void CPopupSelect::openPopup() {
+    unschedule(kRowsBackKey);
+    m_nTouchId = -1;
+    m_bDragging = false;
+    m_pItemMenu->setEnabled(true);
+    m_pScrollView->scrollToTop();
+    CPopupLayer::openPopup();
+}
+
 bool CPopupSelect::onTouchBegan(const mp::Touch&) { return isVisible(); }
 
 bool CPopupSelect::watchBegan(const mp::Touch& touch) {

@@ -40,6 +40,8 @@ public:
 
     CPopupSelect(SelectAction onSelect, std::string title, std::vector<std::string> items);
     bool init() override;
+    // Shows the list scrolled to its first item, no drag pending.
+    void openPopup() override;
 
     // The popup takes every touch its rows do not: touches outside the list do nothing.
     bool onTouchBegan(const mp::Touch& touch) override;

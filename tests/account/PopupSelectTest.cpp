@@ -96,6 +96,25 @@ TEST_F(PopupSelectTest, ChoosingARowCallsTheActionWithItsIndexAndHidesTheList) {
     }
 }
 
+TEST_F(PopupSelectTest, ALongListOpensAgainAtItsFirstItem) {
+    CPopupSelect* list = open(12);
+    mp::ScrollView* view = list->getScrollView();
+    const float top = view->getContentOffset().y;
+    harness::Finger finger;
+    const mp::Vec2 start = harness::worldCentre(row(list, 5));
+    finger.down(start);
+    for (int i = 1; i <= 10; ++i) finger.move(mp::Vec2(start.x, start.y + 14.0f * static_cast<float>(i)));
+    finger.up();
+    stepSeconds(2);  // any glide is over
+    EXPECT_GT(view->getContentOffset().y, top) << "scrolled on towards the end";
+    EXPECT_TRUE(chosen.empty());
+    list->closePopup();
+    list->openPopup();
+    EXPECT_EQ(view->getContentOffset().y, top);
+    EXPECT_TRUE(harness::isVisibleOnScreen(row(list, 0)));
+    EXPECT_FALSE(list->isDragging());
+}
+
 TEST_F(PopupSelectTest, AListMadeFromTextArgumentsEndsAtTheNullPointer) {
     int picked = -1;
     mp::RefPtr<CPopupSelect> list =
