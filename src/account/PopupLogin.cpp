@@ -179,6 +179,11 @@ void CPopupLogin::buildWidgets() {
     m_bAutoLogin = IsAutoLogin(true);
     m_pSaveEmailMark->setVisible(m_bSaveEmail);
     m_pAutoLoginMark->setVisible(m_bAutoLogin);
+    // The settings page switches automatic log-in on by itself; it needs the e-mail as well.
+    if (m_bAutoLogin && !m_bSaveEmail) {
+        showSaveEmail(true);
+        flushSettings();
+    }
 
     std::vector<std::string> labels;
     for (const char* label : g_strDomainName) labels.emplace_back(label);

@@ -294,6 +294,25 @@ TEST_F(PopupLoginTest, SwitchesAreStoredAndAutomaticLogInIsNeverOnWithoutTheEmai
     }
 }
 
+TEST_F(PopupLoginTest, AutomaticLogInSwitchedOnElsewhereTurnsTheEmailSwitchOnToo) {
+    // The settings page of the lobby turns "isAutoLogin" on without touching "isSaveEmail".
+    mp::Settings& settings = mp::Settings::instance();
+    settings.setBool(SETTING_SAVE_EMAIL, false);
+    settings.setBool(SETTING_AUTO_LOGIN, true);
+    ASSERT_TRUE(settings.flush());
+    make();
+    EXPECT_TRUE(popup->isSaveEmail());
+    EXPECT_TRUE(popup->isAutoLogin());
+    EXPECT_TRUE(stored()->getBool(SETTING_SAVE_EMAIL, false));
+    openAndShow();
+    EXPECT_TRUE(markShown(0));
+    popup->getIdBox()->typeText("lee");
+    popup->getPasswordBox()->typeText("pw-5");
+    popup->LoginSucceed();
+    EXPECT_EQ(stored()->getString(SETTING_EMAIL), "lee") << "the next automatic log-in has its address";
+    EXPECT_EQ(LoadSavedPassword(), "pw-5");
+}
+
 TEST_F(PopupLoginTest, ARememberedPasswordLogsInAtOnceWithoutShowingThePopup) {
     struct Case {
         int domainIndex;
