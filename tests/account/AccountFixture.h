@@ -12,12 +12,22 @@
 #include "app/RoomRecords.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SecureStore.h"
 #include "engine/storage/Settings.h"
 #include "tests/app/RootSceneFixture.h"
 
 namespace accounttest {
+
+// Runs the texture loader's answers still on their way (a loading screen left mid-load), so
+// that none is dropped by the director's reset and the next test starts with none pending.
+inline void finishTextureLoads() {
+    apptest::WaitUntil([] {
+        mp::MainThreadQueue::instance().drain();
+        return mp::TextureCache::instance().pendingAsyncLoads() == 0;
+    });
+}
 
 class AccountTest : public apptest::RootSceneTest {
 protected:
@@ -35,6 +45,7 @@ protected:
     }
     void TearDown() override {
         removeRootPopups();
+        finishTextureLoads();
         apptest::RootSceneTest::TearDown();
         CLoading::Release();
         mp::MainThreadQueue::instance().drain();
