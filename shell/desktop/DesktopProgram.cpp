@@ -199,6 +199,11 @@ int runDesktop(const CommandLine& options) {
         director.run();
     }
 
+    // Closed (window, Ctrl-C) with commands left: the script did not pass.
+    if (runner && runner->state() == ScriptRunner::State::Running) {
+        std::fprintf(stderr, "moonpine: ended before the script finished, at %s\n", runner->position().c_str());
+        status = 1;
+    }
     director.setEventPump(nullptr);
     director.setRenderer(nullptr);
     if (client) stopClient(director);

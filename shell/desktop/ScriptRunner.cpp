@@ -40,6 +40,12 @@ Node* ScriptRunner::findOnScreen(const std::string& name) {
     return nullptr;
 }
 
+std::string ScriptRunner::position() const {
+    if (next_ >= script_.commands.size()) return "";
+    const ScriptCommand& c = script_.commands[next_];
+    return script_.name + ":" + std::to_string(c.line) + ": " + c.source;
+}
+
 void ScriptRunner::tapPoint(float x, float y) { harness::tap(Vec2(x, y)); }
 
 void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason) {

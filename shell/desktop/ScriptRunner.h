@@ -33,6 +33,8 @@ public:
     State state() const { return state_; }
     // "FILE:LINE: <line>: reason" once failed.
     const std::string& failure() const { return failure_; }
+    // "FILE:LINE: <line>" of the command being worked on ("" when none is left).
+    std::string position() const;
 
     // The topmost visible node showing `name` as frame, file or button image, or as label
     // text; null when none is on screen.

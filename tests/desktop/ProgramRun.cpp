@@ -48,7 +48,7 @@ bool onPath(const std::string& name) {
 }
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env, int timeoutSeconds) {
+                         const std::vector<std::string>& env, int timeoutSeconds, int terminateAfterMs) {
     ProgramResult result;
     const std::string dir = makeTempDir();
     if (dir.empty()) return result;
@@ -69,11 +69,18 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         execvp(program.c_str(), argv.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::seconds(timeoutSeconds);
+    bool terminated = false;
     int status = 0;
     while (true) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (terminateAfterMs >= 0 && !terminated &&
+            std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(terminateAfterMs)) {
+            kill(pid, SIGTERM);
+            terminated = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

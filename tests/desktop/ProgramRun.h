@@ -12,9 +12,10 @@ struct ProgramResult {
 };
 
 // `moonpine` with `args`, run from `workDir`, the environment of the test plus `env`
-// ("NAME=value"), killed after `timeoutSeconds`.
+// ("NAME=value"), killed after `timeoutSeconds`. With `terminateAfterMs` >= 0 it is sent
+// SIGTERM that long after it started (a person pressing Ctrl-C or closing it).
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}, int timeoutSeconds = 60);
+                         const std::vector<std::string>& env = {}, int timeoutSeconds = 60, int terminateAfterMs = -1);
 
 // A fresh empty folder under the system's temporary folder.
 std::string makeTempDir();

@@ -112,6 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"}),
     [](const ::testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
 
+TEST_F(ProgramTest, EndingTheProgramBeforeItsScriptFinishesIsAFailure) {
+    writeFile(dir + "/long.txt", "wait 30\ndump\n");
+    // Real time: the terminate arrives during the wait.
+    const ProgramResult run = runProgram(kProgram, {"--headless", "--scene", "cards", "--script", dir + "/long.txt"},
+                                         {}, 60, 2000);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("ended before the script finished, at " + dir + "/long.txt:1: wait 30"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Scene"), std::string::npos) << "the dump after the wait never ran";
+}
+
 TEST_F(ProgramTest, CommandLineMistakesAreRefusedWithUsage) {
     const struct {
         std::vector<std::string> args;
