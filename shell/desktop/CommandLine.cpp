@@ -13,7 +13,11 @@ const char* usageText() {
            "  --fast          with --headless: run the clock as fast as frames can be stepped\n"
            "  --scene cards   show the card-fan test scene instead of the client\n"
            "  --script FILE   run the commands of FILE (tap, type, key, wait, expect, screenshot, dump)\n"
-           "  --screenshot F  write a PNG of the window to F after --after SECONDS, then exit\n";
+           "  --screenshot F  write a PNG of the window to F after --after SECONDS, then exit\n"
+           "script lines (one a line, '#' starts a comment):\n"
+           "  tap <frame name or label text>   tap <x> <y>  (design points, y up from the lower left)\n"
+           "  type <text>   key back|menu|enter   wait <seconds>   expect <label text>  (5 s time-out)\n"
+           "  screenshot <file.png>   dump  (the visible nodes, with the places taps take)\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
