@@ -1,9 +1,14 @@
 #include "shell/desktop/bridge/DesktopBridge.h"
 
 #include <iconv.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "net/http/BuildConfig.h"
@@ -23,6 +28,7 @@ DesktopBridgeSettings DesktopBridgeSettings::fromConfig(const CBuildConfig& conf
     s.phoneNum = lookup(config, "device.phone");
     s.model = lookup(config, "device.model");
     s.pushId = lookup(config, "device.push_id");
+    if (const auto opener = lookup(config, "desktop.opener"); opener && !opener->empty()) s.opener = *opener;
     if (const auto store = lookup(config, "device.store")) {
         char* end = nullptr;
         const long n = std::strtol(store->c_str(), &end, 10);
@@ -85,7 +91,40 @@ bool CDesktopBridge::UTF8ToEUCKR(std::string_view utf8, std::string& out) {
 }
 
 void CDesktopBridge::appUpdate() { mp::log("desktop: open the store page"); }
-void CDesktopBridge::openURL(const std::string& url) { mp::log("desktop: open link %s", url.c_str()); }
+void CDesktopBridge::openURL(const std::string& url) {
+    if (!openWithDesktop(url)) mp::log("desktop: open link %s", url.c_str());
+}
+
+bool CDesktopBridge::IsOpenableLink(const std::string& url) {
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    if (!web) return false;
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+extern char** environ;
+
+bool CDesktopBridge::openWithDesktop(const std::string& url) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) return false;
+    if (!IsOpenableLink(url)) {
+        mp::log("desktop: not a web link, not opened: %s", url.c_str());
+        return false;
+    }
+    std::vector<char*> argv = {settings_.opener.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, settings_.opener.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0) {
+        mp::log("desktop: cannot start %s: %s", settings_.opener.c_str(), std::strerror(error));
+        return false;
+    }
+    // The opener is reaped when it ends, so no finished process is left behind.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    mp::log("desktop: opened link %s", url.c_str());
+    return true;
+}
 void CDesktopBridge::sendEMail() { mp::log("desktop: write to customer service"); }
 void CDesktopBridge::openTNK() { mp::log("desktop: no offer wall on the desktop"); }
 

@@ -16,6 +16,7 @@ struct DesktopBridgeSettings {
     std::optional<std::string> model;       // "device.model"
     std::optional<std::string> pushId;      // "device.push_id"
     std::optional<int> store;               // "device.store" (the shell's store number)
+    std::string opener = "xdg-open";        // "desktop.opener": the program that opens a link
 
     // Reads the keys above from the build's settings (moonpine.conf). A "device.store" that
     // is not a number is left unset, with a log line.
@@ -49,6 +50,14 @@ public:
     void setUserID(long long userId) override;
     void logEvent(const char* category, const char* action, const char* label) override;
     void showExitQuestion() override;
+
+    // Hands an http(s) link to the desktop's opener when there is a display (DISPLAY or
+    // WAYLAND_DISPLAY). The link is one argument of the program, never read by a shell.
+    // False (logged) when there is no display, the link is not http(s) or the opener could not
+    // be started.
+    bool openWithDesktop(const std::string& url);
+    // Links the desktop hands on: http:// or https:// addresses without control characters.
+    static bool IsOpenableLink(const std::string& url);
 
 private:
     DesktopBridgeSettings settings_;
