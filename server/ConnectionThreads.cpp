@@ -28,8 +28,9 @@ bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::funct
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
     try {
-        thread = std::thread([serve = std::move(serve), done] {
+        thread = std::thread([serve = std::move(serve), done]() mutable {
             serve();
+            serve = nullptr;  // drops the connection the function holds
             done->store(true);
         });
     } catch (const std::system_error& failure) {
@@ -38,7 +39,7 @@ bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::funct
         connection->shutdown();
         return false;
     }
-    m_entries.push_back({std::move(connection), std::move(thread), std::move(done)});
+    m_entries.push_back({connection, std::move(thread), std::move(done)});
     return true;
 }
 
@@ -60,7 +61,8 @@ void ConnectionThreads::stopAll() {
         m_bStopping = true;
         entries.swap(m_entries);
     }
-    for (Entry& entry : entries) entry.connection->shutdown();
+    for (Entry& entry : entries)
+        if (std::shared_ptr<Connection> connection = entry.connection.lock()) connection->shutdown();
     for (Entry& entry : entries)
         if (entry.thread.joinable()) entry.thread.join();
 }

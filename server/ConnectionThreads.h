@@ -31,7 +31,10 @@ public:
 
 private:
     struct Entry {
-        std::shared_ptr<Connection> connection;
+        // Weak: the serving thread holds the connection, so its descriptor is closed as soon
+        // as the thread is done, not when the entry is reaped (a server out of descriptors
+        // accepts nothing, and so would reap nothing).
+        std::weak_ptr<Connection> connection;
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };

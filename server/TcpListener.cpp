@@ -104,8 +104,13 @@ void TcpListener::acceptLoop() {
         socklen_t length = sizeof peer;
         const int fd = ::accept4(m_nFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN)
-                mp::log("listener on port %d: accept failed: %s", m_nPort, std::strerror(errno));
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED || error == EAGAIN) continue;
+            mp::log("listener on port %d: accept failed: %s", m_nPort, std::strerror(error));
+            // Out of descriptors: the waiting connection stays readable, so pause instead of
+            // spinning (a stop request still ends the pause at once).
+            pollfd wake{m_nWakeRead, POLLIN, 0};
+            if (::poll(&wake, 1, 100) > 0) return;
             continue;
         }
         m_fnAccepted(fd, NumericAddress(peer));

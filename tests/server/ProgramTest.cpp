@@ -1,8 +1,10 @@
 // The moonpine-server program itself: adding accounts from the command line, starting on
 // free ports with the demo account, and stopping cleanly on SIGTERM and SIGINT.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +22,23 @@ namespace {
 // A child process running the server binary with its standard output on a pipe.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::vector<std::string>& args) {
+    // `maxDescriptors` > 0 limits the descriptors the process may hold; a non-empty
+    // `errorFile` receives its standard error.
+    explicit ServerProcess(const std::vector<std::string>& args, rlim_t maxDescriptors = 0,
+                           const std::string& errorFile = "") {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
+            if (!errorFile.empty()) {
+                const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(err, STDERR_FILENO);
+                ::close(err);
+            }
+            if (maxDescriptors > 0) {
+                rlimit limit{maxDescriptors, maxDescriptors};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            }
             dup2(pipeFds[1], STDOUT_FILENO);
             ::close(pipeFds[0]);
             ::close(pipeFds[1]);
@@ -143,6 +157,44 @@ TEST(ProgramTest, AddAccountThenServeItAndStopOnSignals) {
         // Stopping ended the open connection too.
         EXPECT_TRUE(game.closedByServer(2s));
     }
+}
+
+TEST(ProgramTest, RunningOutOfDescriptorsRefusesConnectionsUntilSomeClose) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer runtime opens descriptors of its own for its checks (it probes memory
+    // through a pipe) and reports false faults when the process has none left.
+    GTEST_SKIP() << "needs a build without the sanitizers";
+#endif
+    TempFolder folder;
+    const std::string errors = folder.file("stderr.txt");
+    ServerProcess server({"--db", folder.file("limit.db"), "--game-port", "0", "--social-port", "0", "--http-port", "0"},
+                         32, errors);
+    const Ports ports = ParsePorts(server.readLine());
+    ASSERT_GT(ports.game, 0);
+    // Far more connections than the process has descriptors for, all open at once.
+    std::vector<std::unique_ptr<WireClient>> flood;
+    for (int i = 0; i < 60; ++i) flood.push_back(std::make_unique<WireClient>(ports.game));
+    bool exhausted = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         !exhausted && std::chrono::steady_clock::now() < deadline;) {
+        exhausted = ReadFileBytes(errors).find("accept failed: Too many open files") != std::string::npos;
+        if (!exhausted) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(exhausted) << ReadFileBytes(errors);
+    flood.clear();
+
+    // Once they are gone the server logs players in again.
+    bool served = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         !served && std::chrono::steady_clock::now() < deadline;) {
+        WireClient game(ports.game);
+        std::optional<harness::WireFrame> answer =
+            game.request(FN_CG_REQ_LOGIN, LoginBody(kDemoEmail, kDemoPassword), FN_GC_ACK_LOGIN, 2s);
+        served = answer && ReadLoginAnswer(answer->body).result == 1;
+    }
+    EXPECT_TRUE(served);
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.waitExit(), 0);
 }
 
 TEST(ProgramTest, UnknownOptionsAndBadPortsAreRefused) {
