@@ -286,9 +286,10 @@ void CLogin::OnRecvPacket(_TPacket* packet) {
 }
 
 void CLogin::FN_GC_ACK_LOGIN(_TPacket* packet) {
-    unschedule(kRetryLogin);
     _tagRetRegistUser record;
+    // A body that cannot be read is no answer: the guard stays and restarts the screen.
     if (!ReadPacketRecord(*packet, record)) return;
+    unschedule(kRetryLogin);
     switch (record.m_nResult) {
         case 1: break;
         case 3: CNotify::ViewToast(TOAST_ALREADY_CONNECTED, 3.0f); return;

@@ -420,3 +420,53 @@ TEST(MatgoPositionTest, TheAssetFileOfThePackIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+using accounttest::LoginTest;
+
+TEST_F(LoginTest, AnUnreadableLogInAnswerLeavesTheGuardRunning) {
+    game.expect(::FN_CG_REQ_LOGIN).send(::FN_GC_ACK_LOGIN, harness::Body().i64(1).i32(1).zeros(20));
+    CLogin* login = showLogin();
+    login->FN_CG_REQ_LOGIN("a@b.c", "pw");
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(5), [this] { pumpFrame(); }));
+    ASSERT_TRUE(pump([] { return g_NetworkPacket_Queue.Size() == 0; }));
+    step();
+    EXPECT_TRUE(login->isScheduled("RetryLogin"));
+    EXPECT_EQ(g_STR_MyInfo.m_llUserID, 0);
+}
+
+TEST_F(LoginTest, RegistrationIsSentAgainUntilAnsweredAndItsAnswerStartsTheNewPlayer) {
+    // The registration record: e-mail at 0, password at 64, the rest as the registration fills it.
+    harness::Bytes record = harness::Body().text("new@moonpine.local", 64).text("fresh-pw", 32).zeros(712 - 96);
+    mp::Settings::instance().setBool(SETTING_UPDATE, true);
+    social.expectConnection()
+        .expect(::FN_CG_REQ_JOIN, harness::BodyIs(record))
+        .expect(::FN_CG_REQ_JOIN, harness::BodyIs(record))  // no answer within 3 s: the same record again
+        .send(::FN_GC_ACK_JOIN, LoginAnswer(2))               // refused: nothing more
+        .send(::FN_GC_ACK_JOIN, LoginAnswer(1))
+        .expect(FN_CS_REQ_SAVE_OPTION)
+        .expect(FN_CS_REQ_UPDATE_DONE, harness::BodyIs(harness::Body().i64(kUserId).i32(33)));
+    CLogin* login = showLogin();
+    ASSERT_NE(login, nullptr);
+    login->FN_CG_REQ_JOIN(record.data(), record.size());
+    EXPECT_STREQ(g_STR_LoginData.m_szEmail, "new@moonpine.local");
+    EXPECT_STREQ(g_STR_LoginData.m_szPassword, "fresh-pw");
+    ASSERT_TRUE(stepUntil([&] { return g_STR_MyInfo.m_llUserID == kUserId; }, 5));
+    EXPECT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { pumpFrame(); }));
+    EXPECT_FALSE(login->isScheduled("RetryJoin"));
+    EXPECT_STREQ(g_STR_MyInfo.m_szNickName, "테스터");
+    EXPECT_TRUE(g_bBeginner);
+    EXPECT_FALSE(mp::Settings::instance().getBool(SETTING_UPDATE, true));
+    EXPECT_EQ(g_STR_Option.m_nSound, 1) << "the options start from their defaults";
+    EXPECT_NE(harness::findLabel("테스터님 환영합니다!"), nullptr);
+
+    // The profile step done: version and notices follow.
+    social.expect(::FN_CG_REQ_NOTI, harness::BodyIs(harness::Body().i64(kUserId)));
+    login->CallBackProfileNext();
+    EXPECT_TRUE(login->GetStatusLabel()->isVisible());
+    EXPECT_EQ(login->GetStatusLabel()->getString(), CLogin::TEXT_LOADING_USER);
+    EXPECT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { step(); }));
+}
+
+}  // namespace
