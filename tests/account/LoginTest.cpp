@@ -470,3 +470,34 @@ TEST_F(LoginTest, RegistrationIsSentAgainUntilAnsweredAndItsAnswerStartsTheNewPl
 }
 
 }  // namespace
+
+namespace {
+
+using accounttest::LoginTest;
+
+TEST_F(LoginTest, OptionsAndVersionRequestsAreRepeatedEveryThreeSecondsUntilAnswered) {
+    scriptGameLogIn(PresetEmail("player"), "pw");
+    social.expectConnection()
+        .expect(FN_CS_REQ_LOAD_OPTION)
+        .expect(FN_CS_REQ_DEVICE_INFO)
+        .expect(::FN_CG_REQ_NOTI);
+    CLogin* login = showLogin();
+    login->FN_CG_REQ_LOGIN(PresetEmail("player").c_str(), "pw");
+    ASSERT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { step(); }));
+    const double firstAsked = now();
+    // Unanswered: both are asked again, the options at 3 s, the version 3 s after its request.
+    social.expect(FN_CS_REQ_LOAD_OPTION)
+        .expect(::FN_CG_REQ_NOTI)
+        .send(FN_SC_ACK_LOAD_OPTION, OptionsAnswer("20000101"))
+        .send(::FN_GC_ACK_NOTI, NotiAnswer(33))
+        .expect(FN_CS_REQ_SAVE_OPTION);
+    stepSeconds(2.5);
+    EXPECT_EQ(social.received().size(), 3u) << "nothing again before 3 s";
+    ASSERT_TRUE(runToLobby(login));
+    EXPECT_GT(now() - firstAsked, 2.5);
+    // Answered: no further repeats (the fake server fails on any unexpected message).
+    stepSeconds(4.0);
+    EXPECT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { pumpFrame(); }));
+}
+
+}  // namespace
