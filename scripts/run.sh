@@ -16,6 +16,11 @@ if [ -z "${MOONPINE_CONFIG:-}" ] && ! grep -qsE '^[[:space:]]*server\.host[[:spa
   server=$!
   trap 'kill "$server" 2>/dev/null || true' EXIT
   echo "Local development server on 127.0.0.1 (log: build/moonpine-server.log)."
+  # The server prints the demo account it made on its first start; show it to the player.
+  for _ in $(seq 30); do
+    grep -m1 '^demo account:' build/moonpine-server.log 2>/dev/null && break
+    sleep 0.1
+  done
 fi
 
 mode=()
