@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "app/AppDelegate.h"
 #include "app/DisplayRatio.h"
+#include "account/AccountScreens.h"
 #include "app/PlatformBridge.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -68,15 +70,25 @@ std::optional<Script> loadScript(const CommandLine& options, std::string* error)
     return std::nullopt;
 }
 
-// The client's start-up: settings, the desktop bridge, the stand-in first screens, the
+// The client's start-up: settings, the desktop bridge, the first screens, the
 // application delegate. The objects live for the whole run.
 bool startClient(Director& director) {
     CBuildConfig& config = CBuildConfig::instance();
     config.load();
     ApplyWebAddresses(config);
-    static CDesktopBridge bridge(DesktopBridgeSettings::fromConfig(config));
+    DesktopBridgeSettings device = DesktopBridgeSettings::fromConfig(config);
+    // A desktop has no SIM card: unless the settings say otherwise it plays as the phone
+    // number the development server gives its demo account ("device.phone =" with no value
+    // simulates a phone without one).
+    if (!device.phoneNum) device.phoneNum = "01012345678";
+    if (!device.appVersion) device.appVersion = "1.0";
+    if (!device.model) device.model = "desktop";
+    static CDesktopBridge bridge(std::move(device));
     SetPlatformBridge(&bridge);
+    // The stand-ins first, then the real logo, log-in and loading screens over them; the
+    // lobby and the table keep their stand-ins until they exist.
     InstallDesktopFirstScreens();
+    InstallAccountScreens();
     static CAppDelegate app(config.get("server.host"));
     director.setAppDelegate(&app);
     return director.launch();

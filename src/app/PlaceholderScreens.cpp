@@ -3,6 +3,7 @@
 #include "app/LoadingCompletion.h"
 #include "app/MainScene.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/Label.h"
 
 CPlaceholderScreen::CPlaceholderScreen(std::string name, int reportedMode) : m_strName(std::move(name)) {
     m_nCurrentGameMode = reportedMode;
@@ -11,6 +12,9 @@ CPlaceholderScreen::CPlaceholderScreen(std::string name, int reportedMode) : m_s
 bool CPlaceholderScreen::init() {
     if (!CParentLayer::init()) return false;
     mp::log("screen %s stands in (reports mode %d)", m_strName.c_str(), m_nCurrentGameMode);
+    // Say on screen what is missing, so a player who gets here does not face an empty window.
+    auto caption = mp::Label::createWithTTF(m_strName + " 화면은 준비 중입니다", "fonts/NanumGothic.ttf", 24);
+    addChild(caption);
     return true;
 }
 

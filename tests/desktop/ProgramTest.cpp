@@ -69,13 +69,18 @@ TEST_F(ProgramTest, ScriptTapsByFrameByTextAndByPointThenDumpsAndTakesAPicture) 
 
 TEST_F(ProgramTest, ClientStartsHeadlessOnItsFirstScreenInRealTime) {
     writeFile(dir + "/moonpine.conf", "server.host = 127.0.0.1\n");
-    writeFile(dir + "/run.txt", "expect 달빛솔 맞고\ndump\n");
+    // The logo with its age-rating mark first; after its 3 s the log-in screen, which waits
+    // for a server nobody runs here.
+    writeFile(dir + "/run.txt", "dump\nwait 4\nexpect 서버에 접속 중\ndump\n");
     const ProgramResult run = runProgram(kProgram, {"--headless", "--script", dir + "/run.txt"},
                                          {"MOONPINE_CONFIG=" + dir + "/moonpine.conf"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("applicationDidFinishLaunching"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("Sprite \"Login_Bg.pvr.ccz\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("화면은 준비 중입니다"), std::string::npos) << "the stand-in says which screen it stands for";
+    const size_t logo = run.out.find("Sprite \"R-18/r-18.pvr.ccz\"");
+    const size_t login = run.out.find("Sprite \"Login_Bg.pvr.ccz\"");
+    ASSERT_NE(logo, std::string::npos) << run.out;
+    ASSERT_NE(login, std::string::npos) << run.out;
+    EXPECT_LT(logo, login) << "the logo comes before the log-in screen";
 }
 
 struct FailingScript {
