@@ -1,6 +1,8 @@
 // The desktop bridge: device values from the configuration file, iconv with CP949.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -71,8 +73,16 @@ TEST(DesktopBridge, StoreThatIsNotANumberIsLeftUnset) {
 TEST(DesktopBridge, LinksAreLogged) {
     std::vector<std::string> lines;
     auto previousSink = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    // Without a display the link is only logged (a display would start the desktop's opener).
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedDisplay = display ? display : "", savedWayland = wayland ? wayland : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     CDesktopBridge bridge;
     bridge.openURL("http://127.0.0.1:8080/notice");
+    if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
     mp::setLogSink(previousSink);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("http://127.0.0.1:8080/notice"), std::string::npos);
