@@ -15,6 +15,7 @@
 #include "net/MessageCatalogue.h"
 #include "net/NetworkPacketQueue.h"
 #include "net/http/WebServices.h"
+#include "shell/desktop/bridge/DesktopBridge.h"
 #include "tests/account/AccountFixture.h"
 #include "tests/harness/http/HttpTestServer.h"
 #include "tests/harness/net/WireFrame.h"
@@ -43,11 +44,14 @@ protected:
         g_strURLCms = web.baseUrl();
         g_strURLGetProfile = web.url(IMAGE_PATH_PROFILE);
         serveWebAnswers("N", R"({"count": 0, "data": {}})", R"({"count": 0, "data": []})");
+        // The desktop's bridge converts the servers' EUC-KR texts as the shipped client does.
+        SetPlatformBridge(&bridge);
         AccountTest::SetUp();
         InstallAccountScreens();
     }
     void TearDown() override {
         AccountTest::TearDown();
+        SetPlatformBridge(nullptr);
         g_strURLWeb = saved_[0];
         g_strURLCms = saved_[1];
         g_strURLGetProfile = saved_[2];
@@ -86,8 +90,14 @@ protected:
     }
 
     harness::HttpTestServer web;
+    CDesktopBridge bridge{quietDesktop()};
 
 private:
+    static DesktopBridgeSettings quietDesktop() {
+        DesktopBridgeSettings settings;
+        settings.opener = "true";  // a link a message made the client open goes nowhere
+        return settings;
+    }
     std::string saved_[3];
 };
 
