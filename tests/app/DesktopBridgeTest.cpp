@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "net/http/BuildConfig.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
+#include "tests/harness/common/LogCapture.h"
 
 namespace {
 
@@ -59,20 +59,18 @@ TEST(DesktopBridge, DeviceValuesComeFromTheConfiguration) {
 }
 
 TEST(DesktopBridge, StoreThatIsNotANumberIsLeftUnset) {
-    std::vector<std::string> lines;
-    auto previousSink = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    mp::test::LogCapture log;
     CBuildConfig config;
     config.loadText("device.store = two\n");
     const auto settings = DesktopBridgeSettings::fromConfig(config);
-    mp::setLogSink(previousSink);
+    const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(settings.store, std::nullopt);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("device.store"), std::string::npos);
 }
 
 TEST(DesktopBridge, LinksAreLogged) {
-    std::vector<std::string> lines;
-    auto previousSink = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    mp::test::LogCapture log;
     // Without a display the link is only logged (a display would start the desktop's opener).
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -83,7 +81,7 @@ TEST(DesktopBridge, LinksAreLogged) {
     bridge.openURL("http://127.0.0.1:8080/notice");
     if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
     if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
-    mp::setLogSink(previousSink);
+    const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("http://127.0.0.1:8080/notice"), std::string::npos);
 }

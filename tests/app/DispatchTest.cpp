@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/ProcessWideHandlers.h"
-#include "engine/base/Log.h"
 #include "net/MessageCatalogue.h"
 #include "tests/app/RootSceneFixture.h"
+#include "tests/harness/common/LogCapture.h"
 
 namespace apptest {
 namespace {
@@ -109,15 +109,14 @@ TEST_F(RootSceneTest, ShortBodiesAreRefusedButStillReachTheScreen) {
     RecordingScreen* lobby = showScreen(GAME_MODE_LOBBY, GAME_MODE_LOBBY, "lobby");
     g_STR_MyInfo.m_llMoney = 5000;
     log.clear();
-    std::vector<std::string> lines;
-    auto previous = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    mp::test::LogCapture logged;
 
     // A user-data answer cut before its heart and free-charge counts (44 of 68 bytes).
     game.send(FN_GC_ACK_USER_DATA, Body().i64(42).i64(99999).i32(1).zeros(24));
     ASSERT_TRUE(game.waitFor());
     ASSERT_TRUE(waitQueued(1));
     step();
-    mp::setLogSink(previous);
+    const std::vector<std::string> lines = logged.lines();
 
     ASSERT_EQ(lobby->ids(), (std::vector<int32_t>{FN_GC_ACK_USER_DATA}));
     EXPECT_EQ(g_STR_MyInfo.m_llMoney, 5000) << "nothing of a refused body is copied";

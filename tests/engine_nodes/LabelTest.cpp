@@ -126,7 +126,7 @@ TEST_F(LabelTest, OutlineWidensTheLabelAndReachesTheRenderer) {
 
 TEST_F(LabelTest, BitmapFontsMeasureWithTheirGlyphAdvances) {
     assets.write("fonts/LevelNumber.fnt", std::string(kLevelFont));
-    LogCatcher log;
+    LogCapture log;
     RefPtr<Label> level = Label::createWithBMFont("fonts/LevelNumber.fnt", "12");
     EXPECT_TRUE(level->isBitmapFont());
     EXPECT_EQ(level->getContentSize(), Size(16, 24));

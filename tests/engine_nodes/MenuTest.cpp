@@ -327,7 +327,7 @@ TEST_F(MenuTest, FadingAnItemFadesItsImages) {
 }
 
 TEST_F(MenuTest, ButtonsWithMissingArtAreStillPressable) {
-    LogCatcher log;
+    LogCapture log;
     RefPtr<MenuItemImage> confirm = MenuItemImage::create("Popup_Btn_Confirm_Off.pvr.ccz",
                                                           "Popup_Btn_Confirm_On.pvr.ccz", [this](MenuItem*) { ++presses; });
     EXPECT_EQ(log.count(), 2u);  // one line per missing image

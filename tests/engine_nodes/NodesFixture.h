@@ -1,6 +1,6 @@
 #pragma once
 // A fresh director with a running scene, empty frame and texture caches, a private asset
-// folder and a log catcher for each test; a renderer that records what nodes draw.
+// folder for each test; a renderer that records what nodes draw.
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -58,7 +58,7 @@ TEST_F(Scale9SpriteTest, InsetsNotGivenMeanTheMiddleThird) {
 }
 
 TEST_F(Scale9SpriteTest, AMissingImageStillDrawsAPlaceholderBox) {
-    LogCatcher log;
+    LogCapture log;
     RefPtr<Scale9Sprite> box = Scale9Sprite::create("txt_area.pvr.ccz", Rect(16, 16, 1, 1));
     EXPECT_EQ(log.count(), 1u);
     EXPECT_TRUE(box->isPlaceholder());

@@ -20,7 +20,7 @@ TEST_F(SelectorsTest, FindsSpritesByTheFrameTheyShow) {
     makeFrame("card_01", 40, 60);
     makeFrame("card_02", 40, 60);
     makeFrame("Toast_Rect.pvr.ccz", 30, 20);
-    LogCatcher log;  // the missing frame's line
+    LogCapture log;  // the missing frame's line
     RefPtr<Node> field = Node::create();
     scene->addChild(field);
     RefPtr<Sprite> first = Sprite::create("card_01");

@@ -70,7 +70,7 @@ TEST_F(SpriteTest, MissingImagesGiveAPlaceholderAndOneLogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        LogCatcher log;
+        LogCapture log;
         RefPtr<Sprite> sprite = c.make();
         ASSERT_TRUE(sprite);
         ASSERT_EQ(log.count(), 1u);
@@ -88,7 +88,7 @@ TEST_F(SpriteTest, MissingImagesGiveAPlaceholderAndOneLogLine) {
 
 TEST_F(SpriteTest, AFrameIsTriedFirstThenAFileOfThatName) {
     assets.write("Login_Bg.png", pngBytes(30, 20));
-    LogCatcher log;
+    LogCapture log;
     RefPtr<Sprite> fromFile = Sprite::create("Login_Bg.png");
     EXPECT_FALSE(fromFile->isPlaceholder());
     EXPECT_EQ(fromFile->getContentSize(), Size(30, 20));

@@ -115,7 +115,7 @@ TEST_F(WebViewTest, RequestWaitsUntilTheViewIsOnScreenAndDiesWithItsPopup) {
 
 TEST_F(WebViewTest, WithoutAPlatformTheRequestIsLoggedAndAnEmptyAddressIsRefused) {
     WebView::setOpenHook(nullptr);
-    LogCatcher log;
+    LogCapture log;
     RefPtr<WebView> view = WebView::create(Size(490, 768));
     scene->addChild(view);
     view->loadURL("");

@@ -102,7 +102,7 @@ TEST_F(AudioTest, OutOfRangeParametersAreClamped) {
 }
 
 TEST_F(AudioTest, MissingSoundsPlayNothingAndAreLoggedOncePerName) {
-    test::LogCatcher logs;
+    test::LogCapture logs;
     audio->playEffect("Effect/lowHigh/lhWin.ogg");
     audio->playEffect("Effect/lowHigh/lhWin.ogg");
     audio->playBackgroundMusic("Effect/NoSuchTrack.ogg", true);

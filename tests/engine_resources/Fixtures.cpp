@@ -128,19 +128,6 @@ std::vector<uint8_t> makePvrCcz(int width, int height, const std::vector<uint8_t
     return makeCcz(makePvr3(width, height, PvrPixels::Rgba8888, rgba));
 }
 
-LogCatcher::LogCatcher() {
-    previous_ = setLogSink([this](const std::string& line) { lines_.push_back(line); });
-}
-
-LogCatcher::~LogCatcher() { setLogSink(previous_); }
-
-bool LogCatcher::contains(const std::string& text) const {
-    for (const std::string& line : lines_) {
-        if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 SearchPathGuard::SearchPathGuard() : saved_(FileUtils::instance().searchPaths()) {}
 SearchPathGuard::~SearchPathGuard() { FileUtils::instance().setSearchPaths(saved_); }
 

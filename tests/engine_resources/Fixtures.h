@@ -1,11 +1,11 @@
 #pragma once
 // Files the resource tests write for themselves: a private temp folder, PVR textures in
-// both header versions, CCZ containers, and a log catcher.
+// both header versions and CCZ containers. Log lines are read with the harness's LogCapture.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
+#include "tests/harness/common/LogCapture.h"
 
 namespace mp::test {
 
@@ -46,21 +46,6 @@ std::vector<uint8_t> makeCcz(const std::vector<uint8_t>& inner, int64_t statedLe
 std::vector<uint8_t> makePvrCcz(int width, int height, const std::vector<uint8_t>& rgba);
 
 void putU32LE(std::vector<uint8_t>& out, size_t at, uint32_t v);
-
-// Collects log lines while alive.
-class LogCatcher {
-public:
-    LogCatcher();
-    ~LogCatcher();
-    const std::vector<std::string>& lines() const { return lines_; }
-    size_t count() const { return lines_.size(); }
-    bool contains(const std::string& text) const;
-    void clear() { lines_.clear(); }
-
-private:
-    std::vector<std::string> lines_;
-    LogSink previous_;
-};
 
 // Puts the asset search path back as it was.
 class SearchPathGuard {

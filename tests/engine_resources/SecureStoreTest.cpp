@@ -115,7 +115,7 @@ TEST(SecureStoreTest, WithoutTheRightKeySecretsReadAsAbsent) {
             ASSERT_TRUE(store.set("SavePassword", kPassword)) << c.name;
             c.damage(store);
         }
-        test::LogCatcher logs;
+        test::LogCapture logs;
         FileSecureStore store(dir.path());
         EXPECT_EQ(store.get("SavePassword"), std::nullopt) << c.name;
         EXPECT_EQ(logs.count(), 1u) << c.name;
@@ -134,7 +134,7 @@ TEST(SecureStoreTest, ALooseKeyFileIsMadePrivateAgain) {
         ASSERT_TRUE(store.set("SavePassword", kPassword));
         fs::permissions(store.keyPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
-    test::LogCatcher logs;
+    test::LogCapture logs;
     FileSecureStore store(dir.path());
     EXPECT_EQ(store.get("SavePassword"), kPassword);
     EXPECT_EQ(modeOf(store.keyPath()), 0600u);

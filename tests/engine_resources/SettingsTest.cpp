@@ -167,7 +167,7 @@ TEST_F(SettingsTest, DamagedFilesStartEmptyAndAreKeptAside) {
         fs::remove_all(dir.path());
         fs::create_directories(dir.path());
         dir.write("settings.dat", c.text);
-        test::LogCatcher logs;
+        test::LogCapture logs;
         Settings settings(path());
         EXPECT_FALSE(settings.has("isAutoLogin")) << c.name;
         EXPECT_EQ(logs.count(), 1u) << c.name;
@@ -229,7 +229,7 @@ TEST_F(SettingsTest, AFailedSaveKeepsValuesInMemoryAndTheOldFile) {
     // The temp file's place is taken by a folder: the write cannot happen.
     fs::create_directories(tempPathFor(path()) + "/blocked");
     settings.setString("SaveEmail", "changed");
-    test::LogCatcher logs;
+    test::LogCapture logs;
     EXPECT_FALSE(settings.flush());
     EXPECT_EQ(logs.count(), 1u);
     EXPECT_EQ(settings.getString("SaveEmail"), "changed");

@@ -206,13 +206,13 @@ TEST_F(SpriteSheetTest, BrokenSheetsAddNothingAndSayWhy) {
         // A fresh name for each case, with no texture of its base name beside it.
         std::string name = "case" + std::to_string(index++) + ".plist";
         dir.write(name, c.xml);
-        test::LogCatcher logs;
+        test::LogCapture logs;
         EXPECT_FALSE(frames.addSpriteFramesWithFile(name)) << c.name;
         EXPECT_EQ(logs.count(), 1u) << c.name;
         EXPECT_TRUE(logs.contains(name)) << c.name;
         EXPECT_EQ(frames.count(), 0u) << c.name << ": a broken sheet must add nothing";
     }
-    test::LogCatcher logs;
+    test::LogCapture logs;
     EXPECT_FALSE(frames.addSpriteFramesWithFile("absent.plist"));
     EXPECT_EQ(logs.count(), 1u);
 }

@@ -35,7 +35,7 @@ TEST(TextLayoutTest, TrueTypeWidthsComeFromTheFont) {
     EXPECT_GT(measureTextWidth({"fonts/NanumGothic.ttf", 40}, "Moonpine"), 1.8f * measureTextWidth(kGothic20, "Moonpine"));
     EXPECT_EQ(measureTextWidth(kGothic20, "Moonpine"), measureTextWidth(kGothic20, "Moonpine"));
     // The bold faces open as themselves (a fallback would log).
-    test::LogCatcher logs;
+    test::LogCapture logs;
     EXPECT_GT(measureTextWidth({"fonts/NanumGothicBold.ttf", 20}, "Moonpine"), 0.0f);
     EXPECT_GT(measureTextWidth({"fonts/NanumGothicExtraBold.ttf", 20}, "Moonpine"), 0.0f);
     EXPECT_EQ(logs.count(), 0u);
@@ -159,7 +159,7 @@ TEST(TextLayoutTest, PunctuationStaysWithItsSyllable) {
 }
 
 TEST(TextLayoutTest, AMissingFontFallsBackToNanumGothicWithOneLogLine) {
-    test::LogCatcher logs;
+    test::LogCapture logs;
     FontSpec missing{"fonts/NoSuchFont.ttf", 20};
     EXPECT_EQ(measureTextWidth(missing, "fallback"), measureTextWidth(kGothic20, "fallback"));
     EXPECT_EQ(measureTextWidth(missing, "again"), measureTextWidth(kGothic20, "again"));
@@ -282,7 +282,7 @@ TEST(BitmapFontTest, LayoutUsesTheBitmapFontAndFallsBackWhenItIsMissing) {
     EXPECT_EQ(layout.lineHeight, 36);
     EXPECT_EQ(layout.size, Size(33, 72));
 
-    test::LogCatcher logs;
+    test::LogCapture logs;
     FontSpec missing{"fonts/level_num.fnt", 20};
     EXPECT_EQ(measureTextWidth(missing, "12"), measureTextWidth(kGothic20, "12"));
     EXPECT_EQ(measureTextWidth(missing, "34"), measureTextWidth(kGothic20, "34"));

@@ -78,7 +78,7 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndOneLogLine) {
         const char* reason;
     } cases[] = {{"nowhere.pvr.ccz", "not found"}, {"broken.pvr.ccz", "CCZ"}};
     for (const Case& c : cases) {
-        test::LogCatcher logs;
+        test::LogCapture logs;
         EXPECT_EQ(cache().addImage(c.file), nullptr) << c.file;
         ASSERT_EQ(logs.count(), 1u) << c.file;
         EXPECT_TRUE(logs.contains(c.file)) << logs.lines()[0];
@@ -107,7 +107,7 @@ TEST_F(TextureCacheTest, DownloadedBytesAndAliasesShareTheCache) {
     EXPECT_EQ(photo->key(), "p_42_1.png");
     EXPECT_EQ(cache().getTextureForKey("p_42_1.png"), photo);
 
-    test::LogCatcher logs;
+    test::LogCapture logs;
     EXPECT_EQ(cache().addImage(std::vector<uint8_t>{'<', 'h', 't', 'm', 'l', '>'}, "p_42_2.png"), nullptr);
     EXPECT_EQ(logs.count(), 1u);
     EXPECT_EQ(cache().getTextureForKey("p_42_2.png"), nullptr);
@@ -186,7 +186,7 @@ TEST_F(TextureCacheTest, AsyncLoadsAnswerOnTheMainThreadOnceEachEvenOnFailure) {
         });
     }
     EXPECT_TRUE(answers.empty()) << "answers wait for the main thread's queue";
-    test::LogCatcher logs;
+    test::LogCapture logs;
     waitForLoader();
     MainThreadQueue::instance().drain();
 

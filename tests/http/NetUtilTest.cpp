@@ -10,12 +10,12 @@
 
 #include "HttpTestServer.h"
 #include "HttpWait.h"
-#include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/TextureCache.h"
 #include "net/http/WebJson.h"
 #include "net/http/WebServices.h"
+#include "tests/harness/common/LogCapture.h"
 
 using namespace std::chrono_literals;
 using harness::HttpTestServer;
@@ -384,8 +384,7 @@ TEST_F(NetUtilTest, ResponseToStringLogsAndCopiesTheBody) {
     server.serve("/text", std::string("ab\0c", 4));
     server.serve("/broken", "x");
     server.failNext("/broken", 1);
-    std::vector<std::string> lines;
-    auto previous = mp::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    mp::test::LogCapture log;
 
     struct Reader : mp::Ref {
         std::unique_ptr<char[]> text;
@@ -402,19 +401,19 @@ TEST_F(NetUtilTest, ResponseToStringLogsAndCopiesTheBody) {
     ASSERT_TRUE(drainUntil([&] { return good->answered; }));
     ASSERT_NE(good->text, nullptr);
     EXPECT_EQ(std::string(good->text.get(), good->size + 1), std::string("ab\0c\0", 5));
+    const std::vector<std::string> lines = log.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "31 completed"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "response code: 200"), lines.end());
 
-    lines.clear();
+    log.clear();
     auto bad = mp::makeRef<Reader>();
     NetUtil::HttpRequestGet(server.url("/broken").c_str(), bad.get(), &Reader::Recv);
     ASSERT_TRUE(drainUntil([&] { return bad->answered; }));
     EXPECT_EQ(bad->text, nullptr);
     std::vector<std::string> expected = {"response code: 500", "response failed", "error buffer: HTTP status 500"};
-    EXPECT_EQ(lines, expected);  // no tag, so no "completed" line
+    EXPECT_EQ(log.lines(), expected);  // no tag, so no "completed" line
 
     EXPECT_EQ(NetUtil::HttpResponseToString(nullptr), nullptr);
-    mp::setLogSink(previous);
 }
 
 TEST_F(NetUtilTest, BlockingGetFollowsRedirectsAndClearsOnFailure) {

@@ -15,12 +15,13 @@
 
 #include "net/MessageCatalogue.h"
 #include "net/SocialSendQueue.h"
+#include "tests/harness/common/LogCapture.h"
 #include "tests/harness/net/FakeServer.h"
-#include "tests/net/LogCapture.h"
 #include "tests/net/SocketEvents.h"
 
 using harness::Body;
 using harness::Bytes;
+using mp::test::LogCapture;
 using harness::EncodeFrame;
 using harness::FakeServer;
 using namespace std::chrono_literals;

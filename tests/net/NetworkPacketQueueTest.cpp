@@ -6,10 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/common/LogCapture.h"
 #include "tests/harness/net/WireFrame.h"
-#include "tests/net/LogCapture.h"
 
 using harness::Bytes;
+using mp::test::LogCapture;
 using harness::EncodeFrame;
 
 namespace {

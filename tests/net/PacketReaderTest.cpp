@@ -5,11 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "tests/harness/common/LogCapture.h"
 #include "tests/harness/net/WireFrame.h"
-#include "tests/net/LogCapture.h"
 
 using harness::Body;
 using harness::Bytes;
+using mp::test::LogCapture;
 
 namespace {
 

@@ -4,10 +4,11 @@
 
 #include <cstring>
 
+#include "tests/harness/common/LogCapture.h"
 #include "tests/harness/net/WireFrame.h"
-#include "tests/net/LogCapture.h"
 
 using harness::Bytes;
+using mp::test::LogCapture;
 
 TEST(Packet, ConstructionSetsTheStandardHeaderAndNoBody) {
     _TPacket packet;

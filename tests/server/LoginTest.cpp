@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "net/MessageCatalogue.h"
-#include "tests/net/LogCapture.h"
+#include "tests/harness/common/LogCapture.h"
 #include "tests/server/ServerFixture.h"
 
 namespace servertest {
+
+using mp::test::LogCapture;
+
 namespace {
 
 class LoginTest : public ServerTest {};

@@ -10,10 +10,13 @@
 #include <sqlite3.h>
 
 #include "net/MessageCatalogue.h"
-#include "tests/net/LogCapture.h"
+#include "tests/harness/common/LogCapture.h"
 #include "tests/server/ServerFixture.h"
 
 namespace servertest {
+
+using mp::test::LogCapture;
+
 namespace {
 
 // A 76-byte options record with every field set to something other than its default.

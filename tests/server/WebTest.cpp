@@ -7,10 +7,13 @@
 
 #include "engine/resources/Image.h"
 #include "net/MessageCatalogue.h"
-#include "tests/net/LogCapture.h"
+#include "tests/harness/common/LogCapture.h"
 #include "tests/server/ServerFixture.h"
 
 namespace servertest {
+
+using mp::test::LogCapture;
+
 namespace {
 
 class WebTest : public ServerTest {
