@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-nanum fonts-nanum-extra
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-nanum fonts-nanum-extra
   libvorbis-dev
   libcurl4-openssl-dev rapidjson-dev libsqlite3-dev libsodium-dev libjpeg-dev
   xvfb xauth

@@ -1,7 +1,12 @@
 #include "engine/sdl/OffscreenCanvas.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "engine/resources/Image.h"
 
 namespace mp {
 
@@ -41,7 +46,25 @@ Color4B OffscreenCanvas::pixel(int x, int y) const {
 
 std::string savePng(SDL_Surface* surface, const std::string& path) {
     if (!surface) return "no picture to write";
-    if (IMG_SavePNG(surface, path.c_str()) != 0) return "cannot write \"" + path + "\": " + IMG_GetError();
+    // The engine's PNG encoder takes straight RGBA rows without padding.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return std::string("cannot read the picture: ") + SDL_GetError();
+    Image image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+    const size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        std::memcpy(image.rgba.data() + static_cast<size_t>(y) * rowBytes, row, rowBytes);
+    }
+    SDL_FreeSurface(rgba);
+    const std::vector<uint8_t> png = encodePng(image);
+    if (png.empty()) return "cannot encode \"" + path + "\" as PNG";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) return "cannot write \"" + path + "\": " + std::strerror(errno);
     return "";
 }
 
