@@ -1,16 +1,15 @@
 #include "shell/desktop/bridge/DesktopBridge.h"
 
-#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "net/CodePage.h"
 #include "net/http/BuildConfig.h"
 
 namespace {
@@ -41,38 +40,12 @@ DesktopBridgeSettings DesktopBridgeSettings::fromConfig(const CBuildConfig& conf
 }
 
 bool ConvertText(const char* from, const char* to, std::string_view in, std::string& out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    std::optional<std::string> converted = ConvertCodePage(from, to, in, InvalidBytes::Replace);
+    if (!converted) {
         mp::log("iconv: no conversion from %s to %s", from, to);
         return false;
     }
-    std::string result;
-    char buffer[256];
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    while (true) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        // A null source flushes the converter's shift state at the end.
-        const size_t rc = srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft)
-                                      : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-        result.append(buffer, sizeof buffer - dstLeft);
-        if (rc != static_cast<size_t>(-1)) {
-            if (srcLeft == 0) break;
-            continue;
-        }
-        if (errno == E2BIG) continue;
-        // EILSEQ (a byte the code page does not have) or EINVAL (a character cut at the end).
-        result += '?';
-        ++src;
-        --srcLeft;
-        if (srcLeft == 0) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            break;
-        }
-    }
-    iconv_close(cd);
-    out = std::move(result);
+    out = std::move(*converted);
     return true;
 }
 
