@@ -21,8 +21,7 @@ struct BodyShape {
     size_t entrySize = 0;
 };
 
-// The shape of each message the servers send (and a small default for the client's own
-// request ids, which a server could echo back).
+// The shape of each message of the catalogue (4 bytes for an id without a known body).
 BodyShape ShapeOf(int32_t id);
 
 struct HostileBody {
