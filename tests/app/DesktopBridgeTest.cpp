@@ -63,7 +63,8 @@ TEST(DesktopBridge, StoreThatIsNotANumberIsLeftUnset) {
     CBuildConfig config;
     config.loadText("device.store = two\n");
     const auto settings = DesktopBridgeSettings::fromConfig(config);
-    const std::vector<std::string> lines = log.lines();
+    // The heartbeat's thread may write its own line meanwhile.
+    const std::vector<std::string> lines = log.linesStartingWith("configuration:");
     EXPECT_EQ(settings.store, std::nullopt);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("device.store"), std::string::npos);
@@ -81,7 +82,8 @@ TEST(DesktopBridge, LinksAreLogged) {
     bridge.openURL("http://127.0.0.1:8080/notice");
     if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
     if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
-    const std::vector<std::string> lines = log.lines();
+    // The heartbeat's thread may write its own line meanwhile.
+    const std::vector<std::string> lines = log.linesStartingWith("desktop:");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("http://127.0.0.1:8080/notice"), std::string::npos);
 }

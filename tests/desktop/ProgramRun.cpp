@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/harness/common/TempDir.h"
+
 namespace desktoptest {
 
 namespace {
@@ -23,13 +25,6 @@ std::string readAll(const std::string& path) {
 }
 
 }  // namespace
-
-std::string makeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/moonpine-desktop-XXXXXX";
-    if (!mkdtemp(pattern.data())) return "";
-    return pattern;
-}
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -50,9 +45,8 @@ bool onPath(const std::string& name) {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env, int timeoutSeconds, int terminateAfterMs) {
     ProgramResult result;
-    const std::string dir = makeTempDir();
-    if (dir.empty()) return result;
-    const std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+    const mp::test::TempDir dir;
+    const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
     const pid_t pid = fork();
     if (pid < 0) return result;
     if (pid == 0) {

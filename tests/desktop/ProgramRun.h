@@ -17,8 +17,6 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {}, int timeoutSeconds = 60, int terminateAfterMs = -1);
 
-// A fresh empty folder under the system's temporary folder.
-std::string makeTempDir();
 void writeFile(const std::string& path, const std::string& text);
 // True when an executable of that name is on PATH.
 bool onPath(const std::string& name);

@@ -7,6 +7,7 @@
 #include "CardFanChecks.h"
 #include "PngPicture.h"
 #include "ProgramRun.h"
+#include "tests/harness/common/TempDir.h"
 
 namespace desktoptest {
 namespace {
@@ -20,16 +21,13 @@ bool fileExists(const std::string& path) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = makeTempDir();
-        ASSERT_FALSE(dir.empty());
-    }
     // The card fan, headless, on the virtual clock, with `script` as its script.
     ProgramResult runCardScript(const std::string& script) {
         writeFile(dir + "/run.txt", script);
         return runProgram(kProgram, {"--headless", "--fast", "--scene", "cards", "--script", dir + "/run.txt"});
     }
-    std::string dir;
+    const mp::test::TempDir folder;
+    const std::string dir = folder.path();
 };
 
 TEST_F(ProgramTest, ScriptTapsByFrameByTextAndByPointThenDumpsAndTakesAPicture) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "PngPicture.h"
-#include "ProgramRun.h"
 #include "engine/sdl/OffscreenCanvas.h"
+#include "tests/harness/common/TempDir.h"
 
 namespace desktoptest {
 namespace {
@@ -33,7 +33,8 @@ TEST(SavePng, WrittenPictureReadsBackPixelForPixel) {
     ASSERT_TRUE(canvas) << error;
     paintPattern(canvas->surface());
 
-    const std::string path = makeTempDir() + "/picture.png";
+    const mp::test::TempDir folder;
+    const std::string path = folder.file("picture.png");
     ASSERT_EQ(mp::savePng(canvas->surface(), path), "");
 
     PngPicture picture;
@@ -53,7 +54,8 @@ TEST(SavePng, UnwritablePathOrNoPictureIsRefusedWithItsReason) {
     std::string error;
     auto canvas = mp::OffscreenCanvas::create(4, 4, &error);
     ASSERT_TRUE(canvas) << error;
-    const std::string path = makeTempDir() + "/no such folder/picture.png";
+    const mp::test::TempDir folder;
+    const std::string path = folder.file("no such folder/picture.png");
     const std::string reason = mp::savePng(canvas->surface(), path);
     EXPECT_NE(reason.find(path), std::string::npos) << reason;
     EXPECT_EQ(mp::savePng(nullptr, path), "no picture to write");

@@ -6,16 +6,15 @@
 #include <SDL_mixer.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ProgramRun.h"
 #include "engine/audio/Audio.h"
-#include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/sdl/SdlAudioBackend.h"
+#include "tests/harness/common/LogCapture.h"
+#include "tests/harness/common/TempDir.h"
 
 using namespace mp;
 
@@ -29,19 +28,15 @@ protected:
         std::string error;
         backend = SdlAudioBackend::open(&error);
         ASSERT_TRUE(backend) << error;
-        // Only the sound's lines: other threads of the program (the heartbeat) log too.
-        previousSink = setLogSink([this](const std::string& line) {
-            if (line.rfind("Audio:", 0) != 0) return;
-            std::lock_guard<std::mutex> lock(logsMutex);
-            logs.push_back(line);
-        });
+        log.clear();  // the lines of the backend's use, not of its opening
         music = asset("Effect/Effect_Bg_Main.ogg");
         click = asset("Effect/Effect_Card_Normal.ogg");
     }
     void TearDown() override {
         backend.reset();
-        setLogSink(previousSink);
     }
+    // Only the sound's lines: other threads of the program (the heartbeat) log too.
+    std::vector<std::string> audioLines() const { return log.linesStartingWith("Audio:"); }
     static AudioFile asset(const std::string& name) {
         AudioFile file{name, FileUtils::instance().fullPathForFilename(name)};
         EXPECT_FALSE(file.path.empty()) << "the generated pack has " << name;
@@ -49,16 +44,13 @@ protected:
     }
     // A file that exists but is not a sound.
     AudioFile garbage() {
-        const std::string dir = makeTempDir();
-        writeFile(dir + "/broken.ogg", "OggS but not really a sound file");
-        return AudioFile{"broken.ogg", dir + "/broken.ogg"};
+        return AudioFile{"broken.ogg", folder.write("broken.ogg", "OggS but not really a sound file")};
     }
 
     std::unique_ptr<SdlAudioBackend> backend;
-    std::mutex logsMutex;
-    std::vector<std::string> logs;
-    LogSink previousSink;
+    mp::test::LogCapture log;
     AudioFile music, click;
+    const mp::test::TempDir folder;
 };
 
 TEST_F(SdlAudioBackendTest, MusicPlaysPausesResumesAndStops) {
@@ -74,7 +66,7 @@ TEST_F(SdlAudioBackendTest, MusicPlaysPausesResumesAndStops) {
     EXPECT_FALSE(backend->musicPlaying());
     backend->resumeMusic();
     EXPECT_FALSE(backend->musicPlaying()) << "nothing to resume after a stop";
-    EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(audioLines().empty());
 }
 
 TEST_F(SdlAudioBackendTest, EffectsAreStoppedByIdOrAllAtOnce) {
@@ -104,13 +96,14 @@ TEST_F(SdlAudioBackendTest, MissingFilesAreSilentAndBrokenOnesLogOnce) {
     backend->preloadEffect(missing);
     EXPECT_FALSE(backend->musicPlaying());
     EXPECT_FALSE(backend->effectPlaying(1));
-    EXPECT_TRUE(logs.empty()) << "the missing file was already reported by Audio";
+    EXPECT_TRUE(audioLines().empty()) << "the missing file was already reported by Audio";
 
     const AudioFile broken = garbage();
     backend->playEffect(2, broken, EffectParams{});
     backend->playEffect(3, broken, EffectParams{});
     backend->preloadEffect(broken);
     EXPECT_FALSE(backend->effectPlaying(2));
+    const std::vector<std::string> logs = audioLines();
     ASSERT_EQ(logs.size(), 1u) << "one line for the file, however often it is played";
     EXPECT_NE(logs[0].find(broken.path), std::string::npos) << logs[0];
     backend->playMusic(broken, false);
@@ -157,7 +150,7 @@ TEST_F(SdlAudioBackendTest, TheGamesSoundCallsPlayThroughIt) {
     EXPECT_FALSE(sdl.effectPlaying(id));
     audio.playBackgroundMusic("Effect/NoSuchTrack.ogg", true);
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
-    EXPECT_EQ(logs.size(), 1u) << "one line for the missing track";
+    EXPECT_EQ(audioLines().size(), 1u) << "one line for the missing track";
 }
 
 }  // namespace

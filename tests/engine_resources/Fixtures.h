@@ -1,32 +1,15 @@
 #pragma once
-// Files the resource tests write for themselves: a private temp folder, PVR textures in
-// both header versions and CCZ containers. Log lines are read with the harness's LogCapture.
+// Files the resource tests write for themselves: PVR textures in both header versions and
+// CCZ containers. The private temp folder and the log lines come from the harness (TempDir,
+// LogCapture).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/harness/common/LogCapture.h"
+#include "tests/harness/common/TempDir.h"
 
 namespace mp::test {
-
-// A fresh folder under the system temp dir, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // Writes (creating sub-folders) and returns the full path.
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-    std::string write(const std::string& name, const std::string& text) const;
-    // Names of the regular files under the folder, recursively.
-    std::vector<std::string> files() const;
-
-private:
-    std::string path_;
-};
 
 std::vector<uint8_t> readFile(const std::string& path);
 

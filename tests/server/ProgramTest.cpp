@@ -119,7 +119,7 @@ Ports ParsePorts(const std::string& line) {
 }
 
 TEST(ProgramTest, AddAccountThenServeItAndStopOnSignals) {
-    TempFolder folder;
+    TempDir folder;
     const std::string db = folder.file("program.db");
     {
         ServerProcess add({"--db", db, "--add-account", "yuna@moonpine.local", "Yuna-pw-5", "유나", "--phone",
@@ -165,7 +165,7 @@ TEST(ProgramTest, RunningOutOfDescriptorsRefusesConnectionsUntilSomeClose) {
     // through a pipe) and reports false faults when the process has none left.
     GTEST_SKIP() << "needs a build without the sanitizers";
 #endif
-    TempFolder folder;
+    TempDir folder;
     const std::string errors = folder.file("stderr.txt");
     ServerProcess server({"--db", folder.file("limit.db"), "--game-port", "0", "--social-port", "0", "--http-port", "0"},
                          32, errors);

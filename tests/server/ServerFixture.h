@@ -9,21 +9,12 @@
 #include <string>
 
 #include "server/DevServer.h"
+#include "tests/harness/common/TempDir.h"
 #include "tests/server/WireClient.h"
 
 namespace servertest {
 
-// A folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return m_path; }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using mp::test::TempDir;
 
 // Reads a whole file ("" when missing).
 std::string ReadFileBytes(const std::string& path);
@@ -64,7 +55,7 @@ protected:
     int socialPort() const { return m_pServer->ports().social; }
     int httpPort() const { return m_pServer->ports().http; }
     std::string databasePath() const { return m_folder.file("server.db"); }
-    const TempFolder& folder() const { return m_folder; }
+    const TempDir& folder() const { return m_folder; }
     // Stops the server and starts a new one over the same database.
     void restart();
 
@@ -77,7 +68,7 @@ protected:
     bool waitSessionEnded(int64_t userId, std::chrono::milliseconds timeout = 5s);
 
 private:
-    TempFolder m_folder;
+    TempDir m_folder;
     std::unique_ptr<devserver::DevServer> m_pServer;
 };
 

@@ -26,7 +26,7 @@ protected:
         std::string error;
         ASSERT_TRUE(store.open(folder.file("accounts.db"), error)) << error;
     }
-    TempFolder folder;
+    TempDir folder;
     devserver::AccountStore store;
 };
 

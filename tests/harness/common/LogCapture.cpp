@@ -21,6 +21,15 @@ size_t LogCapture::count() const {
     return lines_.size();
 }
 
+std::vector<std::string> LogCapture::linesStartingWith(const std::string& prefix) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    for (const std::string& line : lines_) {
+        if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+    }
+    return out;
+}
+
 bool LogCapture::contains(const std::string& text) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string& line : lines_) {

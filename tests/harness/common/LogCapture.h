@@ -19,6 +19,9 @@ public:
     // A copy: other threads may still be logging.
     std::vector<std::string> lines() const;
     size_t count() const;
+    // The lines that start with `prefix`, for tests that share the log with other threads of
+    // the program (the heartbeat writes its own lines whenever its thread runs).
+    std::vector<std::string> linesStartingWith(const std::string& prefix) const;
     // Whether any line holds `text`.
     bool contains(const std::string& text) const;
     void clear();
