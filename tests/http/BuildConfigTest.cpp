@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "net/http/WebServices.h"
+#include "tests/harness/common/TempDir.h"
 
 namespace {
 
@@ -15,14 +16,11 @@ class BuildConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CBuildConfig::instance().reset();
-        dir = std::filesystem::temp_directory_path() / ("moonpine-conf-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         unsetenv("MOONPINE_CONFIG");
         CBuildConfig::instance().reset();
         ApplyWebAddresses(CBuildConfig::instance());
-        std::filesystem::remove_all(dir);
     }
     std::string write(const std::string& name, const std::string& text) {
         auto path = dir / name;
@@ -30,7 +28,8 @@ protected:
         return path.string();
     }
     CBuildConfig& config = CBuildConfig::instance();
-    std::filesystem::path dir;
+    const mp::test::TempDir folder;
+    const std::filesystem::path dir = folder.path();
 };
 
 }  // namespace

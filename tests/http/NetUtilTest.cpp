@@ -16,6 +16,7 @@
 #include "net/http/WebJson.h"
 #include "net/http/WebServices.h"
 #include "tests/harness/common/LogCapture.h"
+#include "tests/harness/common/TempDir.h"
 
 using namespace std::chrono_literals;
 using harness::HttpTestServer;
@@ -256,11 +257,10 @@ TEST_F(NetUtilTest, PhotoThatCannotBeFetchedReportsNullWithoutRetrying) {
 }
 
 TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
-    auto dir = std::filesystem::temp_directory_path() / ("moonpine-photo-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const mp::test::TempDir dir;
     auto searchPaths = mp::FileUtils::instance().searchPaths();
-    mp::FileUtils::instance().addSearchPath(dir.string(), true);
-    std::ofstream(dir / NetUtil::DEFAULT_PHOTO_FILE, std::ios::binary) << pngBytes(5, 6);
+    mp::FileUtils::instance().addSearchPath(dir.path(), true);
+    dir.write(NetUtil::DEFAULT_PHOTO_FILE, pngBytes(5, 6));
 
     std::string name = GetProfilePhotoName(42, 2);
     mp::Texture* got = nullptr;
@@ -275,7 +275,6 @@ TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
     EXPECT_EQ(cache().getTextureForKey("p_1_1.png"), nullptr);
 
     mp::FileUtils::instance().setSearchPaths(searchPaths);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(NetUtilTest, ImageIsCachedAs24BitWhenTheCallerAsks) {

@@ -12,6 +12,7 @@
 #include "app/popup/TabView.h"
 #include "engine/storage/SecureStore.h"
 #include "engine/storage/Settings.h"
+#include "tests/harness/common/TempDir.h"
 #include "tests/popup/PopupFixture.h"
 
 namespace popuptest {
@@ -21,11 +22,6 @@ protected:
     void SetUp() override {
         PopupTest::SetUp();
         if (HasFatalFailure()) return;
-        folder = std::filesystem::temp_directory_path() /
-                 ("popup_settings_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         mp::Settings::instance().reopen((folder / "settings.dat").string());
         mp::SecureStore::setInstance(std::make_unique<mp::FileSecureStore>(folder.string()));
         g_STR_MyInfo.m_llUserID = 4242;
@@ -34,7 +30,6 @@ protected:
     void TearDown() override {
         PopupTest::TearDown();
         mp::SecureStore::setInstance(nullptr);
-        std::filesystem::remove_all(folder);
     }
 
     // Builds the popup on the current screen and opens it.
@@ -45,7 +40,8 @@ protected:
         return popup.get();
     }
 
-    std::filesystem::path folder;
+    const mp::test::TempDir temp;
+    const std::filesystem::path folder = temp.path();
     int closes = 0;
 };
 
