@@ -9,6 +9,7 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/text/BitmapFont.h"
+#include "tests/harness/common/SearchPathGuard.h"
 
 namespace assets_test {
 namespace {
@@ -139,7 +140,7 @@ TEST(PackDecode, TexturesAreRgba8888PvrV3InsideZlibCcz) {
 // textures by their path, and font pages next to their .fnt.
 TEST(PackDecode, EngineCachesLoadSheetsTexturesAndFontsOfThePack) {
     mp::FileUtils& files = mp::FileUtils::instance();
-    std::vector<std::string> before = files.searchPaths();
+    const mp::test::SearchPathGuard searchPathsBack;
     files.setSearchPaths({MOONPINE_TEST_PACK_DIR});
     mp::SpriteFrameCache& frames = mp::SpriteFrameCache::instance();
     ASSERT_TRUE(frames.addSpriteFramesWithFile("InGame/Emoticon/Emoticon3001.plist"));
@@ -169,7 +170,6 @@ TEST(PackDecode, EngineCachesLoadSheetsTexturesAndFontsOfThePack) {
     mp::clearBitmapFonts();
     mp::TextureCache::instance().removeAll();
     frames.removeAll();
-    files.setSearchPaths(before);
 }
 
 TEST(PackDecode, BitmapFontsParseAndEveryGlyphLiesOnItsPage) {

@@ -93,7 +93,5 @@ std::vector<uint8_t> makePvrCcz(int width, int height, const std::vector<uint8_t
     return makeCcz(makePvr3(width, height, PvrPixels::Rgba8888, rgba));
 }
 
-SearchPathGuard::SearchPathGuard() : saved_(FileUtils::instance().searchPaths()) {}
-SearchPathGuard::~SearchPathGuard() { FileUtils::instance().setSearchPaths(saved_); }
 
 }  // namespace mp::test

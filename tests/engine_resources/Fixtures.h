@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/harness/common/LogCapture.h"
+#include "tests/harness/common/SearchPathGuard.h"
 #include "tests/harness/common/TempDir.h"
 
 namespace mp::test {
@@ -29,15 +30,5 @@ std::vector<uint8_t> makeCcz(const std::vector<uint8_t>& inner, int64_t statedLe
 std::vector<uint8_t> makePvrCcz(int width, int height, const std::vector<uint8_t>& rgba);
 
 void putU32LE(std::vector<uint8_t>& out, size_t at, uint32_t v);
-
-// Puts the asset search path back as it was.
-class SearchPathGuard {
-public:
-    SearchPathGuard();
-    ~SearchPathGuard();
-
-private:
-    std::vector<std::string> saved_;
-};
 
 }  // namespace mp::test

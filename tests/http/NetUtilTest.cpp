@@ -16,6 +16,7 @@
 #include "net/http/WebJson.h"
 #include "net/http/WebServices.h"
 #include "tests/harness/common/LogCapture.h"
+#include "tests/harness/common/SearchPathGuard.h"
 #include "tests/harness/common/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -258,7 +259,7 @@ TEST_F(NetUtilTest, PhotoThatCannotBeFetchedReportsNullWithoutRetrying) {
 
 TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
     const mp::test::TempDir dir;
-    auto searchPaths = mp::FileUtils::instance().searchPaths();
+    const mp::test::SearchPathGuard searchPathsBack;
     mp::FileUtils::instance().addSearchPath(dir.path(), true);
     dir.write(NetUtil::DEFAULT_PHOTO_FILE, pngBytes(5, 6));
 
@@ -273,8 +274,6 @@ TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
     EXPECT_EQ(got->pixelsHigh(), 6);
     EXPECT_EQ(NetUtil::CacheFileImageAs("p_1_1.png", "no_such_picture.pvr.ccz"), nullptr);
     EXPECT_EQ(cache().getTextureForKey("p_1_1.png"), nullptr);
-
-    mp::FileUtils::instance().setSearchPaths(searchPaths);
 }
 
 TEST_F(NetUtilTest, ImageIsCachedAs24BitWhenTheCallerAsks) {
