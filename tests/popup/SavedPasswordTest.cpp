@@ -53,5 +53,29 @@ TEST_F(OptionTest, APasswordAnOlderBuildLeftInTheSettingsFileIsMovedIntoTheStore
     EXPECT_EQ(LoadSavedPassword(), "");
 }
 
+// A credential store that cannot write (a full disk, a key file it may not read).
+class RefusingStore : public mp::SecureStore {
+public:
+    std::optional<std::string> get(const std::string&) override { return std::nullopt; }
+    bool set(const std::string&, const std::string&) override { return false; }
+    bool remove(const std::string&) override { return false; }
+};
+
+TEST_F(OptionTest, AnOldPasswordStaysWhereItIsWhileTheStoreCannotTakeIt) {
+    const std::string password = "legacy-pw-78";
+    mp::Settings& settings = mp::Settings::instance();
+    settings.setString(SETTING_PASSWORD, password);
+    ASSERT_TRUE(settings.flush());
+
+    mp::SecureStore::setInstance(std::make_unique<RefusingStore>());
+    EXPECT_EQ(LoadSavedPassword(), password) << "the log-in still has it";
+    EXPECT_EQ(settings.getString(SETTING_PASSWORD), password) << "not deleted before it is stored elsewhere";
+
+    mp::SecureStore::setInstance(std::make_unique<mp::FileSecureStore>(folder.string()));
+    EXPECT_EQ(LoadSavedPassword(), password) << "moved at the next read";
+    EXPECT_FALSE(settings.has(SETTING_PASSWORD));
+    EXPECT_TRUE(FilesHolding(folder, password).empty());
+}
+
 }  // namespace
 }  // namespace popuptest
