@@ -73,7 +73,7 @@ TEST(PackDecode, StandaloneTexturesDecodeToTheirSize) {
         for (const auto& f : spec.frames) {
             SCOPED_TRACE(f.name);
             std::string error;
-            auto image = mp::decodeImage(readBytes(packPath(f.name)), &error);
+            auto image = mp::decodeImage(readFileBytes(packPath(f.name)), &error);
             ASSERT_TRUE(image) << error;
             EXPECT_EQ(image->width, f.width);
             EXPECT_EQ(image->height, f.height);
@@ -112,7 +112,7 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 TEST(PackDecode, TexturesAreRgba8888PvrV3InsideZlibCcz) {
     for (const std::string name : {"Popup.pvr.ccz", "InGame/InGame_Card.pvr.ccz", "R-18/r-18.pvr.ccz"}) {
         SCOPED_TRACE(name);
-        std::vector<uint8_t> file = readBytes(packPath(name));
+        std::vector<uint8_t> file = readFileBytes(packPath(name));
         ASSERT_GT(file.size(), 16u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "CCZ!");
         EXPECT_EQ(file[4] << 8 | file[5], 0) << "compression type zlib";
@@ -176,11 +176,11 @@ TEST(PackDecode, BitmapFontsParseAndEveryGlyphLiesOnItsPage) {
     for (const auto& spec : manifest().fonts) {
         SCOPED_TRACE(spec.file);
         std::string error;
-        auto font = mp::parseBitmapFont(readText(packPath(spec.file)), &error);
+        auto font = mp::parseBitmapFont(readFileText(packPath(spec.file)), &error);
         ASSERT_TRUE(font) << error;
         ASSERT_EQ(font->pages.size(), 1u);
         std::string folder = spec.file.substr(0, spec.file.rfind('/') + 1);
-        auto page = mp::decodeImage(readBytes(packPath(folder + font->pages[0])), &error);
+        auto page = mp::decodeImage(readFileBytes(packPath(folder + font->pages[0])), &error);
         ASSERT_TRUE(page) << error;
         EXPECT_EQ(font->scaleW, page->width);
         EXPECT_EQ(font->scaleH, page->height);
@@ -203,7 +203,7 @@ TEST(PackDecode, BitmapFontsParseAndEveryGlyphLiesOnItsPage) {
 
 // The result amount's unit letters are drawn as the Korean units, wider than a digit.
 TEST(PackDecode, ResultNumberDrawsItsUnitLettersAsUnits) {
-    auto font = mp::parseBitmapFont(readText(packPath("fonts/ResultNumber.fnt")));
+    auto font = mp::parseBitmapFont(readFileText(packPath("fonts/ResultNumber.fnt")));
     ASSERT_TRUE(font);
     const mp::BitmapGlyph* digit = font->glyph(U'0');
     ASSERT_NE(digit, nullptr);

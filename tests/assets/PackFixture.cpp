@@ -3,24 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace assets_test {
 
 std::string packPath(const std::string& name) { return std::string(MOONPINE_TEST_PACK_DIR) + "/" + name; }
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 const assetgen::Manifest& manifest() {
     static const assetgen::Manifest m = [] {
@@ -34,11 +20,11 @@ const assetgen::Manifest& manifest() {
 }
 
 std::optional<DecodedSheet> decodeSheet(const std::string& base, std::string* error) {
-    std::string plist = readText(packPath(base + ".plist"));
+    std::string plist = readFileText(packPath(base + ".plist"));
     auto sheet = mp::parseSpriteSheet(plist, error);
     if (!sheet) return std::nullopt;
     std::string folder = base.find('/') == std::string::npos ? "" : base.substr(0, base.rfind('/') + 1);
-    auto image = mp::decodeImage(readBytes(packPath(folder + sheet->textureFileName)), error);
+    auto image = mp::decodeImage(readFileBytes(packPath(folder + sheet->textureFileName)), error);
     if (!image) return std::nullopt;
     return DecodedSheet{*sheet, *image};
 }
@@ -49,7 +35,7 @@ const std::map<std::string, mp::Image>& allFrameImages() {
         for (const auto& sheet : manifest().sheets) {
             if (sheet.standalone) {
                 for (const auto& f : sheet.frames)
-                    if (auto image = mp::decodeImage(readBytes(packPath(f.name)))) out[f.name] = *image;
+                    if (auto image = mp::decodeImage(readFileBytes(packPath(f.name)))) out[f.name] = *image;
                 continue;
             }
             std::string error;

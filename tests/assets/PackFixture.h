@@ -8,12 +8,13 @@
 #include "Manifest.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/SpriteSheet.h"
+#include "tests/harness/common/Files.h"
 
 namespace assets_test {
 
 std::string packPath(const std::string& name);
-std::vector<uint8_t> readBytes(const std::string& path);
-std::string readText(const std::string& path);
+using mp::test::readFileBytes;
+using mp::test::readFileText;
 
 // The manifest the pack was drawn from (the test fails when it does not parse).
 const assetgen::Manifest& manifest();

@@ -17,7 +17,7 @@ TEST(Sounds, EverySoundIsOggVorbisOfItsLengthAndAudible) {
     for (const auto& spec : manifest().sounds) {
         SCOPED_TRACE(spec.file);
         std::string path = packPath(spec.file);
-        std::vector<uint8_t> head = readBytes(path);
+        std::vector<uint8_t> head = readFileBytes(path);
         ASSERT_GE(head.size(), 4u);
         EXPECT_EQ(std::string(head.begin(), head.begin() + 4), "OggS");
         OggVorbis_File vf;
@@ -43,7 +43,7 @@ TEST(Sounds, EverySoundIsOggVorbisOfItsLengthAndAudible) {
 
 // Read the way the log-in screen reads it: 28 lines of "%f %f".
 TEST(TextAssets, CardPositionsHold28PointsOnTheScreen) {
-    std::string text = readText(packPath("txt/MatgoPosition.txt"));
+    std::string text = readFileText(packPath("txt/MatgoPosition.txt"));
     ASSERT_FALSE(text.empty());
     std::vector<std::pair<float, float>> points;
     size_t at = 0;
@@ -78,7 +78,7 @@ TEST(TextAssets, NineGameGuidePagesInKorean) {
         char name[32];
         std::snprintf(name, sizeof name, "Tip/Tip%02d.txt", page);
         SCOPED_TRACE(name);
-        std::string text = readText(packPath(name));
+        std::string text = readFileText(packPath(name));
         ASSERT_GT(text.size(), 100u);
         std::u32string decoded = assetgen::decodeUtf8(text);
         EXPECT_EQ(decoded.find(U'\uFFFD'), std::u32string::npos) << "not UTF-8";

@@ -11,18 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/harness/common/Files.h"
 #include "tests/harness/common/TempDir.h"
 
 namespace desktoptest {
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 }  // namespace
 
@@ -79,16 +73,16 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.err = "killed after " + std::to_string(timeoutSeconds) + " s\n";
-            result.out = readAll(outPath);
-            result.err += readAll(errPath);
+            result.out = mp::test::readFileText(outPath);
+            result.err += mp::test::readFileText(errPath);
             return result;
         }
         // Polling a child process for its end, not waiting for an animation.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readAll(outPath);
-    result.err = readAll(errPath);
+    result.out = mp::test::readFileText(outPath);
+    result.err = mp::test::readFileText(errPath);
     return result;
 }
 

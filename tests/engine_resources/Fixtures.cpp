@@ -2,17 +2,10 @@
 
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "engine/resources/FileUtils.h"
 
 namespace mp::test {
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> patternPixels(int width, int height) {
     std::vector<uint8_t> rgba;

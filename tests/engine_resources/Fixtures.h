@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/common/Files.h"
 #include "tests/harness/common/LogCapture.h"
 #include "tests/harness/common/SearchPathGuard.h"
 #include "tests/harness/common/TempDir.h"
 
 namespace mp::test {
-
-std::vector<uint8_t> readFile(const std::string& path);
 
 // width * height RGBA8888 pixels whose channels depend on x, y (so a swap or shift shows).
 std::vector<uint8_t> patternPixels(int width, int height);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 const std::string kPassword = "Tr0ub4dor&3-moonpine";
 
 bool fileContains(const std::string& path, const std::string& needle) {
-    std::vector<uint8_t> bytes = test::readFile(path);
+    std::vector<uint8_t> bytes = test::readFileBytes(path);
     return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
 }
 
@@ -71,9 +71,9 @@ TEST(SecureStoreTest, EveryWriteUsesAFreshNonce) {
     test::TempDir dir;
     FileSecureStore store(dir.path());
     ASSERT_TRUE(store.set("SavePassword", kPassword));
-    std::vector<uint8_t> first = test::readFile(store.secretsPath());
+    std::vector<uint8_t> first = test::readFileBytes(store.secretsPath());
     ASSERT_TRUE(store.set("SavePassword", kPassword));
-    std::vector<uint8_t> second = test::readFile(store.secretsPath());
+    std::vector<uint8_t> second = test::readFileBytes(store.secretsPath());
     ASSERT_EQ(first.size(), second.size());
     EXPECT_NE(first, second) << "the same secret sealed twice must not look the same";
 }
@@ -102,7 +102,7 @@ TEST(SecureStoreTest, WithoutTheRightKeySecretsReadAsAbsent) {
         {"secrets cut short", [](const FileSecureStore& s) { fs::resize_file(s.secretsPath(), 20); }},
         {"secrets tampered",
          [](const FileSecureStore& s) {
-             std::vector<uint8_t> bytes = test::readFile(s.secretsPath());
+             std::vector<uint8_t> bytes = test::readFileBytes(s.secretsPath());
              bytes.back() ^= 0x01;
              test::TempDir scratch;
              fs::copy_file(scratch.write("x", bytes), s.secretsPath(), fs::copy_options::overwrite_existing);

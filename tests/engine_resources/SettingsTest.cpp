@@ -144,7 +144,7 @@ TEST_F(SettingsTest, AnInterruptedWriteLeavesThePreviousValues) {
 
 TEST_F(SettingsTest, DamagedFilesStartEmptyAndAreKeptAside) {
     writeLoginValues();
-    std::vector<uint8_t> bytes = test::readFile(path());
+    std::vector<uint8_t> bytes = test::readFileBytes(path());
     std::string good(bytes.begin(), bytes.end());
     ASSERT_FALSE(good.empty());
     auto flipped = [&](size_t at) {
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, DamagedFilesStartEmptyAndAreKeptAside) {
         ASSERT_TRUE(fs::exists(path() + ".corrupt")) << c.name;
         settings.setBool("isAutoLogin", false);
         ASSERT_TRUE(settings.flush());
-        std::vector<uint8_t> kept = test::readFile(path() + ".corrupt");
+        std::vector<uint8_t> kept = test::readFileBytes(path() + ".corrupt");
         EXPECT_EQ(std::string(kept.begin(), kept.end()), c.text) << c.name;
     }
     // A second damaged file does not overwrite the first one kept.

@@ -177,10 +177,10 @@ TEST(ProgramTest, RunningOutOfDescriptorsRefusesConnectionsUntilSomeClose) {
     bool exhausted = false;
     for (const auto deadline = std::chrono::steady_clock::now() + 10s;
          !exhausted && std::chrono::steady_clock::now() < deadline;) {
-        exhausted = ReadFileBytes(errors).find("accept failed: Too many open files") != std::string::npos;
+        exhausted = readFileText(errors).find("accept failed: Too many open files") != std::string::npos;
         if (!exhausted) std::this_thread::sleep_for(10ms);
     }
-    ASSERT_TRUE(exhausted) << ReadFileBytes(errors);
+    ASSERT_TRUE(exhausted) << readFileText(errors);
     flood.clear();
 
     // Once they are gone the server logs players in again.

@@ -5,18 +5,9 @@
 #include <iconv.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace servertest {
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 harness::Bytes LoginBody(const std::string& email, const std::string& password, int32_t storeKind) {
     return harness::Body().text(email, 64).text(password, 32).i32(storeKind);

@@ -9,15 +9,14 @@
 #include <string>
 
 #include "server/DevServer.h"
+#include "tests/harness/common/Files.h"
 #include "tests/harness/common/TempDir.h"
 #include "tests/server/WireClient.h"
 
 namespace servertest {
 
+using mp::test::readFileText;
 using mp::test::TempDir;
-
-// Reads a whole file ("" when missing).
-std::string ReadFileBytes(const std::string& path);
 
 constexpr const char* kDemoEmail = "demo@moonpine.local";
 constexpr const char* kDemoPassword = "moonpine";

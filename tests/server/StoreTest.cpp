@@ -193,7 +193,7 @@ TEST_F(DatabaseFileTest, NoPasswordAppearsInTheDatabaseFile) {
 
     std::string bytes;
     for (const auto& entry : std::filesystem::directory_iterator(folder().path()))
-        if (entry.is_regular_file()) bytes += ReadFileBytes(entry.path().string());
+        if (entry.is_regular_file()) bytes += readFileText(entry.path().string());
     ASSERT_NE(bytes.find("mina@moonpine.local"), std::string::npos);  // the file was read
     for (const std::string& secret : {std::string("Mina-Secret-42"), std::string("Demo-Pass-913"),
                                       std::string("Wrong-Guess-77"), temporary})
