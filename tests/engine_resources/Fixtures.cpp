@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-
 #include "engine/resources/FileUtils.h"
 
 namespace mp::test {
