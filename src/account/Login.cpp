@@ -425,12 +425,14 @@ void CLogin::RecvNoticeList(mp::HttpClient*, mp::HttpResponse* response) {
     }
     for (const stNoticeData& notice : notices) {
         const std::string url = notice.imgurl;
-        NetUtil::LoadImage(url, url, this, [this, url](mp::Texture*) { NoticeImageArrived(url); }, true);
+        NetUtil::LoadImage(url, url, this, [this, url](mp::Texture* texture) { NoticeImageArrived(url, texture != nullptr); }, true);
     }
 }
 
-void CLogin::NoticeImageArrived(const std::string& url) {
-    g_NoticeData.m_setDownloaded.insert(url);
+void CLogin::NoticeImageArrived(const std::string& url, bool downloaded) {
+    // An image that could not be had still counts, so the log-in goes on (its notice opens
+    // without the picture).
+    if (downloaded) g_NoticeData.m_setDownloaded.insert(url);
     // Counted per notice, so two notices with the same image still finish the list.
     if (++m_nNoticeImagesDone == g_NoticeData.m_nCount) showWelcome();
 }

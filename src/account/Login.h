@@ -112,7 +112,7 @@ private:
     void RecvRouletteSwitch(mp::HttpClient* client, mp::HttpResponse* response);
     void RecvAdvertise(mp::HttpClient* client, mp::HttpResponse* response);
     void RecvNoticeList(mp::HttpClient* client, mp::HttpResponse* response);
-    void NoticeImageArrived(const std::string& url);
+    void NoticeImageArrived(const std::string& url, bool downloaded);
     void showWelcome();
 
     std::string m_strEmail;

@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/Label.h"
+#include "net/http/NetUtil.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
@@ -268,6 +269,23 @@ TEST_F(LoginTest, ThreeNoticeImagesThatEachFailOnceAreFetchedAgainBeforeTheLobby
         EXPECT_EQ(g_NoticeData.m_vecImageUrl[i - 1], url);
         EXPECT_EQ(g_NoticeData.m_vecLinkUrl[i - 1], "http://link/" + std::to_string(i));
     }
+}
+
+TEST_F(LoginTest, ANoticeImageThatIsGoneForGoodIsAskedForABoundedNumberOfTimes) {
+    const std::string path = "/noti/gone.pvr.ccz";  // never served: every request fails
+    web.serve(WEB_PATH_NOTICE_LIST, R"({"count": 1, "data": [{"imgurl": ")" + web.url(path) + R"(", "linkurl": ""}]})",
+              "application/json");
+    scriptGameLogIn(PresetEmail("player"), "pw");
+    scriptSocial(true, "20000101");
+    social.expect(FN_CS_REQ_SAVE_OPTION);
+
+    CLogin* login = showLogin();
+    login->FN_CG_REQ_LOGIN(PresetEmail("player").c_str(), "pw");
+    ASSERT_TRUE(runToLobby(login)) << "the log-in goes on without the picture";
+    EXPECT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { pumpFrame(); }));
+    EXPECT_EQ(web.requestCount(path), static_cast<size_t>(NetUtil::kImageAttempts));
+    EXPECT_EQ(g_NoticeData.m_nCount, 1);
+    EXPECT_TRUE(g_NoticeData.m_setDownloaded.empty());
 }
 
 TEST_F(LoginTest, AnUnreadableNoticeListStillLeadsToTheLobby) {

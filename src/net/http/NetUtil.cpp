@@ -1,5 +1,7 @@
 #include "net/http/NetUtil.h"
 
+#include <memory>
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -113,7 +115,7 @@ mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file) {
 }
 
 void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, std::function<void(mp::Texture*)> done,
-               bool retryForever, bool as24Bit) {
+               bool retry, bool as24Bit) {
     if (mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key)) {
         if (done) done(cached);
         return;
@@ -122,11 +124,16 @@ void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, s
     request->setRequestType(mp::HttpRequest::Type::Get);
     request->setUrl(url);
     request->setTag(key);
-    request->setResponseCallback(owner, [key, done, retryForever, as24Bit](mp::HttpClient*, mp::HttpResponse* response) {
+    auto attempts = std::make_shared<int>(1);
+    request->setResponseCallback(owner, [url, key, done, retry, as24Bit, attempts](mp::HttpClient*, mp::HttpResponse* response) {
         if (!response) return;
-        if (!response->isSucceed() && retryForever) {
-            RequestAgain(response);
-            return;
+        if (!response->isSucceed() && retry) {
+            if (*attempts < kImageAttempts) {
+                ++*attempts;
+                RequestAgain(response);
+                return;
+            }
+            mp::log("image %s not downloaded after %d tries", url.c_str(), *attempts);
         }
         mp::Texture* texture = CacheImage(response, key, as24Bit);
         response->markConsumed();

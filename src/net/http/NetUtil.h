@@ -99,10 +99,13 @@ mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file = 
 // The cached-or-downloaded image used by the screens: when `key` is in the texture cache, `done`
 // runs at once with it and nothing is downloaded. Otherwise `url` is fetched; a good answer is
 // cached under `key` and `done` runs with the texture on the main thread. A failed download is
-// repeated at once when `retryForever`, else `done` runs with null. `owner` is held until `done`
-// has run; a cancel drops both. `as24Bit` as for CacheImage.
+// repeated at once when `retry`, up to kImageAttempts tries in all (an image that is gone for good
+// must neither hold its screen for ever nor flood the web server); then, or at once without
+// `retry`, `done` runs with null. `owner` is held until `done` has run; a cancel drops both.
+// `as24Bit` as for CacheImage.
+constexpr int kImageAttempts = 10;
 void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, std::function<void(mp::Texture*)> done,
-               bool retryForever, bool as24Bit = false);
+               bool retry, bool as24Bit = false);
 
 // The multipart body of a photo upload for user `userId`: the boundary line, the form-data line
 // naming the user as the file, an empty line, the image bytes, and the boundary line again.
