@@ -24,6 +24,8 @@
 #include "engine/nodes/Sprite.h"
 #include "net/MessageCatalogue.h"
 #include "net/http/BuildConfig.h"
+#include "server/DevServer.h"
+#include "server/PasswordHash.h"
 #include "net/http/WebServices.h"
 #include "tests/account/AccountFixture.h"
 #include "tests/harness/engine/EngineSelectors.h"
@@ -576,5 +578,46 @@ TEST_F(PopupLoginTest, WithoutAPhoneNumberTheLookupIsNotAskedAndAToastSaysSo) {
     step(30);
     EXPECT_EQ(web.requestCount(kLookupPath), 0u);
 }
+
+TEST_F(PopupLoginTest, TheDevelopmentServerAnswersTheLookupWithAFreshTemporaryPassword) {
+    devserver::ServerSettings settings;
+    std::filesystem::create_directories(folder + "/server");
+    settings.databasePath = folder + "/server/accounts.db";
+    settings.gamePort = 0;
+    settings.socialPort = 0;
+    settings.httpPort = 0;
+    devserver::DevServer server(settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    ASSERT_TRUE(server.demoAccount().exists);
+    const int64_t demo = server.demoAccount().userId;
+    g_strURLCms = "http://127.0.0.1:" + std::to_string(server.ports().http);
+
+    make();
+    openAndShow();
+    bridge.phone = "+821012345678";  // the demo account's phone
+    ASSERT_TRUE(harness::pressButton(kForgottenButton, popup));
+    const std::string head = "010-1234-5678로 등록된 계정은\n다음과 같습니다.\n아이디 : demo@moonpine.local\n비밀번호 : ";
+    mp::Label* shown = nullptr;
+    ASSERT_TRUE(stepUntil([&] {
+        for (mp::Node* node : harness::findAll([&](mp::Node* n) {
+                 auto* label = dynamic_cast<mp::Label*>(n);
+                 return label && label->getString().rfind(head, 0) == 0;
+             }))
+            shown = static_cast<mp::Label*>(node);
+        return shown != nullptr;
+    }));
+    const std::string temporary = shown->getString().substr(head.size());
+    EXPECT_EQ(temporary.size(), 10u);
+    const std::string stored = server.accounts().passwordHash(demo);
+    EXPECT_TRUE(devserver::VerifyPassword(stored, temporary)) << "the password shown logs in now";
+    EXPECT_FALSE(devserver::VerifyPassword(stored, settings.demoPassword)) << "it replaced the old one";
+
+    bridge.phone = "01099998888";  // no account has it
+    ASSERT_TRUE(harness::pressButton(kForgottenButton, popup));
+    EXPECT_TRUE(stepUntil([&] { return harness::findLabel(NoneText("010-9999-8888")) != nullptr; }));
+    server.stop();
+}
+
 
 }  // namespace
