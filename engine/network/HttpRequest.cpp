@@ -10,6 +10,7 @@ RefPtr<HttpRequest> HttpRequest::clone() const {
     copy->headers_ = headers_;
     copy->tag_ = tag_;
     copy->userData_ = userData_;
+    copy->attempt_ = attempt_;
     copy->target_ = target_;
     copy->callback_ = callback_;
     return copy;

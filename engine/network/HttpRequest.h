@@ -24,8 +24,8 @@ public:
     using Callback = std::function<void(HttpClient*, HttpResponse*)>;
 
     static RefPtr<HttpRequest> create() { return makeRef<HttpRequest>(); }
-    // A new request with the same method, address, headers, body, tag, user data, target and
-    // callback: what a caller sends again after a failed answer.
+    // A new request with the same method, address, headers, body, tag, user data, attempt,
+    // target and callback: what a caller sends again after a failed answer.
     RefPtr<HttpRequest> clone() const;
 
     void setRequestType(Type type) { type_ = type; }
@@ -49,6 +49,11 @@ public:
 
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
+
+    // Which try of the same request this is: 1 for the first send; a clone keeps it, and the
+    // caller that sends a clone again counts it up.
+    void setAttempt(int attempt) { attempt_ = attempt; }
+    int getAttempt() const { return attempt_; }
 
     // The member callback of `target` (a method of its class or of a base), which is held until
     // the callback has run.
@@ -76,6 +81,7 @@ private:
     std::vector<std::string> headers_;
     std::string tag_;
     void* userData_ = nullptr;
+    int attempt_ = 1;
     RefPtr<Ref> target_;
     Callback callback_;
 };

@@ -403,10 +403,7 @@ void CLogin::FN_GC_ACK_NOTI(const _tagRetCheckNoti& noti) {
 
 void CLogin::RecvNoticeList(mp::HttpClient*, mp::HttpResponse* response) {
     if (!response) return;
-    if (!response->isSucceed()) {
-        NetUtil::RequestAgain(response);
-        return;
-    }
+    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
     std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
     response->markConsumed();
     std::vector<stNoticeData> notices;
@@ -577,10 +574,7 @@ void CLogin::Resume() {
 
 void CLogin::RecvRouletteSwitch(mp::HttpClient*, mp::HttpResponse* response) {
     if (!response) return;
-    if (!response->isSucceed()) {
-        NetUtil::RequestAgain(response);
-        return;
-    }
+    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
     std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
     response->markConsumed();
     // Once the log-in has handed over to another screen, the answer is too late to matter.
@@ -591,10 +585,7 @@ void CLogin::RecvRouletteSwitch(mp::HttpClient*, mp::HttpResponse* response) {
 
 void CLogin::RecvAdvertise(mp::HttpClient*, mp::HttpResponse* response) {
     if (!response) return;
-    if (!response->isSucceed()) {
-        NetUtil::RequestAgain(response);
-        return;
-    }
+    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
     std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
     response->markConsumed();
     stNoticeData advertise;

@@ -347,10 +347,7 @@ void CPopupLogin::CallBackRemember(mp::MenuItem*) {
 
 void CPopupLogin::RecvForgotten(mp::HttpClient*, mp::HttpResponse* response) {
     if (!response) return;
-    if (!response->isSucceed()) {
-        NetUtil::RequestAgain(response);
-        return;
-    }
+    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
     std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
     response->markConsumed();
     const std::string shown = FormatPhoneNumber(m_strLookupNumber);

@@ -283,7 +283,7 @@ TEST_F(LoginTest, ANoticeImageThatIsGoneForGoodIsAskedForABoundedNumberOfTimes) 
     login->FN_CG_REQ_LOGIN(PresetEmail("player").c_str(), "pw");
     ASSERT_TRUE(runToLobby(login)) << "the log-in goes on without the picture";
     EXPECT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { pumpFrame(); }));
-    EXPECT_EQ(web.requestCount(path), static_cast<size_t>(NetUtil::kImageAttempts));
+    EXPECT_EQ(web.requestCount(path), static_cast<size_t>(NetUtil::kRequestAttempts));
     EXPECT_EQ(g_NoticeData.m_nCount, 1);
     EXPECT_TRUE(g_NoticeData.m_setDownloaded.empty());
 }

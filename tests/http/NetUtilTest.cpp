@@ -57,7 +57,7 @@ protected:
 };
 
 // Reads the gold-roulette switch the way the log-in screen does: a failed answer is asked again
-// at once, a good one sets the flag.
+// at once, a good one sets the flag, and one that could not be had turns it off.
 struct RouletteSwitchReader : mp::Ref {
     int answers = 0;
     int enabled = -1;
@@ -65,12 +65,9 @@ struct RouletteSwitchReader : mp::Ref {
     void RecvSwitch(mp::HttpClient*, mp::HttpResponse* response) {
         if (!response) return;
         ++answers;
-        if (!response->isSucceed()) {
-            NetUtil::RequestAgain(response);
-            return;
-        }
+        if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
         auto text = NetUtil::HttpResponseToString(response);
-        enabled = IsSwitchOn(text.get()) ? 1 : 0;
+        enabled = text && IsSwitchOn(text.get()) ? 1 : 0;
         response->markConsumed();
     }
 };
@@ -86,10 +83,7 @@ struct NoticeLoader : mp::Ref {
     void Request() { NetUtil::HttpRequestGet(GetNoticeListURL().c_str(), this, &NoticeLoader::RecvList); }
     void RecvList(mp::HttpClient*, mp::HttpResponse* response) {
         if (!response) return;
-        if (!response->isSucceed()) {
-            NetUtil::RequestAgain(response);
-            return;
-        }
+        if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
         auto text = NetUtil::HttpResponseToString(response);
         listRead = ParseNoticeList(text.get(), notices);
         response->markConsumed();
@@ -97,10 +91,7 @@ struct NoticeLoader : mp::Ref {
     }
     void RecvImage(mp::HttpClient*, mp::HttpResponse* response) {
         if (!response) return;
-        if (!response->isSucceed()) {
-            NetUtil::RequestAgain(response);
-            return;
-        }
+        if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
         // Notice images are cached under their whole address.
         if (NetUtil::CacheImage(response, response->getHttpRequest()->getUrl())) ++imagesArrived;
         response->markConsumed();
@@ -119,6 +110,19 @@ TEST(NetUtilImageKeyTest, KeyIsTheTextAfterTheLastSlash) {
                  {"http://h/dir/", ""},
                  {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(NetUtil::ImageKeyFromUrl(c.url), c.key) << c.url;
+}
+
+TEST_F(NetUtilTest, ARequestThatKeepsFailingIsGivenUpAfterItsTries) {
+    server.serve(CMS_PATH_ROULETTE_SWITCH, "Y");
+    server.failNext(CMS_PATH_ROULETTE_SWITCH, 1000, HttpTestServer::Failure::ServerError);
+    auto reader = mp::makeRef<RouletteSwitchReader>();
+    reader->Request();
+    ASSERT_TRUE(drainUntil([&] { return reader->enabled != -1; }));
+    EXPECT_EQ(reader->enabled, 0) << "read as an answer that cannot be had";
+    EXPECT_EQ(reader->answers, NetUtil::kRequestAttempts);
+    EXPECT_EQ(server.requestCount(CMS_PATH_ROULETTE_SWITCH), static_cast<size_t>(NetUtil::kRequestAttempts));
+    EXPECT_FALSE(drainUntil([&] { return server.requestCount(CMS_PATH_ROULETTE_SWITCH) > size_t(NetUtil::kRequestAttempts); }, 300ms))
+        << "nothing is sent after the last try";
 }
 
 TEST_F(NetUtilTest, FailedSwitchRequestIsRepeatedAtOnceUntilItSucceeds) {

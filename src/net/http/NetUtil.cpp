@@ -1,7 +1,5 @@
 #include "net/http/NetUtil.h"
 
-#include <memory>
-
 #include <curl/curl.h>
 
 #include <cstring>
@@ -24,9 +22,17 @@ void Send(mp::HttpRequest* request) {
     client->send(request);
 }
 
-void RequestAgain(mp::HttpResponse* response) {
-    if (!response || !response->getHttpRequest()) return;
-    Send(response->getHttpRequest()->clone().get());
+bool RequestAgain(mp::HttpResponse* response) {
+    if (!response || !response->getHttpRequest()) return false;
+    mp::HttpRequest* failed = response->getHttpRequest();
+    if (failed->getAttempt() >= kRequestAttempts) {
+        mp::log("%s given up after %d tries", failed->getUrl().c_str(), failed->getAttempt());
+        return false;
+    }
+    auto again = failed->clone();
+    again->setAttempt(failed->getAttempt() + 1);
+    Send(again.get());
+    return true;
 }
 
 void CancelAllRequest() { mp::HttpClient::destroyInstance(); }
@@ -124,17 +130,9 @@ void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, s
     request->setRequestType(mp::HttpRequest::Type::Get);
     request->setUrl(url);
     request->setTag(key);
-    auto attempts = std::make_shared<int>(1);
-    request->setResponseCallback(owner, [url, key, done, retry, as24Bit, attempts](mp::HttpClient*, mp::HttpResponse* response) {
+    request->setResponseCallback(owner, [key, done, retry, as24Bit](mp::HttpClient*, mp::HttpResponse* response) {
         if (!response) return;
-        if (!response->isSucceed() && retry) {
-            if (*attempts < kImageAttempts) {
-                ++*attempts;
-                RequestAgain(response);
-                return;
-            }
-            mp::log("image %s not downloaded after %d tries", url.c_str(), *attempts);
-        }
+        if (!response->isSucceed() && retry && RequestAgain(response)) return;
         mp::Texture* texture = CacheImage(response, key, as24Bit);
         response->markConsumed();
         if (done) done(texture);

@@ -5,8 +5,11 @@
 // time-out; their callbacks run on the main thread with the target held until then. Callers
 // follow one convention:
 //   1. a null response is ignored;
-//   2. a failed response is sent again at once with RequestAgain (no limit, no delay; a screen
-//      that must stop checks its own state first, and a screen swap cancels everything);
+//   2. a failed response is sent again at once with RequestAgain (no delay; a screen that must
+//      stop checks its own state first, and a screen swap cancels everything). After
+//      kRequestAttempts tries in all it sends nothing and answers false: the caller then handles
+//      the failure as an answer it cannot read, so an address that is gone for good neither
+//      holds a screen for ever nor floods the web server;
 //   3. a good text answer is read with HttpResponseToString, a good image with CacheImage;
 //   4. the response is marked consumed after handling.
 // CancelAllRequest drops every pending request: their callbacks never run.
@@ -59,8 +62,10 @@ void HttpRequestPost(const char* url, const char* body, unsigned int size, const
 }
 
 // Sends the request a response answers once more: same address, body, headers, target,
-// callback and user data. The rule for every failed answer.
-void RequestAgain(mp::HttpResponse* response);
+// callback and user data. The rule for every failed answer. False (nothing sent, one log line)
+// once the request has been tried kRequestAttempts times.
+constexpr int kRequestAttempts = 10;
+bool RequestAgain(mp::HttpResponse* response);
 
 // Drops the shared client with every pending request; the next request makes a new client.
 // The root scene calls it at every screen swap.
@@ -99,11 +104,9 @@ mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file = 
 // The cached-or-downloaded image used by the screens: when `key` is in the texture cache, `done`
 // runs at once with it and nothing is downloaded. Otherwise `url` is fetched; a good answer is
 // cached under `key` and `done` runs with the texture on the main thread. A failed download is
-// repeated at once when `retry`, up to kImageAttempts tries in all (an image that is gone for good
-// must neither hold its screen for ever nor flood the web server); then, or at once without
+// repeated at once when `retry`, up to kRequestAttempts tries in all; then, or at once without
 // `retry`, `done` runs with null. `owner` is held until `done` has run; a cancel drops both.
 // `as24Bit` as for CacheImage.
-constexpr int kImageAttempts = 10;
 void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, std::function<void(mp::Texture*)> done,
                bool retry, bool as24Bit = false);
 
