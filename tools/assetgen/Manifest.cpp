@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -128,13 +129,16 @@ std::string readFile(const std::string& path, bool& ok) {
     return ss.str();
 }
 
-void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError>& errors,
-                 std::set<std::string>& seen) {
+// Calls `each` with the words of every line of `text` that has any, its line number and a
+// function that reports a fault on that line of `file`; a line with an unterminated quote is
+// reported and skipped.
+using LineFail = std::function<void(const std::string&)>;
+void forEachManifestLine(const std::string& text, const char* file, std::vector<ManifestError>& errors,
+                         const std::function<void(const std::vector<std::string>&, int, const LineFail&)>& each) {
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
-    SheetSpec* current = nullptr;
-    auto fail = [&](const std::string& msg) { errors.push_back({"frames.txt", lineNo, msg}); };
+    const LineFail fail = [&](const std::string& msg) { errors.push_back({file, lineNo, msg}); };
     while (std::getline(in, raw)) {
         ++lineNo;
         auto w = words(raw);
@@ -142,26 +146,32 @@ void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError
             fail("unterminated quote");
             continue;
         }
-        if (w->empty()) continue;
-        const std::vector<std::string>& t = *w;
+        if (!w->empty()) each(*w, lineNo, fail);
+    }
+}
+
+void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError>& errors,
+                 std::set<std::string>& seen) {
+    SheetSpec* current = nullptr;
+    forEachManifestLine(text, "frames.txt", errors, [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
         if (t[0] == "sheet" || t[0] == "files") {
             SheetSpec s;
             s.standalone = t[0] == "files";
             if (!s.standalone) {
                 if (t.size() != 2) {
                     fail("sheet needs one base name");
-                    continue;
+                    return;
                 }
                 s.base = t[1];
                 if (!seen.insert(s.plistPath()).second) fail("sheet " + s.base + " is declared twice");
             }
             m.sheets.push_back(s);
             current = &m.sheets.back();
-            continue;
+            return;
         }
         if (!current) {
             fail("frame before the first sheet or files line");
-            continue;
+            return;
         }
         size_t k = 1;
         std::vector<int> numbers;
@@ -170,7 +180,7 @@ void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError
             auto r = parseRange(t[k]);
             if (!r) {
                 fail("bad range " + t[k]);
-                continue;
+                return;
             }
             numbers = *r;
             ranged = true;
@@ -179,16 +189,16 @@ void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError
         int width = 0, height = 0;
         if (k >= t.size() || !parseSize(t[k], width, height)) {
             fail("expected <width>x<height>");
-            continue;
+            return;
         }
         ++k;
         if (width < 1 || height < 1 || width > 2048 || height > 2048) {
             fail("size out of 1..2048");
-            continue;
+            return;
         }
         if (k >= t.size() || isQuoted(t[k])) {
             fail("expected a style");
-            continue;
+            return;
         }
         std::string style = t[k], colour;
         if (size_t colon = style.find(':'); colon != std::string::npos) {
@@ -202,7 +212,7 @@ void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError
         if (k < t.size()) {
             if (!isQuoted(t[k]) || k + 1 != t.size()) {
                 fail("the caption must be one quoted text at the end");
-                continue;
+                return;
             }
             caption = unquote(t[k]);
         }
@@ -210,7 +220,7 @@ void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError
         bool hasConversion = findConversion(pattern).has_value();
         if (hasConversion != ranged) {
             fail(ranged ? "a range needs a printf conversion in the name" : "a printf name needs a range");
-            continue;
+            return;
         }
         if (!ranged) numbers = {-1};
         for (size_t position = 0; position < numbers.size(); ++position) {
@@ -235,28 +245,16 @@ void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError
             if (!seen.insert(f.name).second) fail("duplicate name " + f.name);
             current->frames.push_back(std::move(f));
         }
-    }
+    });
 }
 
 void parseFonts(const std::string& text, Manifest& m, std::vector<ManifestError>& errors,
                 std::set<std::string>& seen) {
-    std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        auto fail = [&](const std::string& msg) { errors.push_back({"fonts.txt", lineNo, msg}); };
-        auto w = words(raw);
-        if (!w) {
-            fail("unterminated quote");
-            continue;
-        }
-        if (w->empty()) continue;
-        const auto& t = *w;
+    forEachManifestLine(text, "fonts.txt", errors, [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
         FontSpec f;
         if (t.size() < 5 || !isQuoted(t[4]) || !parseInt(t[2], f.size)) {
             fail("expected <file> <face> <size> <colour> \"<characters>\"");
-            continue;
+            return;
         }
         f.file = t[0];
         f.face = t[1];
@@ -280,27 +278,15 @@ void parseFonts(const std::string& text, Manifest& m, std::vector<ManifestError>
         }
         if (!seen.insert(f.file).second) fail("duplicate name " + f.file);
         m.fonts.push_back(std::move(f));
-    }
+    });
 }
 
 void parseSounds(const std::string& text, Manifest& m, std::vector<ManifestError>& errors,
                  std::set<std::string>& seen) {
-    std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        auto fail = [&](const std::string& msg) { errors.push_back({"sounds.txt", lineNo, msg}); };
-        auto w = words(raw);
-        if (!w) {
-            fail("unterminated quote");
-            continue;
-        }
-        if (w->empty()) continue;
-        const auto& t = *w;
+    forEachManifestLine(text, "sounds.txt", errors, [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
         if (t.size() != 3) {
             fail("expected <file> <style> <seconds>");
-            continue;
+            return;
         }
         SoundSpec s;
         s.file = t[0];
@@ -312,14 +298,14 @@ void parseSounds(const std::string& text, Manifest& m, std::vector<ManifestError
             if (used != t[2].size()) throw std::invalid_argument("trailing");
         } catch (const std::exception&) {
             fail("bad duration " + t[2]);
-            continue;
+            return;
         }
         if (!isKnownSoundStyle(s.style)) fail("unknown sound style " + s.style);
         if (s.seconds < 0.05f || s.seconds > 30) fail("duration out of 0.05..30 s");
         if (s.file.size() < 5 || s.file.substr(s.file.size() - 4) != ".ogg") fail("sound files end in .ogg");
         if (!seen.insert(s.file).second) fail("duplicate name " + s.file);
         m.sounds.push_back(std::move(s));
-    }
+    });
 }
 
 }  // namespace
