@@ -126,8 +126,7 @@ bool AccountStore::open(const std::string& path, std::string& error) {
     return true;
 }
 
-AddAccountResult AccountStore::addAccount(const NewAccount& account, int64_t* userId,
-                                          const AccountDefaults& defaults) {
+AddAccountResult AccountStore::addAccount(const NewAccount& account, int64_t* userId, const AccountDefaults& defaults) {
     if (!IsValidEmail(account.email)) return AddAccountResult::BadEmail;
     if (account.password.empty() || account.password.size() > 31) return AddAccountResult::BadPassword;
     if (!IsValidNickname(account.nickname)) return AddAccountResult::BadNickname;
@@ -190,9 +189,7 @@ std::optional<Account> AccountStore::findWhere(const char* where, const std::str
     return a;
 }
 
-std::optional<Account> AccountStore::findById(int64_t userId) {
-    return findWhere("user_id = ?1", nullptr, userId);
-}
+std::optional<Account> AccountStore::findById(int64_t userId) { return findWhere("user_id = ?1", nullptr, userId); }
 
 std::optional<Account> AccountStore::findByEmail(const std::string& email) {
     return findWhere("email = ?1", &email, 0);
@@ -234,8 +231,7 @@ std::optional<HeartState> AccountStore::catchUpHearts(int64_t userId, int64_t no
     const HeartState caught = CatchUpHearts(state, now);
     if (caught.hearts != state.hearts || caught.nextAt != state.nextAt) {
         SqliteStatement update(m_db, "UPDATE account SET hearts = ?2, heart_next_at = ?3 WHERE user_id = ?1");
-        if (!update.bind(1, userId).bind(2, int64_t{caught.hearts}).bind(3, caught.nextAt).run())
-            return std::nullopt;
+        if (!update.bind(1, userId).bind(2, int64_t{caught.hearts}).bind(3, caught.nextAt).run()) return std::nullopt;
     }
     return caught;
 }

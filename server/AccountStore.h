@@ -49,13 +49,13 @@ struct NewAccount {
 
 enum class AddAccountResult {
     Added,
-    BadEmail,      // not name@domain, or longer than the client's 63 bytes
-    BadPassword,   // empty, or longer than the client's 31 bytes
-    BadNickname,   // empty, not UTF-8, over 31 bytes, or without an EUC-KR form
+    BadEmail,     // not name@domain, or longer than the client's 63 bytes
+    BadPassword,  // empty, or longer than the client's 31 bytes
+    BadNickname,  // empty, not UTF-8, over 31 bytes, or without an EUC-KR form
     EmailTaken,
     NicknameTaken,
     PhoneTaken,
-    Failed,        // hashing or the database failed
+    Failed,  // hashing or the database failed
 };
 const char* Describe(AddAccountResult result);
 

@@ -19,9 +19,7 @@ Connection::Connection(int fd, std::string peerAddress, uint64_t id)
     setsockopt(m_nFd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-Connection::~Connection() {
-    ::close(m_nFd);
-}
+Connection::~Connection() { ::close(m_nFd); }
 
 bool Connection::send(int32_t msgId, const void* body, uint32_t size) {
     if (size > PACKET_MAX_BODY_LENGTH) {

@@ -20,8 +20,7 @@ bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::funct
     reapLocked();
     if (m_entries.size() >= m_nMaxConnections) {
         mp::log("connection %llu from %s refused: %zu connections are open already",
-                static_cast<unsigned long long>(connection->id()), connection->peerAddress().c_str(),
-                m_entries.size());
+                static_cast<unsigned long long>(connection->id()), connection->peerAddress().c_str(), m_entries.size());
         connection->shutdown();
         return false;
     }

@@ -12,9 +12,7 @@ DevServer::DevServer(ServerSettings settings) : m_settings(std::move(settings)) 
     if (m_settings.photoFolder.empty()) m_settings.photoFolder = m_settings.databasePath + ".photos";
 }
 
-DevServer::~DevServer() {
-    stop();
-}
+DevServer::~DevServer() { stop(); }
 
 bool DevServer::ensureDemoAccount(std::string& error) {
     if (m_settings.demoEmail.empty()) return true;
@@ -57,9 +55,10 @@ bool DevServer::start(std::string& error) {
     m_threads.setMaxConnections(m_settings.maxConnections);
 
     m_pGame = std::make_unique<GameServer>(m_accounts, m_sessions, GameServerSettings{m_settings.gameIdleTimeout});
-    m_pSocial = std::make_unique<SocialServer>(
-        m_accounts, m_sessions,
-        SocialServerSettings{m_settings.socialIdleTimeout, m_settings.serverVersion, m_settings.socialRequiresSameAddress});
+    m_pSocial =
+        std::make_unique<SocialServer>(m_accounts, m_sessions,
+                                       SocialServerSettings{m_settings.socialIdleTimeout, m_settings.serverVersion,
+                                                            m_settings.socialRequiresSameAddress});
 
     if (!m_gameListener.listen(m_settings.host, m_settings.gamePort, error) ||
         !m_socialListener.listen(m_settings.host, m_settings.socialPort, error) ||

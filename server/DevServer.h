@@ -52,8 +52,8 @@ struct ServerPorts {
 
 struct DemoAccountStatus {
     bool exists = false;
-    bool createdNow = false;       // made by this start
-    bool passwordIsDemo = false;   // the stored hash still matches the demo password
+    bool createdNow = false;      // made by this start
+    bool passwordIsDemo = false;  // the stored hash still matches the demo password
     int64_t userId = 0;
 };
 

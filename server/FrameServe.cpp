@@ -40,8 +40,8 @@ void ServeFrames(Connection& connection, const char* serverName, std::chrono::mi
                 return false;
             });
         if (result == FrameCutter::Result::TooLong) {
-            mp::log("%s connection %llu from %s: a header announces a body beyond %zu bytes; closed",
-                    serverName, id, connection.peerAddress().c_str(), maxBody);
+            mp::log("%s connection %llu from %s: a header announces a body beyond %zu bytes; closed", serverName, id,
+                    connection.peerAddress().c_str(), maxBody);
             return;
         }
         if (handlerEnded || connection.isShutDown()) return;

@@ -48,12 +48,9 @@ void GameServer::serve(const std::shared_ptr<Connection>& connection) {
 
 bool GameServer::handle(Session& session, const _TPacket& packet) {
     switch (packet.m_nMsgID) {
-        case FN_CG_HEARTBEAT:
-            return true;  // any frame keeps the connection alive
-        case FN_CG_REQ_LOGIN:
-            return onLogin(session, packet);
-        case FN_CG_REQ_USER_DATA:
-            return onUserData(session, packet);
+        case FN_CG_HEARTBEAT: return true;  // any frame keeps the connection alive
+        case FN_CG_REQ_LOGIN: return onLogin(session, packet);
+        case FN_CG_REQ_USER_DATA: return onUserData(session, packet);
         default:
             if (session.userId == 0)
                 mp::log("game connection %llu: %d %s before a log-in; refused",
@@ -155,8 +152,7 @@ bool GameServer::onUserData(Session& session, const _TPacket& packet) {
     m_accounts.catchUpHearts(ownId, std::time(nullptr));
     const std::optional<Account> account = m_accounts.findById(ownId);
     if (!account) {
-        mp::log("game connection %llu: user %lld has no account any more", connectionId,
-                static_cast<long long>(ownId));
+        mp::log("game connection %llu: user %lld has no account any more", connectionId, static_cast<long long>(ownId));
         return true;
     }
     UserDataRecord answer{};

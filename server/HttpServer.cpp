@@ -50,7 +50,8 @@ std::string Trim(const std::string& s) {
 // Receives more bytes into `buffer` within the deadline; false on end, error or time-out.
 bool ReceiveMore(Connection& connection, std::string& buffer, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd fd{connection.fd(), POLLIN, 0};
         const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));

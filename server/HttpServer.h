@@ -14,9 +14,9 @@ namespace devserver {
 
 struct HttpRequest {
     std::string method;
-    std::string path;                           // percent-decoded, without the query
-    std::map<std::string, std::string> query;   // percent-decoded; a repeated key keeps the first
-    std::map<std::string, std::string> headers; // names in lower case
+    std::string path;                            // percent-decoded, without the query
+    std::map<std::string, std::string> query;    // percent-decoded; a repeated key keeps the first
+    std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 };
 

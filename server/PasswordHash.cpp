@@ -26,15 +26,12 @@ public:
 constexpr char kTemporaryAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 }  // namespace
 
-bool InitPasswordHashing() {
-    return sodium_init() >= 0;
-}
+bool InitPasswordHashing() { return sodium_init() >= 0; }
 
 std::optional<std::string> HashPassword(const std::string& password) {
     char out[crypto_pwhash_STRBYTES] = {};
     HashSlot slot;
-    if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit, kMemLimit) != 0)
-        return std::nullopt;
+    if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit, kMemLimit) != 0) return std::nullopt;
     return std::string(out);
 }
 

@@ -44,11 +44,11 @@ static_assert(sizeof(UserDataRecord) == 68, "20023 body is 68 bytes");
 static_assert(sizeof(LoadOptionAnswer) == 80, "2032 body is 4 + 76 bytes");
 
 // Request body sizes the servers read.
-constexpr uint32_t kLoginRequestSize = 100;         // 10001
-constexpr uint32_t kOwnIdRequestSize = 8;           // 10023, 1032, 1038
-constexpr uint32_t kSaveOptionRequestSize = 84;     // 1031
-constexpr uint32_t kUpdateDoneRequestSize = 12;     // 1053
-constexpr uint32_t kDeviceInfoRequestSize = 524;    // 1062
+constexpr uint32_t kLoginRequestSize = 100;       // 10001
+constexpr uint32_t kOwnIdRequestSize = 8;         // 10023, 1032, 1038
+constexpr uint32_t kSaveOptionRequestSize = 84;   // 1031
+constexpr uint32_t kUpdateDoneRequestSize = 12;   // 1053
+constexpr uint32_t kDeviceInfoRequestSize = 524;  // 1062
 
 // The client's version this server announces in 2038; a higher one sends players to the store.
 constexpr int32_t kServerClientVersion = 33;

@@ -19,8 +19,10 @@ struct SocialRequest {
     uint32_t minimumBody;
 };
 constexpr SocialRequest kServed[] = {
-    {FN_CS_REQ_SAVE_OPTION, kSaveOptionRequestSize}, {FN_CS_REQ_LOAD_OPTION, kOwnIdRequestSize},
-    {FN_CG_REQ_NOTI, kOwnIdRequestSize},             {FN_CS_REQ_UPDATE_DONE, kUpdateDoneRequestSize},
+    {FN_CS_REQ_SAVE_OPTION, kSaveOptionRequestSize},
+    {FN_CS_REQ_LOAD_OPTION, kOwnIdRequestSize},
+    {FN_CG_REQ_NOTI, kOwnIdRequestSize},
+    {FN_CS_REQ_UPDATE_DONE, kUpdateDoneRequestSize},
     {FN_CS_REQ_DEVICE_INFO, kDeviceInfoRequestSize},
 };
 
@@ -30,9 +32,7 @@ const SocialRequest* FindServed(int32_t id) {
     return nullptr;
 }
 
-unsigned long long IdOf(const Connection& connection) {
-    return static_cast<unsigned long long>(connection.id());
-}
+unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
 
 }  // namespace
 
@@ -85,8 +85,8 @@ bool SocialServer::authorise(Binding& binding, int32_t msgId, int64_t ownId) {
     }
     const std::optional<std::string> peer = m_sessions.peerOf(ownId);
     if (!peer) {
-        mp::log("social connection %llu: %d %s for user %lld refused: no live game session", IdOf(connection),
-                msgId, MessageName(msgId), static_cast<long long>(ownId));
+        mp::log("social connection %llu: %d %s for user %lld refused: no live game session", IdOf(connection), msgId,
+                MessageName(msgId), static_cast<long long>(ownId));
         return false;
     }
     if (m_settings.requireSameAddress && *peer != connection.peerAddress()) {

@@ -30,13 +30,9 @@ bool SqliteDatabase::exec(const char* sql) {
     return false;
 }
 
-int64_t SqliteDatabase::lastInsertId() const {
-    return sqlite3_last_insert_rowid(m_pDb);
-}
+int64_t SqliteDatabase::lastInsertId() const { return sqlite3_last_insert_rowid(m_pDb); }
 
-int SqliteDatabase::changes() const {
-    return sqlite3_changes(m_pDb);
-}
+int SqliteDatabase::changes() const { return sqlite3_changes(m_pDb); }
 
 SqliteStatement::SqliteStatement(const SqliteDatabase& db, const char* sql) : m_pDb(db.handle()) {
     if (sqlite3_prepare_v2(m_pDb, sql, -1, &m_pStmt, nullptr) != SQLITE_OK) {
@@ -55,8 +51,8 @@ SqliteStatement& SqliteStatement::bind(int index, int64_t value) {
 }
 
 SqliteStatement& SqliteStatement::bind(int index, const std::string& value) {
-    if (m_pStmt && sqlite3_bind_text(m_pStmt, index, value.data(), static_cast<int>(value.size()),
-                                     SQLITE_TRANSIENT) != SQLITE_OK)
+    if (m_pStmt &&
+        sqlite3_bind_text(m_pStmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         m_bFailed = true;
     return *this;
 }
@@ -92,9 +88,7 @@ bool SqliteStatement::run() {
     return false;
 }
 
-int64_t SqliteStatement::columnInt(int column) const {
-    return sqlite3_column_int64(m_pStmt, column);
-}
+int64_t SqliteStatement::columnInt(int column) const { return sqlite3_column_int64(m_pStmt, column); }
 
 std::string SqliteStatement::columnText(int column) const {
     const auto* text = sqlite3_column_text(m_pStmt, column);
@@ -109,8 +103,6 @@ std::vector<uint8_t> SqliteStatement::columnBlob(int column) const {
     return std::vector<uint8_t>(data, data + size);
 }
 
-bool SqliteStatement::columnIsNull(int column) const {
-    return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL;
-}
+bool SqliteStatement::columnIsNull(int column) const { return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL; }
 
 }  // namespace devserver

@@ -31,9 +31,7 @@ std::string NumericAddress(const sockaddr_storage& address) {
 
 }  // namespace
 
-TcpListener::~TcpListener() {
-    stop();
-}
+TcpListener::~TcpListener() { stop(); }
 
 bool TcpListener::listen(const std::string& host, int port, std::string& error) {
     if (port < 0 || port > 65535) {

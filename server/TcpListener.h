@@ -29,7 +29,7 @@ private:
     void acceptLoop();
 
     int m_nFd = -1;
-    int m_nWakeRead = -1;   // the stop request wakes the accept thread through this pipe
+    int m_nWakeRead = -1;  // the stop request wakes the accept thread through this pipe
     int m_nWakeWrite = -1;
     int m_nPort = 0;
     Accepted m_fnAccepted;

@@ -57,8 +57,10 @@ std::string Gradient(int width, int height, const uint8_t top[3], const uint8_t 
     image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = image.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(top[c] + (bottom[c] - top[c]) * y / (height > 1 ? height - 1 : 1));
+            uint8_t* p =
+                image.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(top[c] + (bottom[c] - top[c]) * y / (height > 1 ? height - 1 : 1));
             p[3] = 255;
         }
     }
@@ -119,11 +121,13 @@ HttpResponse WebServices::handle(const HttpRequest& request) {
     if (path == CMS_PATH_INVITE_SWITCH) return Text(m_accounts.switchValue("InviteMatch"));
     if (path == CMS_PATH_CHECK_PWD) return checkPassword(request);
     if (path == WEB_PATH_TERMS)
-        return Text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>이용약관</title></head>"
-                    "<body><h1>이용약관</h1><p>개발 서버의 이용약관입니다.</p></body></html>",
-                    "text/html; charset=utf-8");
+        return Text(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>이용약관</title></head>"
+            "<body><h1>이용약관</h1><p>개발 서버의 이용약관입니다.</p></body></html>",
+            "text/html; charset=utf-8");
     const std::string profilePrefix = IMAGE_PATH_PROFILE;
-    if (path.compare(0, profilePrefix.size(), profilePrefix) == 0) return profilePhoto(path.substr(profilePrefix.size()));
+    if (path.compare(0, profilePrefix.size(), profilePrefix) == 0)
+        return profilePhoto(path.substr(profilePrefix.size()));
     if (path.compare(0, 8, "/images/") == 0) return serverImage(path.substr(8));
     return NotFound();
 }

@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        int* port = arg == "--game-port" ? &settings.gamePort
+        int* port = arg == "--game-port"     ? &settings.gamePort
                     : arg == "--social-port" ? &settings.socialPort
-                    : arg == "--http-port" ? &settings.httpPort
-                    : nullptr;
+                    : arg == "--http-port"   ? &settings.httpPort
+                                             : nullptr;
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
             return 0;
@@ -126,9 +126,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const devserver::ServerPorts ports = server.ports();
-    std::printf("moonpine-server: game %s:%d, social %s:%d, web http://%s:%d (database %s)\n",
-                settings.host.c_str(), ports.game, settings.host.c_str(), ports.social, settings.host.c_str(),
-                ports.http, settings.databasePath.c_str());
+    std::printf("moonpine-server: game %s:%d, social %s:%d, web http://%s:%d (database %s)\n", settings.host.c_str(),
+                ports.game, settings.host.c_str(), ports.social, settings.host.c_str(), ports.http,
+                settings.databasePath.c_str());
     const devserver::DemoAccountStatus& demo = server.demoAccount();
     if (demo.exists && demo.passwordIsDemo)
         std::printf("demo account: e-mail %s, password %s%s\n", settings.demoEmail.c_str(),

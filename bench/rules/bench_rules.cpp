@@ -17,95 +17,97 @@ namespace {
 
 // Baseline: shuffle and sort a 51-card deck with the same generator.
 void BM_Baseline_ShuffleAndSortDeck(benchmark::State& state) {
-  CDrand48 random(1);
-  int32_t deck[kDeckCardCount];
-  std::iota(deck, deck + kDeckCardCount, 0);
-  for (auto _ : state) {
-    for (int i = 1; i < kDeckCardCount; ++i) std::swap(deck[i], deck[random.lrand48() % (i + 1)]);
-    std::sort(deck, deck + kDeckCardCount);
-    benchmark::DoNotOptimize(deck);
-  }
+    CDrand48 random(1);
+    int32_t deck[kDeckCardCount];
+    std::iota(deck, deck + kDeckCardCount, 0);
+    for (auto _ : state) {
+        for (int i = 1; i < kDeckCardCount; ++i) std::swap(deck[i], deck[random.lrand48() % (i + 1)]);
+        std::sort(deck, deck + kDeckCardCount);
+        benchmark::DoNotOptimize(deck);
+    }
 }
 BENCHMARK(BM_Baseline_ShuffleAndSortDeck);
 
 void BM_SimulatedGames(benchmark::State& state) {
-  CDrand48 random(1);
-  int64_t deal = 0;
-  CHeadlessTable table(random, [&] { return 1'000'003 + deal++; }, 1001, 1'000'000'000, 100);
-  int64_t problems = 0;
-  for (auto _ : state) {
-    const GameOutcome outcome = table.playGame();
-    problems += static_cast<int64_t>(outcome.problems.size());
-    benchmark::DoNotOptimize(outcome.points);
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["problems"] = static_cast<double>(problems);
+    CDrand48 random(1);
+    int64_t deal = 0;
+    CHeadlessTable table(
+        random, [&] { return 1'000'003 + deal++; }, 1001, 1'000'000'000, 100);
+    int64_t problems = 0;
+    for (auto _ : state) {
+        const GameOutcome outcome = table.playGame();
+        problems += static_cast<int64_t>(outcome.problems.size());
+        benchmark::DoNotOptimize(outcome.points);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["problems"] = static_cast<double>(problems);
 }
 BENCHMARK(BM_SimulatedGames);
 
 // A late-game pair of piles: lights, birds, ribbons, a long pi row, gos and a shake.
 struct LateGame {
-  CapturedPiles winner;
-  CapturedPiles loser;
-  ScoreContext ctx;
-  LateGame() {
-    for (CardId c : {0, 8, 44, 4, 12, 29, 16, 20, 1, 5, 9, 13, 21, 2, 3, 6, 7, 10, 11, 14, 15, 41, 47, 48}) winner.add(c);
-    for (CardId c : {24, 32, 36, 17, 25, 33, 18, 19, 22, 23}) loser.add(c);
-    ctx.piles[0] = &winner;
-    ctx.piles[1] = &loser;
-    ctx.goCount[0] = 3;
-    ctx.goCount[1] = 1;
-    ctx.shakeCount[0] = 1;
-  }
+    CapturedPiles winner;
+    CapturedPiles loser;
+    ScoreContext ctx;
+    LateGame() {
+        for (CardId c : {0, 8, 44, 4, 12, 29, 16, 20, 1, 5, 9, 13, 21, 2, 3, 6, 7, 10, 11, 14, 15, 41, 47, 48})
+            winner.add(c);
+        for (CardId c : {24, 32, 36, 17, 25, 33, 18, 19, 22, 23}) loser.add(c);
+        ctx.piles[0] = &winner;
+        ctx.piles[1] = &loser;
+        ctx.goCount[0] = 3;
+        ctx.goCount[1] = 1;
+        ctx.shakeCount[0] = 1;
+    }
 };
 
 // One full evaluation: the winner's points, the nine multipliers and the money.
 void BM_FullScoreEvaluation(benchmark::State& state) {
-  LateGame game;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(scoreMoney(game.ctx, 0, 1, 100));
-    benchmark::ClobberMemory();
-  }
+    LateGame game;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scoreMoney(game.ctx, 0, 1, 100));
+        benchmark::ClobberMemory();
+    }
 }
 BENCHMARK(BM_FullScoreEvaluation);
 
 // Every item and multiplier the result popup shows.
 void BM_ScoreBreakdown(benchmark::State& state) {
-  LateGame game;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(scoreBreakdown(game.ctx, 0, 1));
-    benchmark::ClobberMemory();
-  }
+    LateGame game;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scoreBreakdown(game.ctx, 0, 1));
+        benchmark::ClobberMemory();
+    }
 }
 BENCHMARK(BM_ScoreBreakdown);
 
 // Prints each benchmark's time per iteration as a multiple of the baseline's.
 class CRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto base = m_times.find("BM_Baseline_ShuffleAndSortDeck");
-    if (base == m_times.end() || base->second <= 0) return;
-    for (const auto& [name, time] : m_times) {
-      std::printf("ratio %s = %.2f x baseline\n", name.c_str(), time / base->second);
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
     }
-  }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto base = m_times.find("BM_Baseline_ShuffleAndSortDeck");
+        if (base == m_times.end() || base->second <= 0) return;
+        for (const auto& [name, time] : m_times) {
+            std::printf("ratio %s = %.2f x baseline\n", name.c_str(), time / base->second);
+        }
+    }
 
- private:
-  std::map<std::string, double> m_times;
+private:
+    std::map<std::string, double> m_times;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
 }

@@ -91,8 +91,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 int ActionManager::numberOfRunningActions(const Node* target) const {
     const Entry* entry = entryFor(target);
     if (!entry) return 0;
-    return static_cast<int>(std::count_if(entry->actions.begin(), entry->actions.end(),
-                                          [](const Slot& s) { return !s.removed; }));
+    return static_cast<int>(
+        std::count_if(entry->actions.begin(), entry->actions.end(), [](const Slot& s) { return !s.removed; }));
 }
 
 int ActionManager::totalRunningActions() const {

@@ -36,8 +36,7 @@ RefPtr<Animation> Animation::createWithFrameNames(const std::vector<std::string>
 
 // ---- Animate --------------------------------------------------------------------------
 
-Animate::Animate(RefPtr<Animation> animation)
-    : Action(animation->getDuration()), animation_(std::move(animation)) {}
+Animate::Animate(RefPtr<Animation> animation) : Action(animation->getDuration()), animation_(std::move(animation)) {}
 
 RefPtr<Animate> Animate::create(Animation* animation) {
     if (!animation) return nullptr;

@@ -22,8 +22,7 @@ class SpriteFrame;
 
 class Animation : public Ref {
 public:
-    static RefPtr<Animation> create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerFrame,
-                                    unsigned loops = 1);
+    static RefPtr<Animation> create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerFrame, unsigned loops = 1);
     // Frames looked up by name in the sprite-frame cache; unknown names log one line each.
     static RefPtr<Animation> createWithFrameNames(const std::vector<std::string>& names, float delayPerFrame,
                                                   unsigned loops = 1);

@@ -38,7 +38,7 @@ private:
     std::vector<ActionPtr> items_;  // finite items
     std::vector<double> starts_;    // start time of each finite item
     double finiteDuration_ = 0;
-    ActionPtr tail_;                // endless last item, or null
+    ActionPtr tail_;  // endless last item, or null
     size_t current_ = 0;
     bool currentStarted_ = false;
     bool tailStarted_ = false;

@@ -65,7 +65,8 @@ RefPtr<Ease> Ease::create(Action* inner, Curve curve) {
     return RefPtr<Ease>::adopt(new Ease(ActionPtr(inner), std::move(curve)));
 }
 
-Ease::Ease(ActionPtr inner, Curve curve) : Action(inner->getDuration()), inner_(std::move(inner)), curve_(std::move(curve)) {}
+Ease::Ease(ActionPtr inner, Curve curve)
+    : Action(inner->getDuration()), inner_(std::move(inner)), curve_(std::move(curve)) {}
 
 RefPtr<Action> Ease::clone() const { return withTag(create(inner_->clone(), curve_)); }
 

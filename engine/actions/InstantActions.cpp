@@ -4,7 +4,9 @@
 
 namespace mp {
 
-RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) { return RefPtr<CallFunc>::adopt(new CallFunc(std::move(fn))); }
+RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) {
+    return RefPtr<CallFunc>::adopt(new CallFunc(std::move(fn)));
+}
 RefPtr<Action> CallFunc::clone() const { return withTag(create(fn_)); }
 void CallFunc::update(float) {
     if (!target_ || !fn_) return;

@@ -139,7 +139,9 @@ private:
 class TintTo : public Action {
 public:
     static RefPtr<TintTo> create(double duration, Color3B color);
-    static RefPtr<TintTo> create(double duration, uint8_t r, uint8_t g, uint8_t b) { return create(duration, Color3B{r, g, b}); }
+    static RefPtr<TintTo> create(double duration, uint8_t r, uint8_t g, uint8_t b) {
+        return create(duration, Color3B{r, g, b});
+    }
     RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;

@@ -13,8 +13,8 @@
 namespace mp {
 
 struct AudioCall {
-    std::string op;    // "playMusic", "stopMusic", "playEffect", "preloadEffect", ...
-    std::string name;  // the asset name, for calls about a file
+    std::string op;      // "playMusic", "stopMusic", "playEffect", "preloadEffect", ...
+    std::string name;    // the asset name, for calls about a file
     bool found = false;  // whether the file was found
     unsigned id = 0;     // effect calls
     bool loop = false;

@@ -45,19 +45,30 @@ public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     // Takes a new reference on p.
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
-    ~RefPtr() { if (p_) p_->release(); }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
 
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
 
     // Wraps an object whose first reference the caller hands over (the count is not raised).
-    static RefPtr adopt(T* p) { RefPtr r; r.p_ = p; return r; }
+    static RefPtr adopt(T* p) {
+        RefPtr r;
+        r.p_ = p;
+        return r;
+    }
     T* detach() { return std::exchange(p_, nullptr); }
 
     T* get() const { return p_; }
@@ -80,7 +91,9 @@ template <class T>
 class WeakRef {
 public:
     WeakRef() = default;
-    WeakRef(T* p) { if (p) control_ = p->weakControl(); }
+    WeakRef(T* p) {
+        if (p) control_ = p->weakControl();
+    }
     // Null once the object has been destroyed.
     T* get() const { return control_ && *control_ ? static_cast<T*>(*control_) : nullptr; }
     bool alive() const { return get() != nullptr; }

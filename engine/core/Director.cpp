@@ -142,7 +142,8 @@ void Director::run() {
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (animating_) step(static_cast<float>(dt));
-        const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval_));
+        const auto next =
+            frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval_));
         std::this_thread::sleep_until(next);
     }
     if (delegate_) delegate_->applicationWillTerminate();

@@ -355,8 +355,7 @@ void Node::addTouchListener(TouchListener* listener) {
 }
 
 void Node::removeTouchListener(TouchListener* listener) {
-    touchListeners_.erase(std::remove(touchListeners_.begin(), touchListeners_.end(), listener),
-                          touchListeners_.end());
+    touchListeners_.erase(std::remove(touchListeners_.begin(), touchListeners_.end(), listener), touchListeners_.end());
 }
 
 void Node::addKeyListener(KeyListener* listener) {
@@ -385,9 +384,7 @@ bool Node::canReceiveTouches() const {
 void Node::visit(Renderer& renderer, const Transform& parentWorld, uint8_t parentDisplayedOpacity,
                  bool parentCascades) {
     if (!visible_) return;
-    drawOpacity_ = parentCascades
-                       ? static_cast<uint8_t>((opacity_ * parentDisplayedOpacity + 127) / 255)
-                       : opacity_;
+    drawOpacity_ = parentCascades ? static_cast<uint8_t>((opacity_ * parentDisplayedOpacity + 127) / 255) : opacity_;
     const Transform world = parentWorld * getDrawTransform();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) {

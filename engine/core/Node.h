@@ -230,8 +230,7 @@ public:
     // ---- drawing ------------------------------------------------------------------------
     // Walks the subtree in drawing order: children with z < 0, the node itself, then the
     // other children. Invisible nodes are skipped with their subtree.
-    void visit(Renderer& renderer, const Transform& parentWorld, uint8_t parentDisplayedOpacity,
-               bool parentCascades);
+    void visit(Renderer& renderer, const Transform& parentWorld, uint8_t parentDisplayedOpacity, bool parentCascades);
     // Draws the node itself (not its children). Plain nodes draw nothing. `world` is the
     // drawing transform from node space to window points.
     virtual void draw(Renderer& renderer, const Transform& world);

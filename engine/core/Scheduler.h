@@ -75,8 +75,8 @@ private:
         TimerCallback fn;
         double interval;  // repeating: period; one-shot: delay
         bool once;
-        double phase = 0;        // progress toward the next firing
-        double sinceFired = 0;   // what the callback receives
+        double phase = 0;       // progress toward the next firing
+        double sinceFired = 0;  // what the callback receives
         uint64_t firstFrame;
         bool dead = false;
     };

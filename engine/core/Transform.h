@@ -31,8 +31,8 @@ struct Transform {
     constexpr Vec2 applyToVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
 
     constexpr Transform operator*(const Transform& q) const {
-        return {a * q.a + c * q.b,         b * q.a + d * q.b,         a * q.c + c * q.d,
-                b * q.c + d * q.d,         a * q.tx + c * q.ty + tx,  b * q.tx + d * q.ty + ty};
+        return {a * q.a + c * q.b, b * q.a + d * q.b,        a * q.c + c * q.d,
+                b * q.c + d * q.d, a * q.tx + c * q.ty + tx, b * q.tx + d * q.ty + ty};
     }
 
     constexpr float determinant() const { return a * d - b * c; }
@@ -48,12 +48,14 @@ struct Transform {
 
     // The axis-aligned box around `r` once transformed.
     Rect applyToRect(const Rect& r) const {
-        const Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
-                           apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
+        const Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}), apply({r.minX(), r.maxY()}),
+                           apply({r.maxX(), r.maxY()})};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
         for (const Vec2& q : p) {
-            x0 = std::fmin(x0, q.x); x1 = std::fmax(x1, q.x);
-            y0 = std::fmin(y0, q.y); y1 = std::fmax(y1, q.y);
+            x0 = std::fmin(x0, q.x);
+            x1 = std::fmax(x1, q.x);
+            y0 = std::fmin(y0, q.y);
+            y1 = std::fmax(y1, q.y);
         }
         return {x0, y0, x1 - x0, y1 - y0};
     }

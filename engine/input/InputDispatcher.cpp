@@ -26,9 +26,7 @@ void collectKeyListeners(Node* node, std::vector<std::pair<RefPtr<Node>, RefPtr<
     for (; i < children.size(); ++i) collectKeyListeners(children[i], out);
 }
 
-bool listening(Node* node, const TouchListener* listener) {
-    return listener->enabled && node->canReceiveTouches();
-}
+bool listening(Node* node, const TouchListener* listener) { return listener->enabled && node->canReceiveTouches(); }
 
 }  // namespace
 

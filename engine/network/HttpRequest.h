@@ -35,8 +35,10 @@ public:
     const std::string& getUrl() const { return url_; }
 
     void setRequestData(const char* data, size_t size) {
-        if (data) data_.assign(data, data + size);
-        else data_.clear();
+        if (data)
+            data_.assign(data, data + size);
+        else
+            data_.clear();
     }
     const std::vector<char>& getRequestData() const { return data_; }
 

@@ -87,9 +87,16 @@ EditBox::EditBox() : label_(Label::createWithTTF("", "fonts/NanumGothic.ttf", 20
     addChild(label_);
     listener_->swallow = true;
     WeakRef<EditBox> self(this);
-    listener_->onBegan = [self](const Touch& t) { EditBox* b = self.get(); return b && b->touchBegan(t); };
-    listener_->onEnded = [self](const Touch& t) { if (EditBox* b = self.get()) b->touchEnded(t); };
-    listener_->onCancelled = [self](const Touch&) { if (EditBox* b = self.get()) b->touchId_ = -1; };
+    listener_->onBegan = [self](const Touch& t) {
+        EditBox* b = self.get();
+        return b && b->touchBegan(t);
+    };
+    listener_->onEnded = [self](const Touch& t) {
+        if (EditBox* b = self.get()) b->touchEnded(t);
+    };
+    listener_->onCancelled = [self](const Touch&) {
+        if (EditBox* b = self.get()) b->touchId_ = -1;
+    };
     addTouchListener(listener_);
     refreshLabel();
 }

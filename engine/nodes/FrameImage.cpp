@@ -8,7 +8,8 @@ namespace mp {
 
 Rect frameSourceRect(const SpriteFrame& frame, const Rect& part) {
     const Rect cell = frame.rect();
-    if (!frame.rotated()) return Rect(cell.minX() + part.minX(), cell.minY() + part.minY(), part.size.width, part.size.height);
+    if (!frame.rotated())
+        return Rect(cell.minX() + part.minX(), cell.minY() + part.minY(), part.size.width, part.size.height);
     // The sheet stores the cell turned 90 degrees clockwise: an upright image point (x, y)
     // sits at (cellHeight - y, x) in the stored block, whose width is the cell's height.
     const float storedX = cell.size.height - part.maxY();
@@ -42,8 +43,10 @@ std::optional<TextureQuad> frameQuad(const SpriteFrame& frame, Size boxSize, boo
 
     // The shown part as fractions of the destination (u from the left, v from the bottom),
     // then as fractions of the upright image (x from the left, y from the top).
-    const float u0 = (shown.minX() - dest.minX()) / dest.size.width, u1 = (shown.maxX() - dest.minX()) / dest.size.width;
-    const float v0 = (shown.minY() - dest.minY()) / dest.size.height, v1 = (shown.maxY() - dest.minY()) / dest.size.height;
+    const float u0 = (shown.minX() - dest.minX()) / dest.size.width,
+                u1 = (shown.maxX() - dest.minX()) / dest.size.width;
+    const float v0 = (shown.minY() - dest.minY()) / dest.size.height,
+                v1 = (shown.maxY() - dest.minY()) / dest.size.height;
     const float fx0 = flipX ? 1 - u1 : u0, fx1 = flipX ? 1 - u0 : u1;
     const float fy0 = flipY ? v0 : 1 - v1, fy1 = flipY ? v1 : 1 - v0;
     const Rect imagePart(fx0 * cellW, fy0 * cellH, (fx1 - fx0) * cellW, (fy1 - fy0) * cellH);

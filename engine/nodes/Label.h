@@ -52,7 +52,10 @@ public:
 
     void setHorizontalAlignment(TextHAlign align) { hAlign_ = align; }
     void setVerticalAlignment(TextVAlign align) { vAlign_ = align; }
-    void setAlignment(TextHAlign h, TextVAlign v) { hAlign_ = h; vAlign_ = v; }
+    void setAlignment(TextHAlign h, TextVAlign v) {
+        hAlign_ = h;
+        vAlign_ = v;
+    }
     TextHAlign getHorizontalAlignment() const { return hAlign_; }
     TextVAlign getVerticalAlignment() const { return vAlign_; }
 

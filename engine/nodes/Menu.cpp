@@ -27,10 +27,19 @@ Menu::Menu() : listener_(TouchListener::create()) {
     listener_->swallow = true;
     // The listener lives as long as the menu; it must not keep the menu alive.
     WeakRef<Menu> self(this);
-    listener_->onBegan = [self](const Touch& t) { Menu* m = self.get(); return m && m->touchBegan(t); };
-    listener_->onMoved = [self](const Touch& t) { if (Menu* m = self.get()) m->touchMoved(t); };
-    listener_->onEnded = [self](const Touch& t) { if (Menu* m = self.get()) m->touchEnded(t); };
-    listener_->onCancelled = [self](const Touch& t) { if (Menu* m = self.get()) m->touchCancelled(t); };
+    listener_->onBegan = [self](const Touch& t) {
+        Menu* m = self.get();
+        return m && m->touchBegan(t);
+    };
+    listener_->onMoved = [self](const Touch& t) {
+        if (Menu* m = self.get()) m->touchMoved(t);
+    };
+    listener_->onEnded = [self](const Touch& t) {
+        if (Menu* m = self.get()) m->touchEnded(t);
+    };
+    listener_->onCancelled = [self](const Touch& t) {
+        if (Menu* m = self.get()) m->touchCancelled(t);
+    };
     addTouchListener(listener_);
 }
 

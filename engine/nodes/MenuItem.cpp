@@ -46,8 +46,7 @@ bool MenuItem::containsWorldPoint(Vec2 worldPoint) const {
 
 // ---- MenuItemSprite ---------------------------------------------------------------------
 
-RefPtr<MenuItemSprite> MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
-                                              MenuCallback callback) {
+RefPtr<MenuItemSprite> MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
     RefPtr<MenuItemSprite> item = createNode<MenuItemSprite>();
     item->setNormalImage(normal);
     item->setSelectedImage(selected);
@@ -112,8 +111,10 @@ void MenuItemSprite::setColor(Color3B color) {
 
 void MenuItemSprite::showCurrentImage() {
     Node* shown = normal_.get();
-    if (!isEnabled() && disabled_) shown = disabled_.get();
-    else if (isEnabled() && isSelected() && selectedImage_) shown = selectedImage_.get();
+    if (!isEnabled() && disabled_)
+        shown = disabled_.get();
+    else if (isEnabled() && isSelected() && selectedImage_)
+        shown = selectedImage_.get();
     for (Node* image : {normal_.get(), selectedImage_.get(), disabled_.get()}) {
         if (image) image->setVisible(false);
     }

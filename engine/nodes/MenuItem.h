@@ -93,8 +93,7 @@ public:
     static RefPtr<MenuItemImage> create(const std::string& normal, MenuCallback callback) {
         return create(normal, "", "", std::move(callback));
     }
-    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
-                                        MenuCallback callback) {
+    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected, MenuCallback callback) {
         return create(normal, selected, "", std::move(callback));
     }
 

@@ -15,8 +15,14 @@ void coveredSpan(float fraction, float midpoint, float rate, float* lo, float* h
     const float half = ((1 - rate) + fraction * rate) / 2;
     *lo = midpoint - half;
     *hi = midpoint + half;
-    if (*lo < 0) { *hi -= *lo; *lo = 0; }
-    if (*hi > 1) { *lo -= *hi - 1; *hi = 1; }
+    if (*lo < 0) {
+        *hi -= *lo;
+        *lo = 0;
+    }
+    if (*hi > 1) {
+        *lo -= *hi - 1;
+        *hi = 1;
+    }
     *lo = std::max(*lo, 0.0f);
 }
 

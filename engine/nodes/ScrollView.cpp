@@ -60,10 +60,19 @@ ScrollView::ScrollView()
     // Not swallowing: the buttons under the finger take the same touch.
     listener_->swallow = false;
     WeakRef<ScrollView> self(this);
-    listener_->onBegan = [self](const Touch& t) { ScrollView* v = self.get(); return v && v->touchBegan(t); };
-    listener_->onMoved = [self](const Touch& t) { if (ScrollView* v = self.get()) v->touchMoved(t); };
-    listener_->onEnded = [self](const Touch& t) { if (ScrollView* v = self.get()) v->touchEnded(t); };
-    listener_->onCancelled = [self](const Touch& t) { if (ScrollView* v = self.get()) v->touchEnded(t); };
+    listener_->onBegan = [self](const Touch& t) {
+        ScrollView* v = self.get();
+        return v && v->touchBegan(t);
+    };
+    listener_->onMoved = [self](const Touch& t) {
+        if (ScrollView* v = self.get()) v->touchMoved(t);
+    };
+    listener_->onEnded = [self](const Touch& t) {
+        if (ScrollView* v = self.get()) v->touchEnded(t);
+    };
+    listener_->onCancelled = [self](const Touch& t) {
+        if (ScrollView* v = self.get()) v->touchEnded(t);
+    };
     clipEnd_->addTouchListener(listener_);
 }
 
@@ -154,7 +163,9 @@ void ScrollView::touchEnded(const Touch& touch) {
     samples_.clear();
     if (glideSpeed_.length() < kMinFlingSpeed) return;
     WeakRef<ScrollView> self(this);
-    schedule(kGlideTimer, [self](float dt) { if (ScrollView* v = self.get()) v->glide(dt); });
+    schedule(kGlideTimer, [self](float dt) {
+        if (ScrollView* v = self.get()) v->glide(dt);
+    });
 }
 
 void ScrollView::moveBy(Vec2 delta) {

@@ -45,9 +45,9 @@ class ScrollView : public Node, public TouchClip {
 public:
     enum class Direction { Vertical, Horizontal, Both };
     static constexpr float kDragThreshold = 10;
-    static constexpr double kFlingWindow = 0.1;     // seconds of movement that set the speed
-    static constexpr float kFlingDecay = 4;         // speed falls by e^-4 each second
-    static constexpr float kMinFlingSpeed = 20;     // points per second; slower stops
+    static constexpr double kFlingWindow = 0.1;  // seconds of movement that set the speed
+    static constexpr float kFlingDecay = 4;      // speed falls by e^-4 each second
+    static constexpr float kMinFlingSpeed = 20;  // points per second; slower stops
 
     // A new empty container of the view's size when none is given.
     static RefPtr<ScrollView> create(Size viewSize, Node* container = nullptr);
@@ -116,11 +116,11 @@ private:
     std::function<void(ScrollView*)> onScroll_;
 
     int touchId_ = -1;
-    Vec2 touchStart_;   // in the view's space
+    Vec2 touchStart_;  // in the view's space
     Vec2 offsetStart_;
     bool dragged_ = false;
     std::vector<Sample> samples_;  // offsets of the current drag, within the fling window
-    Vec2 glideSpeed_;             // points per second
+    Vec2 glideSpeed_;              // points per second
 };
 
 }  // namespace mp

@@ -29,7 +29,11 @@ public:
     const Counts& totals() const { return totals_; }
     // Counts of the last finished frame.
     const Counts& lastFrame() const { return lastFrame_; }
-    void reset() { totals_ = {}; lastFrame_ = {}; current_ = {}; }
+    void reset() {
+        totals_ = {};
+        lastFrame_ = {};
+        current_ = {};
+    }
 
 private:
     Counts totals_;

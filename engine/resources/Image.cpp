@@ -1,5 +1,7 @@
 #include "engine/resources/Image.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -7,9 +9,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 namespace mp {
 
@@ -74,9 +73,8 @@ std::optional<Image> readPixels(const uint8_t* data, size_t size, size_t offset,
 constexpr uint32_t kPvr3Version = 0x03525650;
 constexpr size_t kPvr3HeaderSize = 52;
 constexpr uint64_t pvr3Format(char a, char b, char c, char d, uint8_t ba, uint8_t bb, uint8_t bc, uint8_t bd) {
-    return uint64_t(uint8_t(a)) | uint64_t(uint8_t(b)) << 8 | uint64_t(uint8_t(c)) << 16 |
-           uint64_t(uint8_t(d)) << 24 | uint64_t(ba) << 32 | uint64_t(bb) << 40 | uint64_t(bc) << 48 |
-           uint64_t(bd) << 56;
+    return uint64_t(uint8_t(a)) | uint64_t(uint8_t(b)) << 8 | uint64_t(uint8_t(c)) << 16 | uint64_t(uint8_t(d)) << 24 |
+           uint64_t(ba) << 32 | uint64_t(bb) << 40 | uint64_t(bc) << 48 | uint64_t(bd) << 56;
 }
 constexpr uint64_t kPvr3Rgba8888 = pvr3Format('r', 'g', 'b', 'a', 8, 8, 8, 8);
 constexpr uint64_t kPvr3Rgba4444 = pvr3Format('r', 'g', 'b', 'a', 4, 4, 4, 4);
@@ -144,8 +142,10 @@ std::optional<Image> decodePvr2(const uint8_t* data, size_t size, std::string* e
         return std::nullopt;
     }
     size_t end = size_t(headerSize) + dataLength;
-    if (pixelType == kPvr2Rgba8888) return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba8888, error);
-    if (pixelType == kPvr2Rgba4444) return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba4444, error);
+    if (pixelType == kPvr2Rgba8888)
+        return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba8888, error);
+    if (pixelType == kPvr2Rgba4444)
+        return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba4444, error);
     setError(error, "unsupported PVR pixel type");
     return std::nullopt;
 }
@@ -207,7 +207,7 @@ std::optional<std::vector<uint8_t>> inflateCcz(const uint8_t* data, size_t size,
     inflateEnd(&zs);
     if (rc != Z_STREAM_END || produced != length) {
         setError(error, rc == Z_BUF_ERROR && zs.avail_out == 0 ? "CCZ data is longer than stated"
-                                                                : "CCZ data is truncated or corrupt");
+                                                               : "CCZ data is truncated or corrupt");
         return std::nullopt;
     }
     return out;

@@ -1,10 +1,10 @@
 #pragma once
 // Decoding encoded images into straight RGBA8888 pixels, row 0 at the top.
 //
-// Understood: PNG; JPEG (photos from the camera or album); PVR v3 and legacy PVR v2 ("PVR!") textures in RGBA8888 or RGBA4444;
-// either of those inside a CCZ container ("CCZ!", zlib). Every length in a header is
-// checked against the bytes actually present: a truncated or corrupt file fails with a
-// reason, never a read out of bounds. Safe on any thread.
+// Understood: PNG; JPEG (photos from the camera or album); PVR v3 and legacy PVR v2 ("PVR!") textures in RGBA8888 or
+// RGBA4444; either of those inside a CCZ container ("CCZ!", zlib). Every length in a header is checked against the
+// bytes actually present: a truncated or corrupt file fails with a reason, never a read out of bounds. Safe on any
+// thread.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -148,7 +148,8 @@ private:
         tag->closing = pos_ < xml_.size() && xml_[pos_] == '/';
         if (tag->closing) ++pos_;
         size_t nameStart = pos_;
-        while (pos_ < xml_.size() && (std::isalnum(static_cast<unsigned char>(xml_[pos_])) || xml_[pos_] == '_')) ++pos_;
+        while (pos_ < xml_.size() && (std::isalnum(static_cast<unsigned char>(xml_[pos_])) || xml_[pos_] == '_'))
+            ++pos_;
         tag->name = std::string(xml_.substr(nameStart, pos_ - nameStart));
         if (tag->name.empty()) {
             fail("bad tag name");
@@ -193,11 +194,16 @@ private:
             size_t semi = xml_.find(';', pos_);
             if (semi == std::string_view::npos || semi - pos_ > 10) return fail("bad entity");
             std::string_view name = xml_.substr(pos_ + 1, semi - pos_ - 1);
-            if (name == "lt") out.push_back('<');
-            else if (name == "gt") out.push_back('>');
-            else if (name == "amp") out.push_back('&');
-            else if (name == "quot") out.push_back('"');
-            else if (name == "apos") out.push_back('\'');
+            if (name == "lt")
+                out.push_back('<');
+            else if (name == "gt")
+                out.push_back('>');
+            else if (name == "amp")
+                out.push_back('&');
+            else if (name == "quot")
+                out.push_back('"');
+            else if (name == "apos")
+                out.push_back('\'');
             else if (!name.empty() && name[0] == '#') {
                 std::string digits(name.substr(1));
                 int base = 10;

@@ -40,7 +40,8 @@ std::vector<std::string> textureCandidates(const std::string& plist, const Sprit
 bool fitsTexture(const SpriteSheetFrame& frame, const Texture& texture) {
     float w = frame.rotated ? frame.rect.size.height : frame.rect.size.width;
     float h = frame.rotated ? frame.rect.size.width : frame.rect.size.height;
-    return frame.rect.origin.x + w <= float(texture.pixelsWide()) && frame.rect.origin.y + h <= float(texture.pixelsHigh());
+    return frame.rect.origin.x + w <= float(texture.pixelsWide()) &&
+           frame.rect.origin.y + h <= float(texture.pixelsHigh());
 }
 
 }  // namespace

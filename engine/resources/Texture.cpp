@@ -4,8 +4,7 @@ namespace mp {
 
 namespace {
 bool sizesMatch(int width, int height, const std::vector<uint8_t>& rgba) {
-    return width >= 0 && height >= 0 &&
-           rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    return width >= 0 && height >= 0 && rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
 }
 
 // The nearest 4-bit level, widened back to 8 bits.

@@ -182,10 +182,8 @@ void SdlRenderer::drawQuad(const TextureQuad& quad, const Transform& world) {
 }
 
 void SdlRenderer::drawRect(const Rect& r, Color4B color, const Transform& world) {
-    const Corner corners[4] = {{r.minX(), r.maxY(), 0, 0},
-                               {r.maxX(), r.maxY(), 0, 0},
-                               {r.minX(), r.minY(), 0, 0},
-                               {r.maxX(), r.minY(), 0, 0}};
+    const Corner corners[4] = {
+        {r.minX(), r.maxY(), 0, 0}, {r.maxX(), r.maxY(), 0, 0}, {r.minX(), r.minY(), 0, 0}, {r.maxX(), r.minY(), 0, 0}};
     drawCorners(nullptr, 0, 0, corners, color, world);
 }
 
@@ -237,9 +235,11 @@ void SdlRenderer::drawTtfLines(const TextRun& run, const Transform& world) {
             if (ring.texture) {
                 const float grow = static_cast<float>(outline) * toPoints;
                 const float x0 = left - grow, y0 = top + grow;
-                const float w = static_cast<float>(ring.width) * toPoints, h = static_cast<float>(ring.height) * toPoints;
+                const float w = static_cast<float>(ring.width) * toPoints,
+                            h = static_cast<float>(ring.height) * toPoints;
                 const float tw = static_cast<float>(ring.width), th = static_cast<float>(ring.height);
-                const Corner corners[4] = {{x0, y0, 0, 0}, {x0 + w, y0, tw, 0}, {x0, y0 - h, 0, th}, {x0 + w, y0 - h, tw, th}};
+                const Corner corners[4] = {
+                    {x0, y0, 0, 0}, {x0 + w, y0, tw, 0}, {x0, y0 - h, 0, th}, {x0 + w, y0 - h, tw, th}};
                 drawCorners(ring.texture, ring.width, ring.height, corners, run.outlineColor, world);
             }
         }
@@ -247,7 +247,8 @@ void SdlRenderer::drawTtfLines(const TextRun& run, const Transform& world) {
         if (fill.texture) {
             const float w = static_cast<float>(fill.width) * toPoints, h = static_cast<float>(fill.height) * toPoints;
             const float tw = static_cast<float>(fill.width), th = static_cast<float>(fill.height);
-            const Corner corners[4] = {{left, top, 0, 0}, {left + w, top, tw, 0}, {left, top - h, 0, th}, {left + w, top - h, tw, th}};
+            const Corner corners[4] = {
+                {left, top, 0, 0}, {left + w, top, tw, 0}, {left, top - h, 0, th}, {left + w, top - h, tw, th}};
             drawCorners(fill.texture, fill.width, fill.height, corners, run.color, world);
         }
         top -= run.layout->lineHeight;
@@ -272,13 +273,15 @@ void SdlRenderer::drawBitmapLines(const TextRun& run, const Transform& world) {
             if (!glyph) continue;  // a character the font lacks takes no room, as in layout
             if (previous) pen += font->kerningBetween(previous, cp);
             previous = cp;
-            Texture* page = glyph->page >= 0 && static_cast<size_t>(glyph->page) < pages.size() ? pages[glyph->page] : nullptr;
+            Texture* page =
+                glyph->page >= 0 && static_cast<size_t>(glyph->page) < pages.size() ? pages[glyph->page] : nullptr;
             if (page && glyph->rect.size.width > 0 && glyph->rect.size.height > 0) {
                 TextureQuad quad;
                 quad.texture = page;
                 quad.sourcePixels = glyph->rect;
                 const float x0 = pen + glyph->xOffset, y1 = top - glyph->yOffset;
-                quad.destination = Rect(x0, y1 - glyph->rect.size.height, glyph->rect.size.width, glyph->rect.size.height);
+                quad.destination =
+                    Rect(x0, y1 - glyph->rect.size.height, glyph->rect.size.width, glyph->rect.size.height);
                 quad.color = run.color;
                 drawQuad(quad, world);
             }

@@ -56,9 +56,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         size = fittedSize(Director::kDesignSize, Size(static_cast<float>(usable.w), static_cast<float>(usable.h)));
     }
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          static_cast<int>(size.width), static_cast<int>(size.height),
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+                         static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::unique_ptr<SdlWindow> none = fail("cannot open a window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

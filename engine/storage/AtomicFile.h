@@ -2,9 +2,10 @@
 // Whole-file writes that a crash cannot half-finish: the bytes go to "<path>.tmp", are
 // synced, then renamed over the file, and the folder is synced so the rename itself is on
 // disk. Readers see either the old file or the new one, never a mix.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace mp {
 

@@ -79,7 +79,7 @@ enum class KeyRead { Ok, Missing, Bad };
 KeyRead readKeyFile(const std::string& path, unsigned char* key) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? KeyRead::Missing : KeyRead::Bad;
-    struct stat st{};
+    struct stat st {};
     KeyRead result = KeyRead::Bad;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == crypto_secretbox_KEYBYTES) {
         if ((st.st_mode & 077) != 0) {
@@ -183,7 +183,8 @@ bool FileSecureStore::ensureLoaded() {
         const auto* box = reinterpret_cast<const unsigned char*>(sealed->data() + kPrefix);
         size_t boxLength = sealed->size() - kPrefix;
         plain.resize(boxLength - crypto_secretbox_MACBYTES);
-        ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), box, boxLength, nonce, key_) == 0;
+        ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), box, boxLength, nonce, key_) ==
+             0;
     }
     std::optional<std::map<std::string, std::string>> secrets;
     if (ok) secrets = parseSecrets(plain);

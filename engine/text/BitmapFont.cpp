@@ -208,8 +208,7 @@ std::optional<BitmapFont> parseBitmapFont(std::string_view text, std::string* er
     if (pageCount && int(font.pages.size()) != pageCount) return fail("page count does not match the pages");
     for (const auto& [id, g] : font.glyphs) {
         if (g.page >= int(font.pages.size())) return fail("glyph " + std::to_string(id) + " is on a missing page");
-        if (font.scaleW && font.scaleH &&
-            (g.rect.maxX() > float(font.scaleW) || g.rect.maxY() > float(font.scaleH))) {
+        if (font.scaleW && font.scaleH && (g.rect.maxX() > float(font.scaleW) || g.rect.maxY() > float(font.scaleH))) {
             return fail("glyph " + std::to_string(id) + " lies outside its page");
         }
     }

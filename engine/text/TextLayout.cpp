@@ -187,7 +187,8 @@ TextLayout layoutText(const FontSpec& font, const std::string& utf8Text, float w
     size_t start = 0;
     for (;;) {
         size_t end = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view paragraph =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         layoutParagraph(layout, metrics, paragraph, wrapWidth);
         if (end == std::string_view::npos) break;
@@ -199,8 +200,6 @@ TextLayout layoutText(const FontSpec& font, const std::string& utf8Text, float w
     return layout;
 }
 
-float measureTextWidth(const FontSpec& font, const std::string& utf8Text) {
-    return metricsFor(font).width(utf8Text);
-}
+float measureTextWidth(const FontSpec& font, const std::string& utf8Text) { return metricsFor(font).width(utf8Text); }
 
 }  // namespace mp

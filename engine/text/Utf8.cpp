@@ -46,11 +46,11 @@ size_t decode(std::string_view text, size_t pos, char32_t* codePoint) {
 }
 
 bool breaksAnywhere(char32_t c) {
-    return (c >= 0xAC00 && c <= 0xD7A3)     // Hangul syllables
-           || (c >= 0x1100 && c <= 0x11FF)  // Hangul jamo
-           || (c >= 0x3130 && c <= 0x318F)  // Hangul compatibility jamo
-           || (c >= 0x3001 && c <= 0x30FF)  // CJK punctuation, kana (U+3000 is a space)
-           || (c >= 0x4E00 && c <= 0x9FFF)  // CJK ideographs
+    return (c >= 0xAC00 && c <= 0xD7A3)      // Hangul syllables
+           || (c >= 0x1100 && c <= 0x11FF)   // Hangul jamo
+           || (c >= 0x3130 && c <= 0x318F)   // Hangul compatibility jamo
+           || (c >= 0x3001 && c <= 0x30FF)   // CJK punctuation, kana (U+3000 is a space)
+           || (c >= 0x4E00 && c <= 0x9FFF)   // CJK ideographs
            || (c >= 0xFF00 && c <= 0xFFEF);  // full-width forms
 }
 
@@ -58,11 +58,36 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 bool isClosingPunctuation(char32_t c) {
     switch (c) {
-        case '.': case ',': case '!': case '?': case ':': case ';': case ')': case ']': case '}':
-        case '%': case '\'': case '"': case '~':
-        case 0x2019: case 0x201D: case 0x2026:  // ’ ” …
-        case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:  // 、。〉》」』】
-        case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F:  // ！），．：；？
+        case '.':
+        case ',':
+        case '!':
+        case '?':
+        case ':':
+        case ';':
+        case ')':
+        case ']':
+        case '}':
+        case '%':
+        case '\'':
+        case '"':
+        case '~':
+        case 0x2019:
+        case 0x201D:
+        case 0x2026:  // ’ ” …
+        case 0x3001:
+        case 0x3002:
+        case 0x3009:
+        case 0x300B:
+        case 0x300D:
+        case 0x300F:
+        case 0x3011:  // 、。〉》」』】
+        case 0xFF01:
+        case 0xFF09:
+        case 0xFF0C:
+        case 0xFF0E:
+        case 0xFF1A:
+        case 0xFF1B:
+        case 0xFF1F:  // ！），．：；？
             return true;
         default: return false;
     }
@@ -70,8 +95,17 @@ bool isClosingPunctuation(char32_t c) {
 
 bool isOpeningPunctuation(char32_t c) {
     switch (c) {
-        case '(': case '[': case '{': case 0x2018: case 0x201C:  // ‘ “
-        case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010: case 0xFF08:  // 〈《「『【（
+        case '(':
+        case '[':
+        case '{':
+        case 0x2018:
+        case 0x201C:  // ‘ “
+        case 0x3008:
+        case 0x300A:
+        case 0x300C:
+        case 0x300E:
+        case 0x3010:
+        case 0xFF08:  // 〈《「『【（
             return true;
         default: return false;
     }

@@ -29,7 +29,7 @@ constexpr float kCardScale = 0.78f;
 constexpr float kFanStep = 7.0f;  // degrees between neighbouring cards
 constexpr float kLift = 0.15f;
 // The fan turns about a point this many card heights below the cards.
-constexpr float kFanAnchorY = -1.45f;    // a lifted card rises by this share of its height
+constexpr float kFanAnchorY = -1.45f;  // a lifted card rises by this share of its height
 
 std::string cardFrame(int card) {
     char name[32];
@@ -122,8 +122,8 @@ void Table::buildField() {
     turnLabel_->setPosition(0, -150);
     addChild(turnLabel_, 5);
 
-    RefPtr<MenuItemImage> play = MenuItemImage::create(kButtonFrame, "Popup_Btn_Confirm_On.pvr.ccz",
-                                                       [this](MenuItem*) { playLifted(); });
+    RefPtr<MenuItemImage> play =
+        MenuItemImage::create(kButtonFrame, "Popup_Btn_Confirm_On.pvr.ccz", [this](MenuItem*) { playLifted(); });
     play->setPosition(196, -236);
     RefPtr<Menu> menu = Menu::create({play.get()});
     menu->setPosition(0, 0);
@@ -186,7 +186,8 @@ void Table::playLifted() {
     const Vec2 shown = convertToNodeSpace(card->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
     card->setAnchorPoint(Vec2(0.5f, 0.5f));
     card->setPosition(shown);
-    card->runAction(Spawn::create({MoveTo::create(0.25, field), RotateTo::create(0.25, 4.0f * static_cast<float>(played_))}));
+    card->runAction(
+        Spawn::create({MoveTo::create(0.25, field), RotateTo::create(0.25, 4.0f * static_cast<float>(played_))}));
     card->setLocalZOrder(4 + played_);
     turnLabel_->setString(std::to_string(month) + "월 패를 냈습니다");
 }

@@ -18,10 +18,10 @@ struct CommandLine {
     bool headless = false;
     bool fast = false;
     bool help = false;
-    std::string scene;          // "" = the client; "cards" = the card-fan scene
-    std::string script;         // file
-    std::string screenshot;     // file
-    double after = 0;           // seconds before the screenshot
+    std::string scene;       // "" = the client; "cards" = the card-fan scene
+    std::string script;      // file
+    std::string screenshot;  // file
+    double after = 0;        // seconds before the screenshot
 };
 
 // nullopt with the reason in `error` for anything it does not understand.

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <utility>
 
+#include "account/AccountScreens.h"
 #include "app/AppDelegate.h"
 #include "app/DisplayRatio.h"
-#include "account/AccountScreens.h"
 #include "app/PlatformBridge.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"

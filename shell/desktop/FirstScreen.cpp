@@ -25,14 +25,17 @@ bool CDesktopFirstScreen::init() {
     m_pStatus->setColor(mp::Color3B{200, 220, 255});
     m_pStatus->setPosition(0, -250);
     addChild(m_pStatus);
-    schedule("desktop-status", [this](float dt) { refresh(dt); }, 0.5f);
+    schedule(
+        "desktop-status", [this](float dt) { refresh(dt); }, 0.5f);
     return true;
 }
 
 std::string CDesktopFirstScreen::statusText() const {
     switch (g_GameServerSocket.GetState()) {
-        case CClientSocket::STATE_CONNECTED: return std::string("게임 서버에 연결되었습니다 (") + g_GameServerSocket.GetHost() + ")";
-        case CClientSocket::STATE_OPENING: return std::string("게임 서버에 연결하는 중… (") + g_GameServerSocket.GetHost() + ")";
+        case CClientSocket::STATE_CONNECTED:
+            return std::string("게임 서버에 연결되었습니다 (") + g_GameServerSocket.GetHost() + ")";
+        case CClientSocket::STATE_OPENING:
+            return std::string("게임 서버에 연결하는 중… (") + g_GameServerSocket.GetHost() + ")";
         default: return "게임 서버에 연결할 수 없습니다";
     }
 }

@@ -41,7 +41,8 @@ std::string nodeKind(const Node* node) {
 std::string nodeShows(const Node* node) {
     if (auto* label = dynamic_cast<const Label*>(node)) return label->getString();
     if (auto* box = dynamic_cast<const Scale9Sprite*>(node)) return box->getImageName();
-    if (auto* bar = dynamic_cast<const ProgressTimer*>(node)) return bar->getSprite() ? bar->getSprite()->getImageName() : "";
+    if (auto* bar = dynamic_cast<const ProgressTimer*>(node))
+        return bar->getSprite() ? bar->getSprite()->getImageName() : "";
     if (auto* sprite = dynamic_cast<const Sprite*>(node)) return sprite->getImageName();
     if (auto* item = dynamic_cast<const MenuItemSprite*>(node)) {
         return item->getNormalImage() ? imageNameOf(item->getNormalImage()) : "";
@@ -58,11 +59,12 @@ void dumpNode(const Node* node, int depth, std::string& out) {
     // What shows is placed by its centre (where a tap lands); containers by their origin,
     // the point their children are laid out from.
     const std::string kind = nodeKind(node);
-    const bool container = kind == "Scene" || kind == "Layer" || kind == "Menu" || kind == "ScrollView" || kind == "Node";
+    const bool container =
+        kind == "Scene" || kind == "Layer" || kind == "Menu" || kind == "ScrollView" || kind == "Node";
     const Vec2 place = node->convertToWorldSpace(container ? Vec2() : Vec2(size.width / 2, size.height / 2));
     char geometry[96];
-    std::snprintf(geometry, sizeof geometry, " %s (%ld, %ld) %ldx%ld", container ? "origin" : "at", std::lround(place.x),
-                  std::lround(place.y), std::lround(size.width * std::fabs(node->getScaleX())),
+    std::snprintf(geometry, sizeof geometry, " %s (%ld, %ld) %ldx%ld", container ? "origin" : "at",
+                  std::lround(place.x), std::lround(place.y), std::lround(size.width * std::fabs(node->getScaleX())),
                   std::lround(size.height * std::fabs(node->getScaleY())));
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += kind;

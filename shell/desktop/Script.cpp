@@ -53,7 +53,8 @@ std::optional<Script> parseScript(const std::string& name, const std::string& te
             if (rest.empty()) return fail("tap needs a frame name, a label text or two coordinates");
             const size_t gap = rest.find_first_of(" \t");
             double x = 0, y = 0;
-            if (gap != std::string::npos && parseNumber(rest.substr(0, gap), &x) && parseNumber(trim(rest.substr(gap)), &y)) {
+            if (gap != std::string::npos && parseNumber(rest.substr(0, gap), &x) &&
+                parseNumber(trim(rest.substr(gap)), &y)) {
                 c.kind = ScriptCommand::Kind::TapPoint;
                 c.x = static_cast<float>(x);
                 c.y = static_cast<float>(y);

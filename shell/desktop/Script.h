@@ -28,8 +28,8 @@ struct ScriptCommand {
     std::string text;  // name, text, key or file
     float x = 0, y = 0;
     double seconds = 0;
-    int line = 0;          // 1-based line number in the file
-    std::string source;    // the line as written
+    int line = 0;        // 1-based line number in the file
+    std::string source;  // the line as written
 };
 
 struct Script {

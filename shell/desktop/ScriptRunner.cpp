@@ -63,7 +63,9 @@ bool ScriptRunner::run(const ScriptCommand& c, double now) {
                 harness::tap(harness::worldCentre(node));
                 return true;
             }
-            if (timedOut) fail(c, "nothing called \"" + c.text + "\" came on screen within " + std::to_string(static_cast<int>(timeout_)) + " s");
+            if (timedOut)
+                fail(c, "nothing called \"" + c.text + "\" came on screen within " +
+                            std::to_string(static_cast<int>(timeout_)) + " s");
             return false;
         }
         case ScriptCommand::Kind::Type: {
@@ -86,7 +88,9 @@ bool ScriptRunner::run(const ScriptCommand& c, double now) {
             for (Label* label : harness::findByLabelText(c.text)) {
                 if (harness::isVisibleOnScreen(label)) return true;
             }
-            if (timedOut) fail(c, "no label \"" + c.text + "\" on screen within " + std::to_string(static_cast<int>(timeout_)) + " s");
+            if (timedOut)
+                fail(c, "no label \"" + c.text + "\" on screen within " + std::to_string(static_cast<int>(timeout_)) +
+                            " s");
             return false;
         }
         case ScriptCommand::Kind::Screenshot: {
@@ -112,9 +116,7 @@ bool ScriptRunner::run(const ScriptCommand& c, double now) {
             out_ << "screenshot " << c.text << "\n" << std::flush;
             return true;
         }
-        case ScriptCommand::Kind::Dump:
-            out_ << dumpVisibleTree(director.getRunningScene()) << std::flush;
-            return true;
+        case ScriptCommand::Kind::Dump: out_ << dumpVisibleTree(director.getRunningScene()) << std::flush; return true;
     }
     return true;
 }

@@ -19,7 +19,8 @@ class Node;
 namespace desktop {
 
 // Writes a PNG of the next frame; `done` runs once with "" on success or the reason.
-using ScreenshotTaker = std::function<void(const std::string& file, std::function<void(const std::string& error)> done)>;
+using ScreenshotTaker =
+    std::function<void(const std::string& file, std::function<void(const std::string& error)> done)>;
 
 class ScriptRunner {
 public:

@@ -100,7 +100,8 @@ void CLoading::onEnter() {
             if (CLoading* screen = self.get()) screen->Loading(texture);
         });
     }
-    scheduleOnce("MinTimer", [this](float dt) { MinTimer(dt); }, MIN_SECONDS);
+    scheduleOnce(
+        "MinTimer", [this](float dt) { MinTimer(dt); }, MIN_SECONDS);
 }
 
 void CLoading::SetTextureLoader(TextureLoader loader) { g_textureLoader = std::move(loader); }

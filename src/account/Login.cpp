@@ -116,7 +116,8 @@ void CLogin::buildBackground() {
     mp::Texture* texture = mp::TextureCache::instance().getTextureForKey(kBackground);
     if (!texture) {
         const std::vector<uint8_t> bytes = mp::FileUtils::instance().getDataFromFile(kBackground);
-        if (!bytes.empty()) texture = mp::TextureCache::instance().addImage(bytes, kBackground, mp::PixelFormat::RGB888);
+        if (!bytes.empty())
+            texture = mp::TextureCache::instance().addImage(bytes, kBackground, mp::PixelFormat::RGB888);
     }
     auto background = texture ? mp::Sprite::createWithTexture(texture) : mp::Sprite::create(kBackground);
     background->setPosition(0, 0);
@@ -141,9 +142,10 @@ void CLogin::buildBackground() {
     title->setPosition(288, 766);
     title->setScale(0);
     background->addChild(title.get());
-    title->runAction(mp::Sequence::create({mp::DelayTime::create(0.1),
-                                           mp::Ease::create(mp::ScaleTo::create(0.5, 1.0f).get(), mp::easing::bounceOut)})
-                         .get());
+    title->runAction(
+        mp::Sequence::create(
+            {mp::DelayTime::create(0.1), mp::Ease::create(mp::ScaleTo::create(0.5, 1.0f).get(), mp::easing::bounceOut)})
+            .get());
 
     auto dancer = mp::Sprite::create("Login_Dancing_Pig00.pvr.ccz");
     dancer->setAnchorPoint(mp::Vec2(0, 0));
@@ -183,9 +185,9 @@ void CLogin::buildScreen() {
 }
 
 void CLogin::buildPopups() {
-    auto popupLogin = CPopupLogin::create(
-        [this](const char* email, const char* password) { CallBackLogin(email, password); },
-        [this](mp::MenuItem* sender) { CallBackJoin(sender); });
+    auto popupLogin =
+        CPopupLogin::create([this](const char* email, const char* password) { CallBackLogin(email, password); },
+                            [this](mp::MenuItem* sender) { CallBackJoin(sender); });
     popupLogin->setPosition(-288, -512);
     addChild(popupLogin.get(), 10);
     m_pPopupLogin = popupLogin.get();
@@ -264,7 +266,8 @@ void CLogin::FN_CG_REQ_LOGIN(const char* email, const char* password) {
     CopyField(request.m_szPassword, m_strPassword);
     request.m_iServiceStore = g_iServiceStore;
     SendToGameServer(::FN_CG_REQ_LOGIN, &request, sizeof request);
-    scheduleOnce(kRetryLogin, [this](float dt) { RetryLogin(dt); }, LOGIN_GUARD_SECONDS);
+    scheduleOnce(
+        kRetryLogin, [this](float dt) { RetryLogin(dt); }, LOGIN_GUARD_SECONDS);
     CopyField(g_STR_LoginData.m_szEmail, m_strEmail);
     CopyField(g_STR_LoginData.m_szPassword, m_strPassword);
 }
@@ -314,11 +317,13 @@ void CLogin::FN_GC_ACK_LOGIN(_TPacket* packet) {
     g_STR_MyInfo.setUserData(&record);
 
     CSave::Option_Load();
-    schedule(kRetryOptionLoad, [this](float dt) { RetryOptionLoad(dt); }, RETRY_SECONDS);
+    schedule(
+        kRetryOptionLoad, [this](float dt) { RetryOptionLoad(dt); }, RETRY_SECONDS);
     putWelcomeLabel();
     loadProfilePhotos();
     sendDeviceInfo();
-    scheduleOnce("ReqNoti", [this](float) { FN_CG_REQ_NOTI(); }, NOTI_DELAY_SECONDS);
+    scheduleOnce(
+        "ReqNoti", [this](float) { FN_CG_REQ_NOTI(); }, NOTI_DELAY_SECONDS);
     GetPlatformBridge().setUserID(g_STR_MyInfo.m_llUserID);
     m_pPopupLogin->LoginSucceed();
     SetMatgoPosition();
@@ -340,9 +345,12 @@ void CLogin::loadProfilePhotos() {
     const long long id = g_STR_MyInfo.m_llUserID;
     for (int n = 1; n <= 3; ++n) {
         const std::string key = GetProfilePhotoName(id, n);
-        NetUtil::LoadImage(GetProfilePhotoURL(id, n), key, this, [key](mp::Texture* texture) {
-            if (!texture) NetUtil::CacheFileImageAs(key);
-        }, false);
+        NetUtil::LoadImage(
+            GetProfilePhotoURL(id, n), key, this,
+            [key](mp::Texture* texture) {
+                if (!texture) NetUtil::CacheFileImageAs(key);
+            },
+            false);
     }
 }
 
@@ -369,7 +377,8 @@ void CLogin::sendDeviceInfo() {
 void CLogin::FN_CG_REQ_NOTI() {
     const int64_t ownId = g_STR_MyInfo.m_llUserID;
     SendToSocialServer(::FN_CG_REQ_NOTI, &ownId, sizeof ownId);
-    scheduleOnce(kRetryNoti, [this](float) { FN_CG_REQ_NOTI(); }, RETRY_SECONDS);
+    scheduleOnce(
+        kRetryNoti, [this](float) { FN_CG_REQ_NOTI(); }, RETRY_SECONDS);
 }
 
 void CLogin::RecvNoti(_TPacket* packet) {
@@ -384,7 +393,8 @@ void CLogin::RecvNoti(_TPacket* packet) {
     m_bNotiAnswered = true;
     unschedule(kRetryNoti);
     showStatus(TEXT_CHECKING_VERSION);
-    scheduleOnce("AckNoti", [this, noti](float) { FN_GC_ACK_NOTI(noti); }, NOTI_DELAY_SECONDS);
+    scheduleOnce(
+        "AckNoti", [this, noti](float) { FN_GC_ACK_NOTI(noti); }, NOTI_DELAY_SECONDS);
 }
 
 void CLogin::FN_GC_ACK_NOTI(const _tagRetCheckNoti& noti) {
@@ -422,7 +432,8 @@ void CLogin::RecvNoticeList(mp::HttpClient*, mp::HttpResponse* response) {
     }
     for (const stNoticeData& notice : notices) {
         const std::string url = notice.imgurl;
-        NetUtil::LoadImage(url, url, this, [this, url](mp::Texture* texture) { NoticeImageArrived(url, texture != nullptr); }, true);
+        NetUtil::LoadImage(
+            url, url, this, [this, url](mp::Texture* texture) { NoticeImageArrived(url, texture != nullptr); }, true);
     }
 }
 
@@ -463,7 +474,8 @@ void CLogin::FN_CG_REQ_JOIN(const void* record, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(record);
     m_vecJoinRecord.assign(bytes, bytes + size);
     SendToSocialServer(::FN_CG_REQ_JOIN, m_vecJoinRecord.data(), static_cast<uint32_t>(m_vecJoinRecord.size()));
-    schedule(kRetryJoin, [this](float dt) { RetryJoin(dt); }, RETRY_SECONDS);
+    schedule(
+        kRetryJoin, [this](float dt) { RetryJoin(dt); }, RETRY_SECONDS);
     // E-mail at offset 0, password at 64, as in the log-in data.
     _STR_LoginData data{};
     std::memcpy(&data, m_vecJoinRecord.data(), std::min(sizeof data, m_vecJoinRecord.size()));
@@ -504,7 +516,8 @@ void CLogin::FN_GC_ACK_JOIN(_TPacket* packet) {
 void CLogin::CallBackProfileNext() {
     if (m_pPopupProfile) m_pPopupProfile->closePopup();
     showStatus(TEXT_LOADING_USER);
-    scheduleOnce("ReqNoti", [this](float) { FN_CG_REQ_NOTI(); }, NOTI_DELAY_SECONDS);
+    scheduleOnce(
+        "ReqNoti", [this](float) { FN_CG_REQ_NOTI(); }, NOTI_DELAY_SECONDS);
 }
 
 // ---- keys, exit, foreground --------------------------------------------------------------------
@@ -525,7 +538,8 @@ void CLogin::onKeyReleased(mp::KeyCode key) {
     m_bExitAsked = true;
     mp::WeakRef<CLogin> self(this);
     CNotify::RequestPopup(
-        1, [self] {
+        1,
+        [self] {
             if (CLogin* screen = self.get()) screen->ExitSequence();
         },
         [self] {
@@ -592,7 +606,8 @@ void CLogin::RecvAdvertise(mp::HttpClient*, mp::HttpResponse* response) {
     bool hasAdvertise = false;
     if (!body || !ParseAdvertise(body.get(), advertise, hasAdvertise) || !hasAdvertise) return;
     g_strAdvUrl = advertise.linkurl;
-    NetUtil::LoadImage(advertise.imgurl, ADVERTISE_IMAGE_KEY, this, [](mp::Texture*) {}, true);
+    NetUtil::LoadImage(
+        advertise.imgurl, ADVERTISE_IMAGE_KEY, this, [](mp::Texture*) {}, true);
 }
 
 void CLogin::SetMatgoPosition() {

@@ -79,8 +79,8 @@ bool CPopupNoUSIM::init() {
     text->setPosition(kTextPos);
     m_pBoard->addChild(text.get());
 
-    auto button = MenuItemImage_createWithSpriteFrameName("Popup_Btn_Confirm_Off.pvr.ccz", "Popup_Btn_Confirm_On.pvr.ccz",
-                                                          [this](mp::MenuItem*) {
+    auto button = MenuItemImage_createWithSpriteFrameName("Popup_Btn_Confirm_Off.pvr.ccz",
+                                                          "Popup_Btn_Confirm_On.pvr.ccz", [this](mp::MenuItem*) {
                                                               if (m_fnConfirm) m_fnConfirm();
                                                           });
     button->setAnchorPoint(mp::Vec2(0, 1));

@@ -25,7 +25,8 @@ protected:
 class CPopupUpdate : public CLoginBoardPopup {
 public:
     static constexpr const char* TEXT =
-        "새로운 기능 추가, 성능 개선된 버전이\n출시되었답니다.^^\n\n지금 마켓으로 이동해\n업데이트받고 직접 확인해보세요.";
+        "새로운 기능 추가, 성능 개선된 버전이\n출시되었답니다.^^\n\n지금 마켓으로 이동해\n업데이트받고 직접 "
+        "확인해보세요.";
     bool init() override;
     void CallBackUpdate();
 };

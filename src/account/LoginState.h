@@ -11,8 +11,8 @@
 struct stNoticeList {
     int m_nCount = 0;
     std::vector<std::string> m_vecImageUrl;
-    std::vector<std::string> m_vecLinkUrl;     // in the same order as the images
-    std::set<std::string> m_setDownloaded;     // image addresses already in the texture cache
+    std::vector<std::string> m_vecLinkUrl;  // in the same order as the images
+    std::set<std::string> m_setDownloaded;  // image addresses already in the texture cache
     void Clear() { *this = stNoticeList{}; }
 };
 extern stNoticeList g_NoticeData;

@@ -20,7 +20,8 @@ void CLogo::onEnter() {
     mark->setPosition(0, 0);
     addChild(mark.get(), 0);
 
-    scheduleOnce("goLogin", [this](float dt) { goLogin(dt); }, LOGO_SECONDS);
+    scheduleOnce(
+        "goLogin", [this](float dt) { goLogin(dt); }, LOGO_SECONDS);
     StartSoundPreloadThread();
 }
 

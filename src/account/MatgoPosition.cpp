@@ -38,7 +38,8 @@ int ReadMatgoPositions(const std::string& text) {
     for (mp::Vec2* point : points) {
         if (lineStart >= text.size()) break;
         const size_t lineEnd = text.find('\n', lineStart);
-        const std::string line = text.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+        const std::string line =
+            text.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
         float x = 0, y = 0;
         if (std::sscanf(line.c_str(), "%f %f", &x, &y) != 2) break;
         *point = mp::Vec2(x, y);

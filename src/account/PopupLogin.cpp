@@ -133,8 +133,8 @@ void CPopupLogin::buildWidgets() {
     // The three boxes in the field frame.
     m_pIdBox = makeBox(field.get(), mp::Size(171, 56), mp::Vec2(20, 151), "이메일").get();
     m_pIdBox->setInputMode(mp::EditBox::InputMode::EmailAddress);
-    mp::RefPtr<mp::Label> at = mp::Label::createWithTTF("@", kFont, 20, mp::Size(34, 56), mp::TextHAlign::Center,
-                                                        mp::TextVAlign::Center);
+    mp::RefPtr<mp::Label> at =
+        mp::Label::createWithTTF("@", kFont, 20, mp::Size(34, 56), mp::TextHAlign::Center, mp::TextVAlign::Center);
     at->setAnchorPoint(mp::Vec2(0, 0));
     at->setPosition(mp::Vec2(20 + 171, 151));
     field->addChild(at.get());
@@ -366,8 +366,9 @@ void CPopupLogin::LoginSucceed() {
     if (m_bSaveEmail) {
         settings.setString(SETTING_EMAIL, m_pIdBox->getText());
         settings.setInt(SETTING_DOMAIN_NAME, m_nDomainIndex);
-        settings.setString(SETTING_DOMAIN, m_nDomainIndex < DOMAIN_PRESET_COUNT ? std::string(g_strDomain[m_nDomainIndex])
-                                                                                : m_pDomainBox->getText());
+        settings.setString(SETTING_DOMAIN, m_nDomainIndex < DOMAIN_PRESET_COUNT
+                                               ? std::string(g_strDomain[m_nDomainIndex])
+                                               : m_pDomainBox->getText());
     }
     if (m_bAutoLogin) StoreSavedPassword(m_pPasswordBox->getText());
     if (settings.getBool(SETTING_UPDATE, false)) {

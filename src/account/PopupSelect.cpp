@@ -67,8 +67,9 @@ bool CPopupSelect::init() {
         mp::LayerColor::create(mp::Color4B{0, 0, 0, 255}, kListWidth, kTitleBarHeight);
     titleBar->setPosition(mp::Vec2(kTitleBarInset, height - kTitleBarInset - kTitleBarHeight));
     m_pPanel->addChild(titleBar.get());
-    mp::RefPtr<mp::Label> title = mp::Label::createWithTTF(m_strTitle, kFont, kTextSize, mp::Size(kTextWidth, kTitleBarHeight),
-                                                           mp::TextHAlign::Center, mp::TextVAlign::Center);
+    mp::RefPtr<mp::Label> title =
+        mp::Label::createWithTTF(m_strTitle, kFont, kTextSize, mp::Size(kTextWidth, kTitleBarHeight),
+                                 mp::TextHAlign::Center, mp::TextVAlign::Center);
     title->setPosition(mp::Vec2(kListWidth / 2, kTitleBarHeight / 2));
     titleBar->addChild(title.get());
 
@@ -92,9 +93,9 @@ bool CPopupSelect::init() {
         row->setAnchorPoint(mp::Vec2(0, 1));
         row->setPosition(mp::Vec2(0, containerHeight - kRowHeight * static_cast<float>(i)));
         row->setTag(i);
-        mp::RefPtr<mp::Label> text = mp::Label::createWithTTF(m_vItems[static_cast<size_t>(i)], kFont, kTextSize,
-                                                              mp::Size(kTextWidth, kRowHeight), mp::TextHAlign::Center,
-                                                              mp::TextVAlign::Center);
+        mp::RefPtr<mp::Label> text =
+            mp::Label::createWithTTF(m_vItems[static_cast<size_t>(i)], kFont, kTextSize,
+                                     mp::Size(kTextWidth, kRowHeight), mp::TextHAlign::Center, mp::TextVAlign::Center);
         text->setColor(mp::Color3B{0, 0, 0});
         text->setPosition(mp::Vec2(kListWidth / 2, kRowHeight / 2));
         row->addChild(text.get());
@@ -153,10 +154,13 @@ void CPopupSelect::watchEnded(const mp::Touch& touch) {
     if (!m_bDragging) return;
     // This listener hears the end before the rows do: they take touches again only once the
     // dragging touch is over for them too (the next frame).
-    scheduleOnce(kRowsBackKey, [this](float) {
-        m_bDragging = false;
-        m_pItemMenu->setEnabled(true);
-    }, 0);
+    scheduleOnce(
+        kRowsBackKey,
+        [this](float) {
+            m_bDragging = false;
+            m_pItemMenu->setEnabled(true);
+        },
+        0);
 }
 
 void CPopupSelect::CallBackSelect(mp::MenuItem* sender) {

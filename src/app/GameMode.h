@@ -19,4 +19,6 @@ enum ENUM_CLIENT_GAME_MODE : int32_t {
 };
 
 // True for the modes that build a screen (2..10).
-constexpr bool IsBuildableGameMode(int mode) { return mode >= GAME_MODE_LOGIN && mode <= GAME_MODE_LOADING_INVITE_ACCEPT; }
+constexpr bool IsBuildableGameMode(int mode) {
+    return mode >= GAME_MODE_LOGIN && mode <= GAME_MODE_LOADING_INVITE_ACCEPT;
+}

@@ -8,8 +8,8 @@
 #pragma pack(push, 1)
 // 2002: the social server's answer to a heart generation request.
 struct _tagRetGenHeart {
-    int32_t m_nResult;     // 1 = success
-    int32_t m_nHeartCount; // the new count
+    int32_t m_nResult;      // 1 = success
+    int32_t m_nHeartCount;  // the new count
 };
 #pragma pack(pop)
 static_assert(sizeof(_tagRetGenHeart) == 8, "2002 body is 8 bytes");

@@ -25,12 +25,26 @@ static_assert(sizeof(InviteAnswerRequest) == 20, "10028 body is 20 bytes");
 
 std::vector<std::string> makeTableList() {
     std::vector<std::string> list = {
-        "InGame", "Ani/TimerAni", "InGame/InGame_Card", "InGame_Popup", "InGame_Result", "InGame_Roulette",
-        "image/number_popup", "InGame/Mission/Mission", "InGame/Mission/Mission_Ani",
-        "InGame/Ani/InGame_Ani_Warning", "InGame/Ani/InGame_Ani_Effect0", "InGame/Ani/InGame_Ani_Effect1",
-        "InGame/Ani/InGame_Ani_Kotori", "InGame/Ani/InGame_Ani_Red", "InGame/Ani/InGame_Ani_Blue",
-        "InGame/Ani/InGame_Ani_Grass", "InGame/Ani/InGame_Ani_B3Light", "InGame/Ani/InGame_Ani_3Light",
-        "InGame/Ani/InGame_Ani_4Light", "InGame/Ani/InGame_Ani_5Light",
+        "InGame",
+        "Ani/TimerAni",
+        "InGame/InGame_Card",
+        "InGame_Popup",
+        "InGame_Result",
+        "InGame_Roulette",
+        "image/number_popup",
+        "InGame/Mission/Mission",
+        "InGame/Mission/Mission_Ani",
+        "InGame/Ani/InGame_Ani_Warning",
+        "InGame/Ani/InGame_Ani_Effect0",
+        "InGame/Ani/InGame_Ani_Effect1",
+        "InGame/Ani/InGame_Ani_Kotori",
+        "InGame/Ani/InGame_Ani_Red",
+        "InGame/Ani/InGame_Ani_Blue",
+        "InGame/Ani/InGame_Ani_Grass",
+        "InGame/Ani/InGame_Ani_B3Light",
+        "InGame/Ani/InGame_Ani_3Light",
+        "InGame/Ani/InGame_Ani_4Light",
+        "InGame/Ani/InGame_Ani_5Light",
     };
     for (int i = 1; i <= 8; ++i) list.push_back("InGame/Ani/InGame_Ani_Go" + std::to_string(i));
     for (const char* name : {"InGame/Ani/InGame_Ani_Stop", "InGame/Ani/InGame_Ani_Nagari", "InGame/Ani/InGame_Effect",
@@ -44,12 +58,35 @@ std::vector<std::string> makeTableList() {
 
 const std::vector<std::string>& LobbyResourceList() {
     static const std::vector<std::string> list = {
-        "Badge", "MainMenu_Top", "MainMenu_Bottom", "MainMenu_Gift", "MainMenu_ChannelSelect", "MainMenu_Shop",
-        "MainMenu_Shop_Item1", "MainMenu_Shop_Item2", "MainMenu_Shop_Package", "timesale/timesale",
-        "MainMenu_Charge", "MainMenu_Ranking", "MainMenu_Option", "MainMenu_UserList", "MainMenu_Friend",
-        "MainMenu_LuckyDip", "MainMenu_Bag", "HomePage", "HomePage_Profile", "HomePage_Profile_Edit",
-        "HomePage_Photo", "HomePage_Board", "HomePage_Badge", "HomePage_Bank", "Popup_BonDisk",
-        "MainMenu_Roulette", "MainMenu_Roulette2", "lowHigh/lowHighPopup", "lowHigh/lowhigh",
+        "Badge",
+        "MainMenu_Top",
+        "MainMenu_Bottom",
+        "MainMenu_Gift",
+        "MainMenu_ChannelSelect",
+        "MainMenu_Shop",
+        "MainMenu_Shop_Item1",
+        "MainMenu_Shop_Item2",
+        "MainMenu_Shop_Package",
+        "timesale/timesale",
+        "MainMenu_Charge",
+        "MainMenu_Ranking",
+        "MainMenu_Option",
+        "MainMenu_UserList",
+        "MainMenu_Friend",
+        "MainMenu_LuckyDip",
+        "MainMenu_Bag",
+        "HomePage",
+        "HomePage_Profile",
+        "HomePage_Profile_Edit",
+        "HomePage_Photo",
+        "HomePage_Board",
+        "HomePage_Badge",
+        "HomePage_Bank",
+        "Popup_BonDisk",
+        "MainMenu_Roulette",
+        "MainMenu_Roulette2",
+        "lowHigh/lowHighPopup",
+        "lowHigh/lowhigh",
         "lowHigh/lowhighcards",
     };
     return list;
@@ -77,9 +114,7 @@ void RunLoadingCompletion(ENUM_CLIENT_GAME_MODE mode, CMainScene& scene) {
         case GAME_MODE_LOADING_LOBBY:
             scene.ChangeGameMode(g_STR_UserInRoom[0].money > 0 ? GAME_MODE_LOBBY : GAME_MODE_LOBBY_NO_MONEY);
             break;
-        case GAME_MODE_LOADING_QUICK_JOIN:
-            SendToGameServer(FN_CG_REQ_JOIN_ROOM, &ownId, sizeof ownId);
-            break;
+        case GAME_MODE_LOADING_QUICK_JOIN: SendToGameServer(FN_CG_REQ_JOIN_ROOM, &ownId, sizeof ownId); break;
         case GAME_MODE_LOADING_INVITE: {
             SendToGameServer(FN_CG_REQ_INVITE_GAME, &g_tInviteGame, sizeof g_tInviteGame);
             const int index = ChannelIndexOfID(g_tInviteGame.m_nChannel);

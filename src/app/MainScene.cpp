@@ -41,7 +41,8 @@ bool CMainScene::init() {
 
     CreateBusyIndicator();
 
-    schedule(kHeartTimerKey, [this](float dt) { HeartTimer(dt); }, HEART_TICK_SECONDS);
+    schedule(
+        kHeartTimerKey, [this](float dt) { HeartTimer(dt); }, HEART_TICK_SECONDS);
     scheduleUpdate();
     return true;
 }
@@ -55,8 +56,7 @@ void CMainScene::update(float) {
     PumpSocialSendQueue();
 
     // 3. The screen swap.
-    if (m_pCurLayer && m_pCurLayer->GetChangeGameMode() != GAME_MODE_NONE)
-        SwapScreen(m_pCurLayer->GetChangeGameMode());
+    if (m_pCurLayer && m_pCurLayer->GetChangeGameMode() != GAME_MODE_NONE) SwapScreen(m_pCurLayer->GetChangeGameMode());
 
     // 4. One received message per frame.
     NetworkUpdate();
@@ -90,7 +90,8 @@ void CMainScene::CloseSocialSocket(float) {
 }
 
 void CMainScene::RestartSocialIdleClose() {
-    scheduleOnce(kCloseSocialKey, [this](float dt) { CloseSocialSocket(dt); }, SOCIAL_IDLE_SECONDS);
+    scheduleOnce(
+        kCloseSocialKey, [this](float dt) { CloseSocialSocket(dt); }, SOCIAL_IDLE_SECONDS);
 }
 
 bool CMainScene::IsSocialIdleCloseArmed() const { return isScheduled(kCloseSocialKey); }
@@ -104,7 +105,8 @@ void CMainScene::GenHeartTimer(float dt) {
 }
 
 void CMainScene::ScheduleGenHeart(float delay) {
-    scheduleOnce(kGenHeartKey, [this](float dt) { GenHeartTimer(dt); }, delay);
+    scheduleOnce(
+        kGenHeartKey, [this](float dt) { GenHeartTimer(dt); }, delay);
 }
 
 void CMainScene::UnscheduleGenHeart() { unschedule(kGenHeartKey); }

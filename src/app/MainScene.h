@@ -85,7 +85,7 @@ public:
     void SetSocialSocket(CClientSocket* socket);
 
     mp::Size m_tWinSize;
-    CParentLayer* m_pCurLayer = nullptr;   // null only for the moment of a swap
+    CParentLayer* m_pCurLayer = nullptr;  // null only for the moment of a swap
     mp::Sprite* m_pLoadingSprite = nullptr;
     bool m_bFirstEnterLobby = false;
     bool m_bFirstLoginToday = false;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/core/Node.h"
+#include "engine/nodes/Sprite.h"
 
 void NodeChildrenClear(mp::Node* node) {
     if (!node) return;
@@ -25,7 +25,8 @@ mp::RefPtr<mp::Node> frameImage(const char* name) {
 }  // namespace
 
 mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
-                                                                       const char* disabled, MenuItemCallback callback) {
+                                                                       const char* disabled,
+                                                                       MenuItemCallback callback) {
     const mp::RefPtr<mp::Node> n = frameImage(normal), s = frameImage(selected), d = frameImage(disabled);
     return mp::MenuItemSprite::create(n.get(), s.get(), d.get(), std::move(callback));
 }

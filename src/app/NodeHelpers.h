@@ -4,7 +4,6 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
-
 #include "engine/nodes/MenuItem.h"
 
 namespace mp {

@@ -8,15 +8,15 @@
 // int32 fields stay aligned wherever the record is kept.
 #pragma pack(push, 4)
 struct _STR_Option {
-    int32_t m_nLastChannel;        // channel index 0..7 of the last channel joined
-    int32_t m_nSwitch5;            // fifth switch of the settings page; kept, read by nobody
-    int32_t m_nSound;              // background music and table effects
-    int32_t m_nVoice;              // table voice and high-low sounds
-    int32_t m_nVibration;          // vibration on critical card landings
-    char m_szLastLoginDate[16];    // "%Y%m%d" of the last log-in day
-    char m_szSmsName[32];          // SMS invitation sender name; empty: the nickname
-    int32_t m_nReviewDone;         // 1 once the store review was followed
-    int32_t m_nEmoticonSet;        // equipped emoticon set
+    int32_t m_nLastChannel;      // channel index 0..7 of the last channel joined
+    int32_t m_nSwitch5;          // fifth switch of the settings page; kept, read by nobody
+    int32_t m_nSound;            // background music and table effects
+    int32_t m_nVoice;            // table voice and high-low sounds
+    int32_t m_nVibration;        // vibration on critical card landings
+    char m_szLastLoginDate[16];  // "%Y%m%d" of the last log-in day
+    char m_szSmsName[32];        // SMS invitation sender name; empty: the nickname
+    int32_t m_nReviewDone;       // 1 once the store review was followed
+    int32_t m_nEmoticonSet;      // equipped emoticon set
 };
 #pragma pack(pop)
 static_assert(sizeof(_STR_Option) == 76, "the options record is 76 bytes on the wire");

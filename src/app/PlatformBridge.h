@@ -38,10 +38,10 @@ public:
     virtual bool UTF8ToEUCKR(std::string_view utf8, std::string& out) = 0;
 
     // Links and other apps.
-    virtual void appUpdate() = 0;                       // the app's store page
-    virtual void openURL(const std::string& url) = 0;   // a web page outside the app
-    virtual void sendEMail() = 0;                       // mail app addressed to customer service
-    virtual void openTNK() = 0;                         // the advertising offer wall
+    virtual void appUpdate() = 0;                      // the app's store page
+    virtual void openURL(const std::string& url) = 0;  // a web page outside the app
+    virtual void sendEMail() = 0;                      // mail app addressed to customer service
+    virtual void openTNK() = 0;                        // the advertising offer wall
 
     // Pictures: take or pick a photo; the answer arrives through the picture entry point with
     // the same completion handle.

@@ -8,12 +8,12 @@ class Texture;
 }
 
 struct _STR_UserInRoom {
-    int64_t userId = 0;               // 0 when the seat is empty
-    char nickname[60] = {};           // UTF-8
+    int64_t userId = 0;      // 0 when the seat is empty
+    char nickname[60] = {};  // UTF-8
     char photoUrl[256] = {};
-    int64_t money = 0;                // 냥
-    uint8_t status = 1;               // 1 left / never seated, 2 seated, 3 playing
-    mp::Texture* photoTexture[3] = {};// profile photos 1..3 once downloaded (the texture cache owns them)
+    int64_t money = 0;                  // 냥
+    uint8_t status = 1;                 // 1 left / never seated, 2 seated, 3 playing
+    mp::Texture* photoTexture[3] = {};  // profile photos 1..3 once downloaded (the texture cache owns them)
 };
 
 extern _STR_UserInRoom g_STR_UserInRoom[2];

@@ -2,8 +2,8 @@
 
 #include "account/UserRecord.h"
 #include "app/MainScene.h"
-#include "net/NetGlobals.h"
 #include "net/MessageCatalogue.h"
+#include "net/NetGlobals.h"
 #include "net/Packet.h"
 
 int SendToGameServer(_TPacket& packet) {

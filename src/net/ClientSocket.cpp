@@ -36,8 +36,8 @@ thread_local std::shared_ptr<CClientSocket::ReceiveSession> CClientSocket::t_pCu
 
 namespace {
 
-constexpr int kReceiveWaitMs = 100;          // bound of one wait for readability
-constexpr int kSendStallMs = 1000;           // longest wait for room to finish a started frame
+constexpr int kReceiveWaitMs = 100;  // bound of one wait for readability
+constexpr int kSendStallMs = 1000;   // longest wait for room to finish a started frame
 constexpr auto kThreadEndWait = std::chrono::seconds(2);
 
 // Writes the whole frame. A frame the kernel takes only in part is finished while the
@@ -55,8 +55,8 @@ int SendWholeFrame(int descriptor, const uint8_t* data, size_t length) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && sent > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p{descriptor, POLLOUT, 0};
             if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0) continue;
         }
@@ -64,8 +64,7 @@ int SendWholeFrame(int descriptor, const uint8_t* data, size_t length) {
     }
     if (sent == length) return static_cast<int>(sent);
     if (sent > 0) {
-        mp::log("CClientSocket: a frame went out cut short (%zu of %zu bytes); closing the connection",
-                sent, length);
+        mp::log("CClientSocket: a frame went out cut short (%zu of %zu bytes); closing the connection", sent, length);
         ::shutdown(descriptor, SHUT_RDWR);
     }
     return -1;
@@ -174,8 +173,7 @@ int CClientSocket::Open() {
     address.sin_port = htons(static_cast<uint16_t>(m_nPort));
 
     const int flags = ::fcntl(descriptor, F_GETFL, 0);
-    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0)
-        return fail("non-blocking mode", errno);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) return fail("non-blocking mode", errno);
 
     // Not waited for: a connection that fails shows up on the receive thread as a receive
     // error and ends the connection there.
@@ -302,8 +300,8 @@ int CClientSocket::Send(_TPacket* packet, int len) {
     if (packet == nullptr || len <= 0 || GetState() != STATE_CONNECTED) return 0;
     if (static_cast<uint64_t>(len) != packet->GetFrameLength() ||
         (packet->m_nBodySize > 0 && packet->m_pBody == nullptr)) {
-        mp::log("CClientSocket::Send: message %d refused: length %d for a frame of %llu bytes",
-                packet->m_nMsgID, len, static_cast<unsigned long long>(packet->GetFrameLength()));
+        mp::log("CClientSocket::Send: message %d refused: length %d for a frame of %llu bytes", packet->m_nMsgID, len,
+                static_cast<unsigned long long>(packet->GetFrameLength()));
         return -1;
     }
     const std::vector<uint8_t> frame = packet->ToFrame();  // built before any lock is taken
@@ -342,8 +340,8 @@ void CClientSocket::Worker() {
             }
             if (received == 0) break;  // the server closed the connection
             if (frames.commit(static_cast<size_t>(received), deliver) == FrameCutter::Result::TooLong) {
-                mp::log("CClientSocket: %s:%d announced a frame longer than %zu bytes; closing",
-                        session->host, session->port, frames.maxFrameLength());
+                mp::log("CClientSocket: %s:%d announced a frame longer than %zu bytes; closing", session->host,
+                        session->port, frames.maxFrameLength());
                 error = EMSGSIZE;
                 break;
             }

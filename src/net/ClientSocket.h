@@ -97,9 +97,9 @@ private:
     // The session of the receive thread running on the calling thread (set before Worker).
     static thread_local std::shared_ptr<ReceiveSession> t_pCurrentSession;
 
-    mutable std::mutex m_mutex;                 // guards state, descriptor and the session
-    std::condition_variable m_condThreadEnd;    // signalled when a receive thread ends
-    std::thread m_thread;                       // not joinable when no thread was started
+    mutable std::mutex m_mutex;               // guards state, descriptor and the session
+    std::condition_variable m_condThreadEnd;  // signalled when a receive thread ends
+    std::thread m_thread;                     // not joinable when no thread was started
     int m_nSocket = -1;
     int m_nState = STATE_CLOSED;
     int m_nSocketBufferSize = DEFAULT_BUFFER_SIZE;

@@ -17,8 +17,8 @@ std::optional<std::string> ConvertCodePage(const char* from, const char* to, std
         char* dst = buffer;
         size_t dstLeft = sizeof buffer;
         // A null source flushes the converter's shift state at the end.
-        const size_t rc = srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft)
-                                      : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        const size_t rc =
+            srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft) : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
         result.append(buffer, sizeof buffer - dstLeft);
         if (rc != static_cast<size_t>(-1)) {
             if (srcLeft == 0) break;

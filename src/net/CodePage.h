@@ -15,5 +15,4 @@ enum class InvalidBytes {
 
 // nullopt when iconv does not know the code pages, or (Refuse) when `in` is not a text it
 // can convert whole.
-std::optional<std::string> ConvertCodePage(const char* from, const char* to, std::string_view in,
-                                           InvalidBytes invalid);
+std::optional<std::string> ConvertCodePage(const char* from, const char* to, std::string_view in, InvalidBytes invalid);

@@ -15,9 +15,7 @@ void _TPacket::SetBody(const void* data, uint32_t size) {
     m_nBodySize = size;
 }
 
-void _TPacket::WriteHeader(uint8_t* out) const {
-    std::memcpy(out, this, PACKET_HEADER_SIZE);
-}
+void _TPacket::WriteHeader(uint8_t* out) const { std::memcpy(out, this, PACKET_HEADER_SIZE); }
 
 std::vector<uint8_t> _TPacket::ToFrame() const {
     std::vector<uint8_t> frame(GetFrameLength());
@@ -45,8 +43,8 @@ std::unique_ptr<_TPacket> _TPacket::FromFrame(const void* frame, size_t length) 
     std::memcpy(&packet->m_nMsgID, bytes + 8, 4);
     std::memcpy(&packet->m_nReserved, bytes + 12, 4);
     if (packet->GetFrameLength() != length) {
-        mp::log("_TPacket: message %d states body length %u but the frame has %zu bytes; dropped",
-                packet->m_nMsgID, packet->m_nBodySize, length);
+        mp::log("_TPacket: message %d states body length %u but the frame has %zu bytes; dropped", packet->m_nMsgID,
+                packet->m_nBodySize, length);
         return nullptr;
     }
     const uint32_t bodySize = packet->m_nBodySize;

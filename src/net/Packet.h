@@ -22,8 +22,7 @@ constexpr uint32_t PACKET_MAX_BODY_LENGTH = PACKET_MAX_FRAME_LENGTH - PACKET_HEA
 
 struct _TPacket {
     uint32_t m_nBodySize = 0;
-    uint8_t m_byKind[4] = {PACKET_KIND_BYTES[0], PACKET_KIND_BYTES[1], PACKET_KIND_BYTES[2],
-                           PACKET_KIND_BYTES[3]};
+    uint8_t m_byKind[4] = {PACKET_KIND_BYTES[0], PACKET_KIND_BYTES[1], PACKET_KIND_BYTES[2], PACKET_KIND_BYTES[3]};
     int32_t m_nMsgID = 0;
     int32_t m_nReserved = 0;
     char* m_pBody = nullptr;  // owned; null when the body is empty

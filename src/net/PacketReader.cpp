@@ -11,8 +11,8 @@ PacketReader::PacketReader(int32_t msgId, const void* body, size_t size)
 bool PacketReader::need(size_t size, const char* what) {
     if (m_bFailed) return false;
     if (size <= m_nSize - m_nOffset) return true;
-    mp::log("message %d refused: %s of %zu bytes at offset %zu, the body has %zu", m_nMsgID, what,
-            size, m_nOffset, m_nSize);
+    mp::log("message %d refused: %s of %zu bytes at offset %zu, the body has %zu", m_nMsgID, what, size, m_nOffset,
+            m_nSize);
     m_bFailed = true;
     return false;
 }
@@ -49,19 +49,16 @@ bool PacketReader::readText(size_t fieldSize, std::string& out) {
 bool PacketReader::readCount(int32_t& count, size_t entrySize, size_t maxEntries) {
     int32_t value = 0;
     if (!readInt32(value)) return false;
-    if (value < 0) {
-        return refuse("negative list count");
-    }
+    if (value < 0) { return refuse("negative list count"); }
     const auto n = static_cast<size_t>(value);
     if (n > maxEntries) {
-        mp::log("message %d refused: list count %d beyond the list's %zu entries", m_nMsgID, value,
-                maxEntries);
+        mp::log("message %d refused: list count %d beyond the list's %zu entries", m_nMsgID, value, maxEntries);
         m_bFailed = true;
         return false;
     }
     if (entrySize > 0 && n > (m_nSize - m_nOffset) / entrySize) {
-        mp::log("message %d refused: list count %d of %zu-byte entries at offset %zu, the body has %zu",
-                m_nMsgID, value, entrySize, m_nOffset, m_nSize);
+        mp::log("message %d refused: list count %d of %zu-byte entries at offset %zu, the body has %zu", m_nMsgID,
+                value, entrySize, m_nOffset, m_nSize);
         m_bFailed = true;
         return false;
     }

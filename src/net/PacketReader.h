@@ -55,8 +55,7 @@ public:
     // A 32-bit list count, checked before any entry is read: not negative, at most
     // `maxEntries` (the capacity of the list the handler fills), and no more entries of
     // `entrySize` bytes than the rest of the body holds.
-    bool readCount(int32_t& count, size_t entrySize,
-                   size_t maxEntries = std::numeric_limits<size_t>::max());
+    bool readCount(int32_t& count, size_t entrySize, size_t maxEntries = std::numeric_limits<size_t>::max());
 
     // A 32-bit count followed by that many packed entries.
     template <class Entry>

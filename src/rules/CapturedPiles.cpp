@@ -1,68 +1,68 @@
 #include "rules/CapturedPiles.h"
 
 void CapturedPiles::clear() {
-  for (auto& row : rows) {
-    for (auto& slot : row) slot = CARD_NONE;
-  }
+    for (auto& row : rows) {
+        for (auto& slot : row) slot = CARD_NONE;
+    }
 }
 
 int CapturedPiles::depth(int row) const {
-  for (int i = 0; i < kCapturedRowSize; ++i) {
-    if (rows[row][i] == CARD_NONE) return i;
-  }
-  return kCapturedRowSize;
+    for (int i = 0; i < kCapturedRowSize; ++i) {
+        if (rows[row][i] == CARD_NONE) return i;
+    }
+    return kCapturedRowSize;
 }
 
 int CapturedPiles::piCount() const {
-  int total = 0;
-  const int n = depth(ROW_PI);
-  for (int i = 0; i < n; ++i) total += piWorth(rows[ROW_PI][i]);
-  return total;
+    int total = 0;
+    const int n = depth(ROW_PI);
+    for (int i = 0; i < n; ++i) total += piWorth(rows[ROW_PI][i]);
+    return total;
 }
 
 bool CapturedPiles::rowContains(int row, CardId card) const {
-  const int n = depth(row);
-  for (int i = 0; i < n; ++i) {
-    if (rows[row][i] == card) return true;
-  }
-  return false;
+    const int n = depth(row);
+    for (int i = 0; i < n; ++i) {
+        if (rows[row][i] == card) return true;
+    }
+    return false;
 }
 
 bool CapturedPiles::contains(CardId card) const {
-  for (int row = 0; row < kCapturedRows; ++row) {
-    if (rowContains(row, card)) return true;
-  }
-  return false;
+    for (int row = 0; row < kCapturedRows; ++row) {
+        if (rowContains(row, card)) return true;
+    }
+    return false;
 }
 
 bool CapturedPiles::appendToRow(int row, CardId card) {
-  const int n = depth(row);
-  if (n >= kCapturedRowSize) return false;
-  rows[row][n] = card;
-  return true;
+    const int n = depth(row);
+    if (n >= kCapturedRowSize) return false;
+    rows[row][n] = card;
+    return true;
 }
 
 bool CapturedPiles::add(CardId card) { return appendToRow(capturedRowOf(card), card); }
 
 bool CapturedPiles::removeFromRow(int row, CardId card) {
-  const int n = depth(row);
-  for (int i = 0; i < n; ++i) {
-    if (rows[row][i] != card) continue;
-    for (int j = i; j + 1 < kCapturedRowSize; ++j) rows[row][j] = rows[row][j + 1];
-    rows[row][kCapturedRowSize - 1] = CARD_NONE;
-    return true;
-  }
-  return false;
+    const int n = depth(row);
+    for (int i = 0; i < n; ++i) {
+        if (rows[row][i] != card) continue;
+        for (int j = i; j + 1 < kCapturedRowSize; ++j) rows[row][j] = rows[row][j + 1];
+        rows[row][kCapturedRowSize - 1] = CARD_NONE;
+        return true;
+    }
+    return false;
 }
 
 bool CapturedPiles::moveSeptemberAnimalToPi() {
-  if (depth(ROW_PI) >= kCapturedRowSize) return false;
-  if (!removeFromRow(ROW_ANIMAL, CARD_SEPTEMBER_ANIMAL)) return false;
-  return appendToRow(ROW_PI, CARD_SEPTEMBER_ANIMAL);
+    if (depth(ROW_PI) >= kCapturedRowSize) return false;
+    if (!removeFromRow(ROW_ANIMAL, CARD_SEPTEMBER_ANIMAL)) return false;
+    return appendToRow(ROW_PI, CARD_SEPTEMBER_ANIMAL);
 }
 
 int checkCardOwn(const CapturedPiles& mine, const CapturedPiles& yours, CardId card) {
-  if (mine.contains(card)) return 0;
-  if (yours.contains(card)) return 1;
-  return -1;
+    if (mine.contains(card)) return 0;
+    if (yours.contains(card)) return 1;
+    return -1;
 }

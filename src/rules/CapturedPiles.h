@@ -11,28 +11,28 @@ constexpr int ROW_RIBBON = 2;
 constexpr int ROW_PI = 3;
 
 struct CapturedPiles {
-  CardId rows[kCapturedRows][kCapturedRowSize];
+    CardId rows[kCapturedRows][kCapturedRowSize];
 
-  CapturedPiles() { clear(); }
-  void clear();
+    CapturedPiles() { clear(); }
+    void clear();
 
-  // Number of cards in the row: the index of its first -1, 28 for a full row.
-  int depth(int row) const;
-  // Sum of piWorth over the pi row.
-  int piCount() const;
-  bool contains(CardId card) const;
-  bool rowContains(int row, CardId card) const;
+    // Number of cards in the row: the index of its first -1, 28 for a full row.
+    int depth(int row) const;
+    // Sum of piWorth over the pi row.
+    int piCount() const;
+    bool contains(CardId card) const;
+    bool rowContains(int row, CardId card) const;
 
-  // Sorts the card into its row (lights, animals, ribbons, else pi) and appends it.
-  // Returns false, storing nothing, when the row is full.
-  bool add(CardId card);
-  // Appends to a given row; false when full.
-  bool appendToRow(int row, CardId card);
-  // Removes the card from the row, closing the gap; false when it is not there.
-  bool removeFromRow(int row, CardId card);
-  // The double-pi choice: the September animal leaves the animal row for the pi
-  // row. False when it is not among the animals.
-  bool moveSeptemberAnimalToPi();
+    // Sorts the card into its row (lights, animals, ribbons, else pi) and appends it.
+    // Returns false, storing nothing, when the row is full.
+    bool add(CardId card);
+    // Appends to a given row; false when full.
+    bool appendToRow(int row, CardId card);
+    // Removes the card from the row, closing the gap; false when it is not there.
+    bool removeFromRow(int row, CardId card);
+    // The double-pi choice: the September animal leaves the animal row for the pi
+    // row. False when it is not among the animals.
+    bool moveSeptemberAnimalToPi();
 };
 
 // Who holds the card: 0 the local player's piles, 1 the opponent's, -1 neither.

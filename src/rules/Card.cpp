@@ -12,10 +12,10 @@ const int32_t g_nChoDan[3] = {13, 17, 25};
 namespace {
 template <int N>
 int listed(const int32_t (&table)[N], int32_t value) {
-  for (int32_t entry : table) {
-    if (entry == value) return 1;
-  }
-  return 0;
+    for (int32_t entry : table) {
+        if (entry == value) return 1;
+    }
+    return 0;
 }
 }  // namespace
 
@@ -25,17 +25,17 @@ int checkFlag(uint8_t card) { return listed(g_nFlag, card); }
 bool isSSangPi(CardId card) { return listed(g_nSSangPi, card) != 0; }
 
 int piWorth(CardId card) {
-  if (card == CARD_BONUS_THREE) return 3;
-  if (card == CARD_BONUS_TWO_A || card == CARD_BONUS_TWO_B || isSSangPi(card)) return 2;
-  return 1;
+    if (card == CARD_BONUS_THREE) return 3;
+    if (card == CARD_BONUS_TWO_A || card == CARD_BONUS_TWO_B || isSSangPi(card)) return 2;
+    return 1;
 }
 
 int capturedRowOf(CardId card) {
-  const auto byte = static_cast<uint8_t>(card);
-  if (checkGwang(byte)) return 0;
-  if (checkAnimal(byte)) return 1;
-  if (checkFlag(byte)) return 2;
-  return 3;
+    const auto byte = static_cast<uint8_t>(card);
+    if (checkGwang(byte)) return 0;
+    if (checkAnimal(byte)) return 1;
+    if (checkFlag(byte)) return 2;
+    return 3;
 }
 
 bool isGroupMember(const int32_t (&group)[3], CardId card) { return listed(group, card) != 0; }

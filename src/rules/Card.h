@@ -4,17 +4,17 @@
 
 using CardId = int32_t;
 
-constexpr CardId CARD_NONE = -1;          // empty slot / end of a list
-constexpr CardId CARD_BONUS_THREE = 48;   // bonus card worth three pi
-constexpr CardId CARD_BONUS_TWO_A = 49;   // bonus cards worth two pi
+constexpr CardId CARD_NONE = -1;         // empty slot / end of a list
+constexpr CardId CARD_BONUS_THREE = 48;  // bonus card worth three pi
+constexpr CardId CARD_BONUS_TWO_A = 49;  // bonus cards worth two pi
 constexpr CardId CARD_BONUS_TWO_B = 50;
-constexpr CardId DUMMY_CARD = 53;         // held after a bomb; matches nothing
-constexpr CardId FACE_DOWN_CARD = 54;     // image of a card seen from the back
+constexpr CardId DUMMY_CARD = 53;      // held after a bomb; matches nothing
+constexpr CardId FACE_DOWN_CARD = 54;  // image of a card seen from the back
 constexpr CardId CARD_SEPTEMBER_ANIMAL = 32;
 constexpr CardId CARD_RAIN_LIGHT = 44;
 
 constexpr int kRegularCardCount = 48;
-constexpr int kDeckCardCount = 51;        // 0..50: the regular cards and the three bonus cards
+constexpr int kDeckCardCount = 51;  // 0..50: the regular cards and the three bonus cards
 constexpr int kMonthCount = 12;
 
 extern const int32_t g_nGwang[5];

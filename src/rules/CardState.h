@@ -10,95 +10,95 @@
 
 constexpr int kHandSize = 10;
 constexpr int kFieldPositions = 12;
-constexpr int kFieldSlots = 7;          // six cards at most; the seventh slot stays -1
+constexpr int kFieldSlots = 7;  // six cards at most; the seventh slot stays -1
 constexpr int kFieldCardsPerPosition = 6;
 constexpr int64_t COMPUTER_USER_ID = -6573;
 constexpr const char* COMPUTER_NICKNAME = "혼자하기";
 
 struct GameCardState {
-  // Seats: user id (0 = empty) and money in 냥.
-  int64_t seatUserId[2] = {0, 0};
-  int64_t seatMoney[2] = {0, 0};
+    // Seats: user id (0 = empty) and money in 냥.
+    int64_t seatUserId[2] = {0, 0};
+    int64_t seatMoney[2] = {0, 0};
 
-  CardId m_nMyHandCard[kHandSize];
-  int32_t m_nYourHandCount = 0;
-  CardId m_nYourHandCard[kHandSize];      // known only in single mode
-  CardId m_nBadakCard[kFieldPositions][kFieldSlots];
-  CapturedPiles m_nMyBadakCard;
-  CapturedPiles m_nYourBadakCard;
-  std::vector<CardId> m_vDeck;             // single mode only; draws take the last element
+    CardId m_nMyHandCard[kHandSize];
+    int32_t m_nYourHandCount = 0;
+    CardId m_nYourHandCard[kHandSize];  // known only in single mode
+    CardId m_nBadakCard[kFieldPositions][kFieldSlots];
+    CapturedPiles m_nMyBadakCard;
+    CapturedPiles m_nYourBadakCard;
+    std::vector<CardId> m_vDeck;  // single mode only; draws take the last element
 
-  int64_t m_nFirstUserId = 0;
-  int64_t m_nTurnUserId = 0;
+    int64_t m_nFirstUserId = 0;
+    int64_t m_nTurnUserId = 0;
 
-  // Per-game counters.
-  int32_t m_nGoCount[2] = {0, 0};
-  uint8_t m_nShakeCount[2] = {0, 0};       // shakes plus three-card bombs
-  int32_t m_nBbuckCount[2] = {0, 0};
-  int32_t m_nLastScore[2] = {0, 0};
-  bool m_bNineAsked = false;               // asked this game, of either side
-  bool m_bNineAnswered = false;            // answered this game
-  uint8_t m_nPushMulti = 1;
-  uint8_t m_nMissionMulti = 1;
-  int32_t m_nMissionState[2] = {MISSION_OPEN, MISSION_OPEN};
+    // Per-game counters.
+    int32_t m_nGoCount[2] = {0, 0};
+    uint8_t m_nShakeCount[2] = {0, 0};  // shakes plus three-card bombs
+    int32_t m_nBbuckCount[2] = {0, 0};
+    int32_t m_nLastScore[2] = {0, 0};
+    bool m_bNineAsked = false;     // asked this game, of either side
+    bool m_bNineAnswered = false;  // answered this game
+    uint8_t m_nPushMulti = 1;
+    uint8_t m_nMissionMulti = 1;
+    int32_t m_nMissionState[2] = {MISSION_OPEN, MISSION_OPEN};
 
-  // Shake bookkeeping: the shaker, the three cards shown and the card to play after.
-  int64_t m_nShakeUserId = 0;
-  CardId m_nShakeCards[3] = {CARD_NONE, CARD_NONE, CARD_NONE};
-  CardId m_nShakePlayCard = CARD_NONE;
-  bool m_bShakeAniPending = false;
+    // Shake bookkeeping: the shaker, the three cards shown and the card to play after.
+    int64_t m_nShakeUserId = 0;
+    CardId m_nShakeCards[3] = {CARD_NONE, CARD_NONE, CARD_NONE};
+    CardId m_nShakePlayCard = CARD_NONE;
+    bool m_bShakeAniPending = false;
 
-  // The local player's special plays this game (the game report counts them).
-  int32_t m_nMyJjokCount = 0;
-  int32_t m_nMyBbuckCount = 0;
-  int32_t m_nMyTtadakCount = 0;
-  int32_t m_nMySweepCount = 0;
-  uint8_t m_nMyBbuckMonths[kMonthCount] = {};  // 1 for a month in which the local player made a ppuk
+    // The local player's special plays this game (the game report counts them).
+    int32_t m_nMyJjokCount = 0;
+    int32_t m_nMyBbuckCount = 0;
+    int32_t m_nMyTtadakCount = 0;
+    int32_t m_nMySweepCount = 0;
+    uint8_t m_nMyBbuckMonths[kMonthCount] = {};  // 1 for a month in which the local player made a ppuk
 
-  // Pi stolen by a play whose capture waits for a same-card choice.
-  int32_t m_nPendingStolenPi[10];
-  int64_t m_nPendingStealUserId = 0;
+    // Pi stolen by a play whose capture waits for a same-card choice.
+    int32_t m_nPendingStolenPi[10];
+    int64_t m_nPendingStealUserId = 0;
 
-  GameCardState();
-  // Everything a new game starts from: hands, field, piles and deck empty, counters
-  // cleared. Seats, the leader and the push multiplier are kept.
-  void resetForNewGame();
+    GameCardState();
+    // Everything a new game starts from: hands, field, piles and deck empty, counters
+    // cleared. Seats, the leader and the push multiplier are kept.
+    void resetForNewGame();
 
-  // 0 for the local seat, 1 for the other seat, -1 for an id that names neither.
-  int seatOf(int64_t userId) const;
-  CapturedPiles& pilesOf(int seat) { return seat == 0 ? m_nMyBadakCard : m_nYourBadakCard; }
-  const CapturedPiles& pilesOf(int seat) const { return seat == 0 ? m_nMyBadakCard : m_nYourBadakCard; }
-  CardId* handOf(int seat) { return seat == 0 ? m_nMyHandCard : m_nYourHandCard; }
-  const CardId* handOf(int seat) const { return seat == 0 ? m_nMyHandCard : m_nYourHandCard; }
-  // Cards (dummy cards included) in the seat's hand array.
-  int handCardCount(int seat) const;
-  // The scoring context of the current game.
-  ScoreContext scoreContext() const;
+    // 0 for the local seat, 1 for the other seat, -1 for an id that names neither.
+    int seatOf(int64_t userId) const;
+    CapturedPiles& pilesOf(int seat) { return seat == 0 ? m_nMyBadakCard : m_nYourBadakCard; }
+    const CapturedPiles& pilesOf(int seat) const { return seat == 0 ? m_nMyBadakCard : m_nYourBadakCard; }
+    CardId* handOf(int seat) { return seat == 0 ? m_nMyHandCard : m_nYourHandCard; }
+    const CardId* handOf(int seat) const { return seat == 0 ? m_nMyHandCard : m_nYourHandCard; }
+    // Cards (dummy cards included) in the seat's hand array.
+    int handCardCount(int seat) const;
+    // The scoring context of the current game.
+    ScoreContext scoreContext() const;
 
-  // Field look-ups.
-  int checkUserToBadak(CardId card) const;   // position whose slot 0 has the month, or -1
-  int checkBadakDepth(int position) const;   // cards at the position (0..6); 0 for -1
-  int checkBadakEmptyPos() const;            // first free position, or -1
-  int fieldCardCount() const;
-  int findOnField(CardId card, int* slot = nullptr) const;  // position holding the card, or -1
-  // Captured-row depths (0..28) of the local and the other seat.
-  int checkMyBadakDepth(int kind) const { return m_nMyBadakCard.depth(kind); }
-  int checkYourBadakDepth(int kind) const { return m_nYourBadakCard.depth(kind); }
-  int checkCardOwn(CardId card) const { return ::checkCardOwn(m_nMyBadakCard, m_nYourBadakCard, card); }
+    // Field look-ups.
+    int checkUserToBadak(CardId card) const;  // position whose slot 0 has the month, or -1
+    int checkBadakDepth(int position) const;  // cards at the position (0..6); 0 for -1
+    int checkBadakEmptyPos() const;           // first free position, or -1
+    int fieldCardCount() const;
+    int findOnField(CardId card, int* slot = nullptr) const;  // position holding the card, or -1
+    // Captured-row depths (0..28) of the local and the other seat.
+    int checkMyBadakDepth(int kind) const { return m_nMyBadakCard.depth(kind); }
+    int checkYourBadakDepth(int kind) const { return m_nYourBadakCard.depth(kind); }
+    int checkCardOwn(CardId card) const { return ::checkCardOwn(m_nMyBadakCard, m_nYourBadakCard, card); }
 
-  // Layout: close the gaps inside every field position (order kept).
-  void arrangeBadak();
-  // Close the gaps in the local hand (order kept).
-  void arrangeMyHand();
-  // Regroup the dealt field so that cards of one month share a position.
-  void checkOverlap();
+    // Layout: close the gaps inside every field position (order kept).
+    void arrangeBadak();
+    // Close the gaps in the local hand (order kept).
+    void arrangeMyHand();
+    // Regroup the dealt field so that cards of one month share a position.
+    void checkOverlap();
 
-  // Hand marks of the local hand.
-  bool checkFirst(CardId card) const;
-  bool checkFixed(CardId card) const { return !checkFirst(card); }
-  bool check2Card(CardId card) const;
-  bool check3Card(CardId card) const;
-  bool checkAble(CardId card) const;
-  bool checkBadak2Card(CardId card) const;
-  int myHandCountOfMonth(int month) const;
+    // Hand marks of the local hand.
+    bool checkFirst(CardId card) const;
+    bool checkFixed(CardId card) const { return !checkFirst(card); }
+    bool check2Card(CardId card) const;
+    bool check3Card(CardId card) const;
+    bool checkAble(CardId card) const;
+    bool checkBadak2Card(CardId card) const;
+    int myHandCountOfMonth(int month) const;
 };

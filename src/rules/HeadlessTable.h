@@ -15,120 +15,120 @@
 #include "rules/SingleModeEngine.h"
 
 class ILocalPlayerPolicy {
- public:
-  virtual ~ILocalPlayerPolicy() = default;
-  virtual int firstTurnPick(const GameCardState&) { return 0; }
-  // The card to play from the local hand.
-  virtual CardId chooseCard(const GameCardState& state) = 0;
-  virtual bool shake(const GameCardState&, const int32_t (&)[3]) { return true; }
-  virtual bool playOnWithPresident(const GameCardState&) { return true; }
-  virtual bool moveSeptemberAnimal(const GameCardState&) { return true; }
-  virtual bool go(const GameCardState&) { return false; }
-  // 0 or 1: which of the two same-month field cards to take.
-  virtual int sameCardPick(const GameCardState&, const int32_t (&)[2]) { return 0; }
+public:
+    virtual ~ILocalPlayerPolicy() = default;
+    virtual int firstTurnPick(const GameCardState&) { return 0; }
+    // The card to play from the local hand.
+    virtual CardId chooseCard(const GameCardState& state) = 0;
+    virtual bool shake(const GameCardState&, const int32_t (&)[3]) { return true; }
+    virtual bool playOnWithPresident(const GameCardState&) { return true; }
+    virtual bool moveSeptemberAnimal(const GameCardState&) { return true; }
+    virtual bool go(const GameCardState&) { return false; }
+    // 0 or 1: which of the two same-month field cards to take.
+    virtual int sameCardPick(const GameCardState&, const int32_t (&)[2]) { return 0; }
 };
 
 // The computer's choices: the first card in slot order, always shake, play on,
 // move the September animal, stop, take the first field card.
 class CComputerStylePolicy : public ILocalPlayerPolicy {
- public:
-  CardId chooseCard(const GameCardState& state) override;
+public:
+    CardId chooseCard(const GameCardState& state) override;
 };
 
 enum class GameEnd { Running, Stop, Nagari };
 
 struct GameOutcome {
-  GameEnd end = GameEnd::Running;
-  int winner = -1;                // seat, for a stop
-  bool presidentWin = false;
-  bool threeBbuckWin = false;
-  int32_t points = 0;             // the winner's points (7 for a president or three-ppuk win)
-  uint32_t multiplier = 0;
-  int64_t moneyChange[2] = {0, 0};  // money won (+) and lost (-) by each seat
-  int plays = 0;                  // play records handled
-  std::vector<std::string> problems;  // broken invariants; empty in a sound game
+    GameEnd end = GameEnd::Running;
+    int winner = -1;  // seat, for a stop
+    bool presidentWin = false;
+    bool threeBbuckWin = false;
+    int32_t points = 0;  // the winner's points (7 for a president or three-ppuk win)
+    uint32_t multiplier = 0;
+    int64_t moneyChange[2] = {0, 0};    // money won (+) and lost (-) by each seat
+    int plays = 0;                      // play records handled
+    std::vector<std::string> problems;  // broken invariants; empty in a sound game
 };
 
 class CHeadlessTable : public ISingleModeSink {
- public:
-  // localMoney: the local player's money; stake: the channel stake in 냥.
-  CHeadlessTable(IRandomSource& random, CSingleModeEngine::Clock clock, int64_t localUserId, int64_t localMoney,
-                 int64_t stake, ILocalPlayerPolicy* localPolicy = nullptr);
+public:
+    // localMoney: the local player's money; stake: the channel stake in 냥.
+    CHeadlessTable(IRandomSource& random, CSingleModeEngine::Clock clock, int64_t localUserId, int64_t localMoney,
+                   int64_t stake, ILocalPlayerPolicy* localPolicy = nullptr);
 
-  // Deals and plays one whole game; the next call plays the following game at the
-  // same table (the winner leads).
-  GameOutcome playGame();
+    // Deals and plays one whole game; the next call plays the following game at the
+    // same table (the winner leads).
+    GameOutcome playGame();
 
-  GameCardState& state() { return m_state; }
-  CSingleModeEngine& engine() { return m_engine; }
-  // Writes one line per record handled (for following a game by hand); null for none.
-  void setTrace(void (*trace)(const std::string& line)) { m_trace = trace; }
+    GameCardState& state() { return m_state; }
+    CSingleModeEngine& engine() { return m_engine; }
+    // Writes one line per record handled (for following a game by hand); null for none.
+    void setTrace(void (*trace)(const std::string& line)) { m_trace = trace; }
 
-  // ISingleModeSink: records are queued as the table's action queue does and handled
-  // after the engine has returned.
-  void FN_GC_BROADCAST_START_GAME(const _tagShuffleCard& record) override { m_queue.emplace_back(record); }
-  void FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(const _tagSelectFirstTurn& record) override {
-    m_queue.emplace_back(record);
-  }
-  void BroadcastPlayCard(const _tagRetPlayCard& record) override { m_queue.emplace_back(PlayRecord{record, false}); }
-  void BroadcastSelectCard(const _tagRetPlayCard& record) override { m_queue.emplace_back(PlayRecord{record, true}); }
-  void FN_GC_BROADCAST_USER_CARD_SELECT_SHAKE(const _tagRetShakeCard& record) override {
-    m_queue.emplace_back(record);
-  }
-  void BroadcastUserPresident(const _tagRetSelectChongtong& record) override { m_queue.emplace_back(record); }
-  void FN_GC_BROADCAST_9_SSANG_PI_CHOICE(const _tagRetSelectNine& record) override { m_queue.emplace_back(record); }
-  void FN_GC_BROADCAST_USER_GO_STOP_CHOICE(const _tagRetGoSTOP& record) override { m_queue.emplace_back(record); }
+    // ISingleModeSink: records are queued as the table's action queue does and handled
+    // after the engine has returned.
+    void FN_GC_BROADCAST_START_GAME(const _tagShuffleCard& record) override { m_queue.emplace_back(record); }
+    void FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(const _tagSelectFirstTurn& record) override {
+        m_queue.emplace_back(record);
+    }
+    void BroadcastPlayCard(const _tagRetPlayCard& record) override { m_queue.emplace_back(PlayRecord{record, false}); }
+    void BroadcastSelectCard(const _tagRetPlayCard& record) override { m_queue.emplace_back(PlayRecord{record, true}); }
+    void FN_GC_BROADCAST_USER_CARD_SELECT_SHAKE(const _tagRetShakeCard& record) override {
+        m_queue.emplace_back(record);
+    }
+    void BroadcastUserPresident(const _tagRetSelectChongtong& record) override { m_queue.emplace_back(record); }
+    void FN_GC_BROADCAST_9_SSANG_PI_CHOICE(const _tagRetSelectNine& record) override { m_queue.emplace_back(record); }
+    void FN_GC_BROADCAST_USER_GO_STOP_CHOICE(const _tagRetGoSTOP& record) override { m_queue.emplace_back(record); }
 
- private:
-  struct PlayRecord {
-    _tagRetPlayCard record;
-    bool completion;
-  };
-  using Event = std::variant<_tagShuffleCard, _tagSelectFirstTurn, PlayRecord, _tagRetShakeCard,
-                             _tagRetSelectChongtong, _tagRetSelectNine, _tagRetGoSTOP>;
+private:
+    struct PlayRecord {
+        _tagRetPlayCard record;
+        bool completion;
+    };
+    using Event = std::variant<_tagShuffleCard, _tagSelectFirstTurn, PlayRecord, _tagRetShakeCard,
+                               _tagRetSelectChongtong, _tagRetSelectNine, _tagRetGoSTOP>;
 
-  void handle(const _tagShuffleCard& record);
-  void handle(const _tagSelectFirstTurn& record);
-  void handle(const PlayRecord& play);
-  void handle(const _tagRetShakeCard& record);
-  void handle(const _tagRetSelectChongtong& record);
-  void handle(const _tagRetSelectNine& record);
-  void handle(const _tagRetGoSTOP& record);
+    void handle(const _tagShuffleCard& record);
+    void handle(const _tagSelectFirstTurn& record);
+    void handle(const PlayRecord& play);
+    void handle(const _tagRetShakeCard& record);
+    void handle(const _tagRetSelectChongtong& record);
+    void handle(const _tagRetSelectNine& record);
+    void handle(const _tagRetGoSTOP& record);
 
-  void deal();
-  void openPresidentQuestion();
-  void nextMove();
-  void localMove();
-  void sameCardGate(const _tagRetPlayCard& record);
-  void registerEnd(int32_t playState, int seat);
-  void changeTurn();
-  void winEnd(int seat);
-  void finish(GameEnd end, int winner);
-  void problem(std::string what);
-  void checkConservation(const char* when);
-  void trace(const std::string& line) const {
-    if (m_trace) m_trace(line);
-  }
+    void deal();
+    void openPresidentQuestion();
+    void nextMove();
+    void localMove();
+    void sameCardGate(const _tagRetPlayCard& record);
+    void registerEnd(int32_t playState, int seat);
+    void changeTurn();
+    void winEnd(int seat);
+    void finish(GameEnd end, int winner);
+    void problem(std::string what);
+    void checkConservation(const char* when);
+    void trace(const std::string& line) const {
+        if (m_trace) m_trace(line);
+    }
 
-  GameCardState m_state;
-  CSingleModeEngine m_engine;
-  CComputerStylePolicy m_defaultPolicy;
-  ILocalPlayerPolicy* m_policy;
-  int64_t m_stake;
-  std::deque<Event> m_queue;
-  GameOutcome m_outcome;
-  void (*m_trace)(const std::string& line) = nullptr;
+    GameCardState m_state;
+    CSingleModeEngine m_engine;
+    CComputerStylePolicy m_defaultPolicy;
+    ILocalPlayerPolicy* m_policy;
+    int64_t m_stake;
+    std::deque<Event> m_queue;
+    GameOutcome m_outcome;
+    void (*m_trace)(const std::string& line) = nullptr;
 
-  // Per-game flow.
-  _tagShuffleCard m_deal{};
-  int64_t m_presidentHolder[2] = {0, 0};
-  CardId m_localShakeCard = CARD_NONE;
-  int m_nineSeat = -1;
-  int m_goStopSeat = -1;
-  int m_winEndSeat = -1;
-  int m_threeBbuckSeat = -1;
-  bool m_nagari = false;
-  bool m_turnEnd = false;
+    // Per-game flow.
+    _tagShuffleCard m_deal{};
+    int64_t m_presidentHolder[2] = {0, 0};
+    CardId m_localShakeCard = CARD_NONE;
+    int m_nineSeat = -1;
+    int m_goStopSeat = -1;
+    int m_winEndSeat = -1;
+    int m_threeBbuckSeat = -1;
+    bool m_nagari = false;
+    bool m_turnEnd = false;
 };
 
 // Scores the game from the other seat's point of view: the context with the two

@@ -5,8 +5,8 @@
 namespace {
 
 bool fail(std::string* error, std::string reason) {
-  if (error) *error = std::move(reason);
-  return false;
+    if (error) *error = std::move(reason);
+    return false;
 }
 
 // Lays a card on the field: onto the position of its month, or onto the given
@@ -15,297 +15,297 @@ bool fail(std::string* error, std::string reason) {
 // since it is captured at once and must not take the free position the flipped card
 // may need.
 bool layOnField(GameCardState& s, CardId card, int preferred, std::string* error) {
-  int position = s.checkUserToBadak(card);
-  if (position < 0) position = preferred;
-  if (position < 0 && isBonusCard(card)) {
-    int fewest = kFieldSlots;
-    for (int p = 0; p < kFieldPositions; ++p) {
-      const int depth = s.checkBadakDepth(p);
-      if (s.m_nBadakCard[p][0] != CARD_NONE && depth < fewest) {
-        fewest = depth;
-        position = p;
-      }
+    int position = s.checkUserToBadak(card);
+    if (position < 0) position = preferred;
+    if (position < 0 && isBonusCard(card)) {
+        int fewest = kFieldSlots;
+        for (int p = 0; p < kFieldPositions; ++p) {
+            const int depth = s.checkBadakDepth(p);
+            if (s.m_nBadakCard[p][0] != CARD_NONE && depth < fewest) {
+                fewest = depth;
+                position = p;
+            }
+        }
     }
-  }
-  if (position < 0) position = s.checkBadakEmptyPos();
-  if (position < 0) return fail(error, "no free field position for card " + std::to_string(card));
-  // Six cards at most lie at a position between turns (three of a month and three
-  // bonus cards after a ppuk); the seventh slot holds the fourth card of the month
-  // that comes to eat them until the capture.
-  const int depth = s.checkBadakDepth(position);
-  if (depth >= kFieldSlots) return fail(error, "field position full for card " + std::to_string(card));
-  s.m_nBadakCard[position][depth] = card;
-  return true;
+    if (position < 0) position = s.checkBadakEmptyPos();
+    if (position < 0) return fail(error, "no free field position for card " + std::to_string(card));
+    // Six cards at most lie at a position between turns (three of a month and three
+    // bonus cards after a ppuk); the seventh slot holds the fourth card of the month
+    // that comes to eat them until the capture.
+    const int depth = s.checkBadakDepth(position);
+    if (depth >= kFieldSlots) return fail(error, "field position full for card " + std::to_string(card));
+    s.m_nBadakCard[position][depth] = card;
+    return true;
 }
 
 bool takeFromField(GameCardState& s, CardId card) {
-  int slot = 0;
-  const int position = s.findOnField(card, &slot);
-  if (position < 0) return false;
-  s.m_nBadakCard[position][slot] = CARD_NONE;
-  return true;
+    int slot = 0;
+    const int position = s.findOnField(card, &slot);
+    if (position < 0) return false;
+    s.m_nBadakCard[position][slot] = CARD_NONE;
+    return true;
 }
 
 int removeFromHand(CardId* hand, CardId card) {
-  for (int i = 0; i < kHandSize; ++i) {
-    if (hand[i] == card) {
-      hand[i] = CARD_NONE;
-      return i;
+    for (int i = 0; i < kHandSize; ++i) {
+        if (hand[i] == card) {
+            hand[i] = CARD_NONE;
+            return i;
+        }
     }
-  }
-  return -1;
+    return -1;
 }
 
 bool putInFirstFreeSlot(CardId* hand, CardId card) {
-  for (int i = 0; i < kHandSize; ++i) {
-    if (hand[i] == CARD_NONE) {
-      hand[i] = card;
-      return true;
+    for (int i = 0; i < kHandSize; ++i) {
+        if (hand[i] == CARD_NONE) {
+            hand[i] = card;
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool steal(GameCardState& s, int thief, const int32_t (&stolen)[10], std::string* error) {
-  bool ok = true;
-  CapturedPiles& victim = s.pilesOf(1 - thief);
-  CapturedPiles& own = s.pilesOf(thief);
-  for (CardId card : stolen) {
-    if (card == CARD_NONE) break;
-    if (!victim.removeFromRow(ROW_PI, card)) {
-      ok = fail(error, "stolen pi " + std::to_string(card) + " is not in the victim's pi row");
-      continue;
+    bool ok = true;
+    CapturedPiles& victim = s.pilesOf(1 - thief);
+    CapturedPiles& own = s.pilesOf(thief);
+    for (CardId card : stolen) {
+        if (card == CARD_NONE) break;
+        if (!victim.removeFromRow(ROW_PI, card)) {
+            ok = fail(error, "stolen pi " + std::to_string(card) + " is not in the victim's pi row");
+            continue;
+        }
+        if (!own.appendToRow(ROW_PI, card)) ok = fail(error, "pi row full");
     }
-    if (!own.appendToRow(ROW_PI, card)) ok = fail(error, "pi row full");
-  }
-  return ok;
+    return ok;
 }
 
 // Jjok, ppuk or ttadak: the last flipped card has the played card's month. Judged
 // on the field as it lay before the play; none of them counts on the last turn.
 void recogniseFlip(const GameCardState& s, const _tagRetPlayCard& r, int seat, PlayEvents& events) {
-  const CardId played = r.playedCards[0];
-  CardId last = CARD_NONE;
-  for (CardId c : r.nextCards) {
-    if (c == CARD_NONE) break;
-    last = c;
-  }
-  if (!isRegularCard(played) || !isRegularCard(last) || cardMonth(last) != cardMonth(played)) return;
-  const int position = s.checkUserToBadak(played);
-  const int before = s.checkBadakDepth(position);
-  events.jjok = position < 0;
-  events.ppuk = position >= 0 && before == 1;
-  events.ttadak = position >= 0 && before == 2;
-  const bool localLeads = s.m_nFirstUserId == s.seatUserId[0];
-  const int localCards = s.handCardCount(0);
-  const bool lastTurn = seat == 1 && localLeads ? localCards == 0 : localCards <= 1;
-  if (lastTurn) events.jjok = events.ppuk = events.ttadak = false;
+    const CardId played = r.playedCards[0];
+    CardId last = CARD_NONE;
+    for (CardId c : r.nextCards) {
+        if (c == CARD_NONE) break;
+        last = c;
+    }
+    if (!isRegularCard(played) || !isRegularCard(last) || cardMonth(last) != cardMonth(played)) return;
+    const int position = s.checkUserToBadak(played);
+    const int before = s.checkBadakDepth(position);
+    events.jjok = position < 0;
+    events.ppuk = position >= 0 && before == 1;
+    events.ttadak = position >= 0 && before == 2;
+    const bool localLeads = s.m_nFirstUserId == s.seatUserId[0];
+    const int localCards = s.handCardCount(0);
+    const bool lastTurn = seat == 1 && localLeads ? localCards == 0 : localCards <= 1;
+    if (lastTurn) events.jjok = events.ppuk = events.ttadak = false;
 }
 
 void countLocalEvents(GameCardState& s, const PlayEvents& events, CardId played) {
-  s.m_nMyJjokCount += events.jjok;
-  s.m_nMyTtadakCount += events.ttadak;
-  if (events.ppuk) {
-    ++s.m_nMyBbuckCount;
-    s.m_nMyBbuckMonths[cardMonth(played)] = 1;
-  }
+    s.m_nMyJjokCount += events.jjok;
+    s.m_nMyTtadakCount += events.ttadak;
+    if (events.ppuk) {
+        ++s.m_nMyBbuckCount;
+        s.m_nMyBbuckMonths[cardMonth(played)] = 1;
+    }
 }
 
 bool fieldEmpty(const GameCardState& s) { return s.fieldCardCount() == 0; }
 
 bool capture(GameCardState& s, int seat, const int32_t (&taken)[10], std::string* error) {
-  bool ok = true;
-  for (CardId card : taken) {
-    if (card == CARD_NONE) break;
-    if (!takeFromField(s, card)) {
-      ok = fail(error, "captured card " + std::to_string(card) + " is not on the field");
-      continue;
+    bool ok = true;
+    for (CardId card : taken) {
+        if (card == CARD_NONE) break;
+        if (!takeFromField(s, card)) {
+            ok = fail(error, "captured card " + std::to_string(card) + " is not on the field");
+            continue;
+        }
+        if (!s.pilesOf(seat).add(card)) ok = fail(error, "captured row full");
     }
-    if (!s.pilesOf(seat).add(card)) ok = fail(error, "captured row full");
-  }
-  s.arrangeBadak();
-  return ok;
+    s.arrangeBadak();
+    return ok;
 }
 
 }  // namespace
 
 bool playOutDeal(GameCardState& s, const _tagShuffleCard& r, int leaderSeat, std::string* error) {
-  bool ok = true;
-  for (const auto& group : r.field) {
-    for (CardId card : group) {
-      if (card == CARD_NONE) continue;
-      const int position = s.checkBadakEmptyPos();
-      if (position < 0) {
-        ok = fail(error, "more field cards than positions");
-        break;
-      }
-      s.m_nBadakCard[position][0] = card;
+    bool ok = true;
+    for (const auto& group : r.field) {
+        for (CardId card : group) {
+            if (card == CARD_NONE) continue;
+            const int position = s.checkBadakEmptyPos();
+            if (position < 0) {
+                ok = fail(error, "more field cards than positions");
+                break;
+            }
+            s.m_nBadakCard[position][0] = card;
+        }
     }
-  }
-  std::copy(std::begin(r.hand), std::end(r.hand), s.m_nMyHandCard);
-  std::sort(s.m_nMyHandCard, s.m_nMyHandCard + kHandSize, [](CardId a, CardId b) {
-    if (a == CARD_NONE) return false;  // empty slots last
-    if (b == CARD_NONE) return true;
-    return a < b;
-  });
-  s.m_nYourHandCount = kHandSize;
-  if (leaderSeat != 0 && leaderSeat != 1) return fail(error, "no leader for the deal");
-  for (CardId card : r.dealBonus) {
-    if (card > 47 && isBonusCard(card)) s.pilesOf(leaderSeat).appendToRow(ROW_PI, card);
-  }
-  s.checkOverlap();
-  for (CardId card : r.fieldPresident) {
-    if (card != CARD_NONE) s.pilesOf(leaderSeat).add(card);
-  }
-  return ok;
+    std::copy(std::begin(r.hand), std::end(r.hand), s.m_nMyHandCard);
+    std::sort(s.m_nMyHandCard, s.m_nMyHandCard + kHandSize, [](CardId a, CardId b) {
+        if (a == CARD_NONE) return false;  // empty slots last
+        if (b == CARD_NONE) return true;
+        return a < b;
+    });
+    s.m_nYourHandCount = kHandSize;
+    if (leaderSeat != 0 && leaderSeat != 1) return fail(error, "no leader for the deal");
+    for (CardId card : r.dealBonus) {
+        if (card > 47 && isBonusCard(card)) s.pilesOf(leaderSeat).appendToRow(ROW_PI, card);
+    }
+    s.checkOverlap();
+    for (CardId card : r.fieldPresident) {
+        if (card != CARD_NONE) s.pilesOf(leaderSeat).add(card);
+    }
+    return ok;
 }
 
 bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error, PlayEvents* eventsOut) {
-  PlayEvents unused;
-  PlayEvents& events = eventsOut ? *eventsOut : unused;
-  events = PlayEvents{};
-  const int seat = s.seatOf(r.userId);
-  if (seat < 0) return fail(error, "play of an unknown player");
-  bool ok = true;
-  CardId* hand = s.handOf(seat);
-  const CardId played = r.playedCards[0];
-  int playedCount = 0;
-  for (CardId c : r.playedCards) playedCount += c != CARD_NONE;
+    PlayEvents unused;
+    PlayEvents& events = eventsOut ? *eventsOut : unused;
+    events = PlayEvents{};
+    const int seat = s.seatOf(r.userId);
+    if (seat < 0) return fail(error, "play of an unknown player");
+    bool ok = true;
+    CardId* hand = s.handOf(seat);
+    const CardId played = r.playedCards[0];
+    int playedCount = 0;
+    for (CardId c : r.playedCards) playedCount += c != CARD_NONE;
 
-  if (r.playState == _ePlayStateBonus) {
-    // The bonus card goes to the player's pi row; the drawn card takes its place in hand.
-    const CardId drawn = r.nextCards[0];
-    const int slot = seat == 0 ? removeFromHand(hand, played) : -1;
-    if (drawn != CARD_NONE) {
-      if (slot >= 0) {
-        hand[slot] = drawn;
-      } else if (!putInFirstFreeSlot(hand, drawn)) {
-        ok = fail(error, "no hand slot for the bonus draw");
-      }
+    if (r.playState == _ePlayStateBonus) {
+        // The bonus card goes to the player's pi row; the drawn card takes its place in hand.
+        const CardId drawn = r.nextCards[0];
+        const int slot = seat == 0 ? removeFromHand(hand, played) : -1;
+        if (drawn != CARD_NONE) {
+            if (slot >= 0) {
+                hand[slot] = drawn;
+            } else if (!putInFirstFreeSlot(hand, drawn)) {
+                ok = fail(error, "no hand slot for the bonus draw");
+            }
+        }
+        if (!s.pilesOf(seat).appendToRow(ROW_PI, played)) ok = fail(error, "pi row full");
+        return steal(s, seat, r.stolenPi, error) && ok;
     }
-    if (!s.pilesOf(seat).appendToRow(ROW_PI, played)) ok = fail(error, "pi row full");
+
+    // Recognised as the record arrives: the local dummy card has left the hand, a
+    // played regular card is still in it.
+    if (played == DUMMY_CARD && seat == 0) {
+        if (removeFromHand(hand, DUMMY_CARD) < 0) ok = fail(error, "no dummy card in the hand");
+    }
+    if (playedCount < 2) recogniseFlip(s, r, seat, events);
+    if (seat == 0) countLocalEvents(s, events, played);
+    events.bomb = playedCount >= 2;
+
+    int playedPosition = -1;
+    if (playedCount >= 2) {
+        // A bomb: the cards go to their month's position; the local hand keeps dummy
+        // cards in the freed slots but the first. A bomb of three counts as a shake.
+        if (playedCount == 3) ++s.m_nShakeCount[seat];
+        for (int i = 0; i < 3; ++i) {
+            const CardId card = r.playedCards[i];
+            if (card == CARD_NONE) continue;
+            if (seat == 0) {
+                const int slot = removeFromHand(hand, card);
+                if (slot < 0) ok = fail(error, "bomb card " + std::to_string(card) + " is not in the hand");
+                if (slot >= 0 && i > 0) hand[slot] = DUMMY_CARD;
+            }
+            ok = layOnField(s, card, playedPosition, error) && ok;
+            if (playedPosition < 0) playedPosition = s.findOnField(card);
+        }
+    } else if (played != CARD_NONE && played != DUMMY_CARD) {
+        if (seat == 0 && removeFromHand(hand, played) < 0) {
+            ok = fail(error, "played card " + std::to_string(played) + " is not in the hand");
+        }
+        ok = layOnField(s, played, -1, error) && ok;
+        playedPosition = s.findOnField(played);
+    }
+    if (seat == 1 && playedCount > 0) s.m_nYourHandCount = std::max(0, s.m_nYourHandCount - 1);
+
+    for (CardId card : r.nextCards) {
+        if (card == CARD_NONE) break;
+        // A flipped bonus card lands on the played card's position.
+        ok = layOnField(s, card, isBonusCard(card) ? playedPosition : -1, error) && ok;
+    }
+
+    if (r.handChoice[0] != CARD_NONE || r.flipChoice[0] != CARD_NONE) {
+        std::copy(std::begin(r.stolenPi), std::end(r.stolenPi), s.m_nPendingStolenPi);
+        s.m_nPendingStealUserId = r.userId;
+        return ok;
+    }
+    ok = capture(s, seat, r.takenCards, error) && ok;
+    events.sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
+    if (events.sweep && seat == 0) ++s.m_nMySweepCount;
     return steal(s, seat, r.stolenPi, error) && ok;
-  }
-
-  // Recognised as the record arrives: the local dummy card has left the hand, a
-  // played regular card is still in it.
-  if (played == DUMMY_CARD && seat == 0) {
-    if (removeFromHand(hand, DUMMY_CARD) < 0) ok = fail(error, "no dummy card in the hand");
-  }
-  if (playedCount < 2) recogniseFlip(s, r, seat, events);
-  if (seat == 0) countLocalEvents(s, events, played);
-  events.bomb = playedCount >= 2;
-
-  int playedPosition = -1;
-  if (playedCount >= 2) {
-    // A bomb: the cards go to their month's position; the local hand keeps dummy
-    // cards in the freed slots but the first. A bomb of three counts as a shake.
-    if (playedCount == 3) ++s.m_nShakeCount[seat];
-    for (int i = 0; i < 3; ++i) {
-      const CardId card = r.playedCards[i];
-      if (card == CARD_NONE) continue;
-      if (seat == 0) {
-        const int slot = removeFromHand(hand, card);
-        if (slot < 0) ok = fail(error, "bomb card " + std::to_string(card) + " is not in the hand");
-        if (slot >= 0 && i > 0) hand[slot] = DUMMY_CARD;
-      }
-      ok = layOnField(s, card, playedPosition, error) && ok;
-      if (playedPosition < 0) playedPosition = s.findOnField(card);
-    }
-  } else if (played != CARD_NONE && played != DUMMY_CARD) {
-    if (seat == 0 && removeFromHand(hand, played) < 0) {
-      ok = fail(error, "played card " + std::to_string(played) + " is not in the hand");
-    }
-    ok = layOnField(s, played, -1, error) && ok;
-    playedPosition = s.findOnField(played);
-  }
-  if (seat == 1 && playedCount > 0) s.m_nYourHandCount = std::max(0, s.m_nYourHandCount - 1);
-
-  for (CardId card : r.nextCards) {
-    if (card == CARD_NONE) break;
-    // A flipped bonus card lands on the played card's position.
-    ok = layOnField(s, card, isBonusCard(card) ? playedPosition : -1, error) && ok;
-  }
-
-  if (r.handChoice[0] != CARD_NONE || r.flipChoice[0] != CARD_NONE) {
-    std::copy(std::begin(r.stolenPi), std::end(r.stolenPi), s.m_nPendingStolenPi);
-    s.m_nPendingStealUserId = r.userId;
-    return ok;
-  }
-  ok = capture(s, seat, r.takenCards, error) && ok;
-  events.sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
-  if (events.sweep && seat == 0) ++s.m_nMySweepCount;
-  return steal(s, seat, r.stolenPi, error) && ok;
 }
 
 bool playOutSameCardChoice(GameCardState& s, const _tagRetPlayCard& r, std::string* error, PlayEvents* eventsOut) {
-  const int seat = s.seatOf(r.userId);
-  if (seat < 0) return fail(error, "choice of an unknown player");
-  bool ok = capture(s, seat, r.takenCards, error);
-  const bool sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
-  if (eventsOut) eventsOut->sweep = sweep;
-  if (sweep && seat == 0) ++s.m_nMySweepCount;
-  if (s.m_nPendingStealUserId == r.userId) {
-    int32_t stolen[10];
-    std::copy(std::begin(s.m_nPendingStolenPi), std::end(s.m_nPendingStolenPi), stolen);
-    ok = steal(s, seat, stolen, error) && ok;
-  }
-  std::fill(std::begin(s.m_nPendingStolenPi), std::end(s.m_nPendingStolenPi), CARD_NONE);
-  s.m_nPendingStealUserId = 0;
-  return ok;
+    const int seat = s.seatOf(r.userId);
+    if (seat < 0) return fail(error, "choice of an unknown player");
+    bool ok = capture(s, seat, r.takenCards, error);
+    const bool sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
+    if (eventsOut) eventsOut->sweep = sweep;
+    if (sweep && seat == 0) ++s.m_nMySweepCount;
+    if (s.m_nPendingStealUserId == r.userId) {
+        int32_t stolen[10];
+        std::copy(std::begin(s.m_nPendingStolenPi), std::end(s.m_nPendingStolenPi), stolen);
+        ok = steal(s, seat, stolen, error) && ok;
+    }
+    std::fill(std::begin(s.m_nPendingStolenPi), std::end(s.m_nPendingStolenPi), CARD_NONE);
+    s.m_nPendingStealUserId = 0;
+    return ok;
 }
 
 bool playOutShake(GameCardState& s, const _tagRetShakeCard& r, std::string* error) {
-  const int seat = s.seatOf(r.userId);
-  if (seat < 0) return fail(error, "shake of an unknown player");
-  ++s.m_nShakeCount[seat];
-  return true;
+    const int seat = s.seatOf(r.userId);
+    if (seat < 0) return fail(error, "shake of an unknown player");
+    ++s.m_nShakeCount[seat];
+    return true;
 }
 
 bool playOutNineChoice(GameCardState& s, const _tagRetSelectNine& r, std::string* error) {
-  const int seat = s.seatOf(r.userId);
-  if (seat < 0) return fail(error, "double-pi answer of an unknown player");
-  s.m_bNineAnswered = true;
-  if (r.choice == 1 && !s.pilesOf(seat).moveSeptemberAnimalToPi()) {
-    return fail(error, "the September animal is not among the animals");
-  }
-  return true;
+    const int seat = s.seatOf(r.userId);
+    if (seat < 0) return fail(error, "double-pi answer of an unknown player");
+    s.m_bNineAnswered = true;
+    if (r.choice == 1 && !s.pilesOf(seat).moveSeptemberAnimalToPi()) {
+        return fail(error, "the September animal is not among the animals");
+    }
+    return true;
 }
 
 bool playOutGoStop(GameCardState& s, const _tagRetGoSTOP& r, std::string* error) {
-  const int seat = s.seatOf(r.userId);
-  if (seat < 0) return fail(error, "go/stop of an unknown player");
-  s.m_nGoCount[seat] = r.goCount;
-  return true;
+    const int seat = s.seatOf(r.userId);
+    if (seat < 0) return fail(error, "go/stop of an unknown player");
+    s.m_nGoCount[seat] = r.goCount;
+    return true;
 }
 
 std::string checkCardConservation(const GameCardState& s, const CardId* extra, int extraCount) {
-  int seen[kDeckCardCount] = {};
-  std::string problem;
-  auto count = [&](CardId card, const char* where) {
-    if (card == CARD_NONE || card == DUMMY_CARD) return;
-    if (card < 0 || card >= kDeckCardCount) {
-      if (problem.empty()) problem = std::string("card ") + std::to_string(card) + " out of range in " + where;
-      return;
+    int seen[kDeckCardCount] = {};
+    std::string problem;
+    auto count = [&](CardId card, const char* where) {
+        if (card == CARD_NONE || card == DUMMY_CARD) return;
+        if (card < 0 || card >= kDeckCardCount) {
+            if (problem.empty()) problem = std::string("card ") + std::to_string(card) + " out of range in " + where;
+            return;
+        }
+        if (++seen[card] == 2 && problem.empty()) problem = "card " + std::to_string(card) + " twice (" + where + ")";
+    };
+    for (CardId c : s.m_nMyHandCard) count(c, "local hand");
+    for (CardId c : s.m_nYourHandCard) count(c, "other hand");
+    for (const auto& position : s.m_nBadakCard) {
+        for (CardId c : position) count(c, "field");
     }
-    if (++seen[card] == 2 && problem.empty()) problem = "card " + std::to_string(card) + " twice (" + where + ")";
-  };
-  for (CardId c : s.m_nMyHandCard) count(c, "local hand");
-  for (CardId c : s.m_nYourHandCard) count(c, "other hand");
-  for (const auto& position : s.m_nBadakCard) {
-    for (CardId c : position) count(c, "field");
-  }
-  for (int seat = 0; seat < 2; ++seat) {
-    const CapturedPiles& piles = s.pilesOf(seat);
-    for (int row = 0; row < kCapturedRows; ++row) {
-      for (int i = 0; i < piles.depth(row); ++i) count(piles.rows[row][i], "captured piles");
+    for (int seat = 0; seat < 2; ++seat) {
+        const CapturedPiles& piles = s.pilesOf(seat);
+        for (int row = 0; row < kCapturedRows; ++row) {
+            for (int i = 0; i < piles.depth(row); ++i) count(piles.rows[row][i], "captured piles");
+        }
     }
-  }
-  for (CardId c : s.m_vDeck) count(c, "deck");
-  for (int i = 0; i < extraCount; ++i) count(extra[i], "held aside");
-  if (!problem.empty()) return problem;
-  for (int card = 0; card < kDeckCardCount; ++card) {
-    if (seen[card] == 0) return "card " + std::to_string(card) + " missing";
-  }
-  return {};
+    for (CardId c : s.m_vDeck) count(c, "deck");
+    for (int i = 0; i < extraCount; ++i) count(extra[i], "held aside");
+    if (!problem.empty()) return problem;
+    for (int card = 0; card < kDeckCardCount; ++card) {
+        if (seen[card] == 0) return "card " + std::to_string(card) + " missing";
+    }
+    return {};
 }

@@ -19,11 +19,11 @@ bool playOutDeal(GameCardState& state, const _tagShuffleCard& record, int leader
 // What the table shows for a play: the flip's events (not on the last turn), a bomb,
 // and a sweep (the field empty after the capture with two deck cards still left).
 struct PlayEvents {
-  bool jjok = false;
-  bool ppuk = false;
-  bool ttadak = false;
-  bool bomb = false;
-  bool sweep = false;
+    bool jjok = false;
+    bool ppuk = false;
+    bool ttadak = false;
+    bool bomb = false;
+    bool sweep = false;
 };
 
 // A play record (20007). When the record asks a same-card choice, the played card and

@@ -7,25 +7,25 @@
 namespace {
 
 int groupCount(const CapturedPiles& piles, int row, const int32_t (&group)[3]) {
-  int count = 0;
-  const int n = piles.depth(row);
-  for (int i = 0; i < n; ++i) {
-    if (isGroupMember(group, piles.rows[row][i])) ++count;
-  }
-  return count;
+    int count = 0;
+    const int n = piles.depth(row);
+    for (int i = 0; i < n; ++i) {
+        if (isGroupMember(group, piles.rows[row][i])) ++count;
+    }
+    return count;
 }
 
 bool rainAmongLights(const CapturedPiles& piles) {
-  const int n = piles.depth(ROW_LIGHT);
-  for (int i = 0; i < n && i < 3; ++i) {
-    if (piles.rows[ROW_LIGHT][i] == CARD_RAIN_LIGHT) return true;
-  }
-  return false;
+    const int n = piles.depth(ROW_LIGHT);
+    for (int i = 0; i < n && i < 3; ++i) {
+        if (piles.rows[ROW_LIGHT][i] == CARD_RAIN_LIGHT) return true;
+    }
+    return false;
 }
 
 uint8_t pow2(int32_t exponent) {
-  if (exponent < 0 || exponent >= 8) return exponent >= 8 ? 0 : 1;  // truncated to 8 bits
-  return static_cast<uint8_t>(1u << exponent);
+    if (exponent < 0 || exponent >= 8) return exponent >= 8 ? 0 : 1;  // truncated to 8 bits
+    return static_cast<uint8_t>(1u << exponent);
 }
 
 const CapturedPiles& pilesOf(const ScoreContext& ctx, int side) { return *ctx.piles[side]; }
@@ -33,27 +33,27 @@ const CapturedPiles& pilesOf(const ScoreContext& ctx, int side) { return *ctx.pi
 }  // namespace
 
 uint8_t lightPoints(const CapturedPiles& piles) {
-  switch (piles.depth(ROW_LIGHT)) {
-    case 3: return rainAmongLights(piles) ? 2 : 3;
-    case 4: return 4;
-    case 5: return 15;
-    default: return 0;
-  }
+    switch (piles.depth(ROW_LIGHT)) {
+        case 3: return rainAmongLights(piles) ? 2 : 3;
+        case 4: return 4;
+        case 5: return 15;
+        default: return 0;
+    }
 }
 
 uint8_t animalPoints(const CapturedPiles& piles) {
-  const int n = piles.depth(ROW_ANIMAL);
-  return static_cast<uint8_t>(n > 4 ? n - 4 : 0);
+    const int n = piles.depth(ROW_ANIMAL);
+    return static_cast<uint8_t>(n > 4 ? n - 4 : 0);
 }
 
 uint8_t ribbonPoints(const CapturedPiles& piles) {
-  const int n = piles.depth(ROW_RIBBON);
-  return static_cast<uint8_t>(n > 4 ? n - 4 : 0);
+    const int n = piles.depth(ROW_RIBBON);
+    return static_cast<uint8_t>(n > 4 ? n - 4 : 0);
 }
 
 uint8_t piPoints(const CapturedPiles& piles) {
-  const int p = piles.piCount();
-  return static_cast<uint8_t>(p > 9 ? p - 9 : 0);
+    const int p = piles.piCount();
+    return static_cast<uint8_t>(p > 9 ? p - 9 : 0);
 }
 
 bool hasGodori(const CapturedPiles& piles) { return groupCount(piles, ROW_ANIMAL, g_nGodori) == 3; }
@@ -62,15 +62,14 @@ bool hasRedRibbons(const CapturedPiles& piles) { return groupCount(piles, ROW_RI
 bool hasGrassRibbons(const CapturedPiles& piles) { return groupCount(piles, ROW_RIBBON, g_nChoDan) == 3; }
 
 int cardPoints(const CapturedPiles& piles) {
-  return lightPoints(piles) + animalPoints(piles) + ribbonPoints(piles) + piPoints(piles) +
-         5 * hasGodori(piles) + 3 * hasBlueRibbons(piles) + 3 * hasRedRibbons(piles) +
-         3 * hasGrassRibbons(piles);
+    return lightPoints(piles) + animalPoints(piles) + ribbonPoints(piles) + piPoints(piles) + 5 * hasGodori(piles) +
+           3 * hasBlueRibbons(piles) + 3 * hasRedRibbons(piles) + 3 * hasGrassRibbons(piles);
 }
 
 int SingleModeScoreCalc(const CapturedPiles& piles) {
-  const int total = cardPoints(piles);
-  if (rulesLogEnabled()) rulesLog(std::to_string(total));
-  return total;
+    const int total = cardPoints(piles);
+    if (rulesLogEnabled()) rulesLog(std::to_string(total));
+    return total;
 }
 
 uint8_t checkLightScore(const ScoreContext& ctx, int side) { return lightPoints(pilesOf(ctx, side)); }
@@ -84,8 +83,8 @@ uint8_t checkGrass(const ScoreContext& ctx, int side) { return hasGrassRibbons(p
 uint8_t checkGoScore(const ScoreContext& ctx, int side) { return static_cast<uint8_t>(ctx.goCount[side]); }
 
 uint8_t checkGoMulti(const ScoreContext& ctx, int w) {
-  const int32_t g = ctx.goCount[w];
-  return g < 3 ? 1 : pow2(g - 2);
+    const int32_t g = ctx.goCount[w];
+    return g < 3 ? 1 : pow2(g - 2);
 }
 
 uint8_t checkShake(const ScoreContext& ctx, int w) { return pow2(ctx.shakeCount[w]); }
@@ -95,103 +94,100 @@ uint8_t checkPush(const ScoreContext& ctx) { return ctx.pushMultiplier; }
 uint8_t checkCounter(const ScoreContext& ctx, int l) { return ctx.goCount[l] != 0 ? 2 : 1; }
 
 uint8_t checkLackLight(const ScoreContext& ctx, int l) {
-  const int w = 1 - l;
-  return pilesOf(ctx, l).depth(ROW_LIGHT) == 0 && checkLightScore(ctx, w) != 0 ? 2 : 1;
+    const int w = 1 - l;
+    return pilesOf(ctx, l).depth(ROW_LIGHT) == 0 && checkLightScore(ctx, w) != 0 ? 2 : 1;
 }
 
 uint8_t checkLackAnimal(const ScoreContext&, int) { return 1; }
 
 uint8_t checkLackSkin(const ScoreContext& ctx, int l) {
-  const CapturedPiles& loser = pilesOf(ctx, l);
-  const int n = loser.depth(ROW_PI);
-  if (n == 0) return 1;
-  int total = 0;
-  for (int i = 0; i < n; ++i) {
-    total += piWorth(loser.rows[ROW_PI][i]);
-    // The September animal still among the animals counts as a double pi while the
-    // double-pi question is open, when its place is within the pi row's length.
-    if (!ctx.nineAnswered && loser.rows[ROW_ANIMAL][i] == CARD_SEPTEMBER_ANIMAL) total += 2;
-  }
-  if (total > 6) return 1;
-  return checkSkinScore(ctx, 1 - l) != 0 ? 2 : 1;
+    const CapturedPiles& loser = pilesOf(ctx, l);
+    const int n = loser.depth(ROW_PI);
+    if (n == 0) return 1;
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        total += piWorth(loser.rows[ROW_PI][i]);
+        // The September animal still among the animals counts as a double pi while the
+        // double-pi question is open, when its place is within the pi row's length.
+        if (!ctx.nineAnswered && loser.rows[ROW_ANIMAL][i] == CARD_SEPTEMBER_ANIMAL) total += 2;
+    }
+    if (total > 6) return 1;
+    return checkSkinScore(ctx, 1 - l) != 0 ? 2 : 1;
 }
 
-uint8_t checkAnimalDouble(const ScoreContext& ctx, int w) {
-  return pilesOf(ctx, w).depth(ROW_ANIMAL) >= 7 ? 2 : 1;
-}
+uint8_t checkAnimalDouble(const ScoreContext& ctx, int w) { return pilesOf(ctx, w).depth(ROW_ANIMAL) >= 7 ? 2 : 1; }
 
 uint8_t checkMission(const ScoreContext& ctx, int w) {
-  const int32_t own = w == 0 ? MISSION_ACHIEVED_BY_SIDE0 : MISSION_ACHIEVED_BY_SIDE1;
-  const uint32_t m = ctx.missionMultiplier;
-  const uint32_t first = ctx.missionState[0] == own ? m : 1;
-  const uint32_t second = ctx.missionState[1] == own ? m : 1;
-  return static_cast<uint8_t>(first * second);
+    const int32_t own = w == 0 ? MISSION_ACHIEVED_BY_SIDE0 : MISSION_ACHIEVED_BY_SIDE1;
+    const uint32_t m = ctx.missionMultiplier;
+    const uint32_t first = ctx.missionState[0] == own ? m : 1;
+    const uint32_t second = ctx.missionState[1] == own ? m : 1;
+    return static_cast<uint8_t>(first * second);
 }
 
 int32_t ScoreBreakdown::totalPoints() const {
-  return goPoints + lightPoints + animalPoints + ribbonPoints + piPoints + godoriPoints + bluePoints +
-         redPoints + grassPoints;
+    return goPoints + lightPoints + animalPoints + ribbonPoints + piPoints + godoriPoints + bluePoints + redPoints +
+           grassPoints;
 }
 
 uint32_t ScoreBreakdown::totalMultiplier() const {
-  return uint32_t{goMulti} * shakeMulti * pushMulti * goBak * lightBak * animalBak * piBak * animalDouble *
-         mission;
+    return uint32_t{goMulti} * shakeMulti * pushMulti * goBak * lightBak * animalBak * piBak * animalDouble * mission;
 }
 
 ScoreBreakdown scoreBreakdown(const ScoreContext& ctx, int w, int l) {
-  ScoreBreakdown b{};
-  b.goMulti = checkGoMulti(ctx, w);
-  b.shakeMulti = checkShake(ctx, w);
-  b.pushMulti = checkPush(ctx);
-  b.goBak = checkCounter(ctx, l);
-  b.lightBak = checkLackLight(ctx, l);
-  b.animalBak = checkLackAnimal(ctx, l);
-  b.piBak = checkLackSkin(ctx, l);
-  b.animalDouble = checkAnimalDouble(ctx, w);
-  b.mission = checkMission(ctx, w);
-  b.goPoints = checkGoScore(ctx, w);
-  b.lightPoints = checkLightScore(ctx, w);
-  b.animalPoints = checkAnimalScore(ctx, w);
-  b.ribbonPoints = checkBandScore(ctx, w);
-  b.piPoints = checkSkinScore(ctx, w);
-  b.godoriPoints = static_cast<uint8_t>(5 * checkKotori(ctx, w));
-  b.bluePoints = static_cast<uint8_t>(3 * checkBlue(ctx, w));
-  b.redPoints = static_cast<uint8_t>(3 * checkRed(ctx, w));
-  b.grassPoints = static_cast<uint8_t>(3 * checkGrass(ctx, w));
-  return b;
+    ScoreBreakdown b{};
+    b.goMulti = checkGoMulti(ctx, w);
+    b.shakeMulti = checkShake(ctx, w);
+    b.pushMulti = checkPush(ctx);
+    b.goBak = checkCounter(ctx, l);
+    b.lightBak = checkLackLight(ctx, l);
+    b.animalBak = checkLackAnimal(ctx, l);
+    b.piBak = checkLackSkin(ctx, l);
+    b.animalDouble = checkAnimalDouble(ctx, w);
+    b.mission = checkMission(ctx, w);
+    b.goPoints = checkGoScore(ctx, w);
+    b.lightPoints = checkLightScore(ctx, w);
+    b.animalPoints = checkAnimalScore(ctx, w);
+    b.ribbonPoints = checkBandScore(ctx, w);
+    b.piPoints = checkSkinScore(ctx, w);
+    b.godoriPoints = static_cast<uint8_t>(5 * checkKotori(ctx, w));
+    b.bluePoints = static_cast<uint8_t>(3 * checkBlue(ctx, w));
+    b.redPoints = static_cast<uint8_t>(3 * checkRed(ctx, w));
+    b.grassPoints = static_cast<uint8_t>(3 * checkGrass(ctx, w));
+    return b;
 }
 
 int32_t scorePoints(const ScoreContext& ctx, int w) {
-  return checkGoScore(ctx, w) + checkLightScore(ctx, w) + checkAnimalScore(ctx, w) + checkBandScore(ctx, w) +
-         checkSkinScore(ctx, w) + 5 * checkKotori(ctx, w) + 3 * checkBlue(ctx, w) + 3 * checkRed(ctx, w) +
-         3 * checkGrass(ctx, w);
+    return checkGoScore(ctx, w) + checkLightScore(ctx, w) + checkAnimalScore(ctx, w) + checkBandScore(ctx, w) +
+           checkSkinScore(ctx, w) + 5 * checkKotori(ctx, w) + 3 * checkBlue(ctx, w) + 3 * checkRed(ctx, w) +
+           3 * checkGrass(ctx, w);
 }
 
 uint32_t scoreMultiplier(const ScoreContext& ctx, int w, int l) {
-  return uint32_t{checkGoMulti(ctx, w)} * checkShake(ctx, w) * checkPush(ctx) * checkCounter(ctx, l) *
-         checkLackLight(ctx, l) * checkLackAnimal(ctx, l) * checkLackSkin(ctx, l) * checkAnimalDouble(ctx, w) *
-         checkMission(ctx, w);
+    return uint32_t{checkGoMulti(ctx, w)} * checkShake(ctx, w) * checkPush(ctx) * checkCounter(ctx, l) *
+           checkLackLight(ctx, l) * checkLackAnimal(ctx, l) * checkLackSkin(ctx, l) * checkAnimalDouble(ctx, w) *
+           checkMission(ctx, w);
 }
 
 int64_t scoreMoney(const ScoreContext& ctx, int w, int l, int64_t stake) {
-  return int64_t{scorePoints(ctx, w)} * int64_t{scoreMultiplier(ctx, w, l)} * stake;
+    return int64_t{scorePoints(ctx, w)} * int64_t{scoreMultiplier(ctx, w, l)} * stake;
 }
 
 PointDisplayCounts pointDisplayCounts(const CapturedPiles& piles) {
-  PointDisplayCounts c;
-  c.lightCount = static_cast<uint8_t>(piles.depth(ROW_LIGHT));
-  c.rainInThree = c.lightCount == 3 && rainAmongLights(piles) ? 1 : 0;
-  c.birdCount = static_cast<uint8_t>(groupCount(piles, ROW_ANIMAL, g_nGodori));
-  c.blueCount = static_cast<uint8_t>(groupCount(piles, ROW_RIBBON, g_nCheongDan));
-  c.grassCount = static_cast<uint8_t>(groupCount(piles, ROW_RIBBON, g_nChoDan));
-  c.redCount = static_cast<uint8_t>(groupCount(piles, ROW_RIBBON, g_nHongDan));
-  c.points = cardPoints(piles);
-  return c;
+    PointDisplayCounts c;
+    c.lightCount = static_cast<uint8_t>(piles.depth(ROW_LIGHT));
+    c.rainInThree = c.lightCount == 3 && rainAmongLights(piles) ? 1 : 0;
+    c.birdCount = static_cast<uint8_t>(groupCount(piles, ROW_ANIMAL, g_nGodori));
+    c.blueCount = static_cast<uint8_t>(groupCount(piles, ROW_RIBBON, g_nCheongDan));
+    c.grassCount = static_cast<uint8_t>(groupCount(piles, ROW_RIBBON, g_nChoDan));
+    c.redCount = static_cast<uint8_t>(groupCount(piles, ROW_RIBBON, g_nHongDan));
+    c.points = cardPoints(piles);
+    return c;
 }
 
 PickCounts pickCounts(const CapturedPiles& piles) {
-  PickCounts counts;
-  for (int row = 0; row < ROW_PI; ++row) counts.value[row] = piles.depth(row);
-  counts.value[ROW_PI] = piles.piCount();
-  return counts;
+    PickCounts counts;
+    for (int row = 0; row < ROW_PI; ++row) counts.value[row] = piles.depth(row);
+    counts.value[ROW_PI] = piles.piCount();
+    return counts;
 }

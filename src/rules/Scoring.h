@@ -13,13 +13,13 @@ constexpr int32_t MISSION_FAILED = 2;
 constexpr int32_t MISSION_ACHIEVED_BY_SIDE1 = 3;
 
 struct ScoreContext {
-  const CapturedPiles* piles[2] = {nullptr, nullptr};
-  int32_t goCount[2] = {0, 0};
-  uint8_t shakeCount[2] = {0, 0};      // shakes plus three-card bombs
-  uint8_t pushMultiplier = 1;          // 1, 2, 4, ...; 1 when no push is in force
-  uint8_t missionMultiplier = 1;
-  int32_t missionState[2] = {MISSION_OPEN, MISSION_OPEN};
-  bool nineAnswered = false;           // the double-pi question of this game was answered
+    const CapturedPiles* piles[2] = {nullptr, nullptr};
+    int32_t goCount[2] = {0, 0};
+    uint8_t shakeCount[2] = {0, 0};  // shakes plus three-card bombs
+    uint8_t pushMultiplier = 1;      // 1, 2, 4, ...; 1 when no push is in force
+    uint8_t missionMultiplier = 1;
+    int32_t missionState[2] = {MISSION_OPEN, MISSION_OPEN};
+    bool nineAnswered = false;  // the double-pi question of this game was answered
 };
 
 // Card points of one pile, item by item.
@@ -66,28 +66,28 @@ int64_t scoreMoney(const ScoreContext& ctx, int w, int l, int64_t stake);
 
 // Every item and multiplier of a winner, in the order the result shows them.
 struct ScoreBreakdown {
-  uint8_t goMulti, shakeMulti, pushMulti, goBak, lightBak, animalBak, piBak, animalDouble, mission;
-  uint8_t goPoints, lightPoints, animalPoints, ribbonPoints, piPoints;
-  uint8_t godoriPoints, bluePoints, redPoints, grassPoints;
-  int32_t totalPoints() const;
-  uint32_t totalMultiplier() const;
+    uint8_t goMulti, shakeMulti, pushMulti, goBak, lightBak, animalBak, piBak, animalDouble, mission;
+    uint8_t goPoints, lightPoints, animalPoints, ribbonPoints, piPoints;
+    uint8_t godoriPoints, bluePoints, redPoints, grassPoints;
+    int32_t totalPoints() const;
+    uint32_t totalMultiplier() const;
 };
 ScoreBreakdown scoreBreakdown(const ScoreContext& ctx, int w, int l);
 
 // What the point display stores beside each side (read by the table effects).
 struct PointDisplayCounts {
-  int32_t points = 0;      // card points, no go score
-  uint8_t lightCount = 0;
-  uint8_t rainInThree = 0;  // the rain light is one of exactly three lights
-  uint8_t birdCount = 0;
-  uint8_t blueCount = 0;
-  uint8_t grassCount = 0;
-  uint8_t redCount = 0;
+    int32_t points = 0;  // card points, no go score
+    uint8_t lightCount = 0;
+    uint8_t rainInThree = 0;  // the rain light is one of exactly three lights
+    uint8_t birdCount = 0;
+    uint8_t blueCount = 0;
+    uint8_t grassCount = 0;
+    uint8_t redCount = 0;
 };
 PointDisplayCounts pointDisplayCounts(const CapturedPiles& piles);
 
 // The captured-row counters: card counts of rows 0..2 and the pi count of row 3.
 struct PickCounts {
-  int32_t value[kCapturedRows] = {0, 0, 0, 0};
+    int32_t value[kCapturedRows] = {0, 0, 0, 0};
 };
 PickCounts pickCounts(const CapturedPiles& piles);

@@ -15,88 +15,88 @@
 #include "rules/SingleModeSink.h"
 
 class CSingleModeEngine {
- public:
-  using Clock = std::function<int64_t()>;  // seconds; seeds the shuffle of every deal
+public:
+    using Clock = std::function<int64_t()>;  // seconds; seeds the shuffle of every deal
 
-  // The clock defaults to the wall clock; tests and the simulation pass their own.
-  CSingleModeEngine(GameCardState& state, ISingleModeSink& sink, IRandomSource& random, Clock clock = {});
+    // The clock defaults to the wall clock; tests and the simulation pass their own.
+    CSingleModeEngine(GameCardState& state, ISingleModeSink& sink, IRandomSource& random, Clock clock = {});
 
-  bool singleMode() const { return m_bSingleMode; }
-  int64_t localUserId() const { return m_state.seatUserId[0]; }
-  GameCardState& state() { return m_state; }
-  const GameCardState& state() const { return m_state; }
+    bool singleMode() const { return m_bSingleMode; }
+    int64_t localUserId() const { return m_state.seatUserId[0]; }
+    GameCardState& state() { return m_state; }
+    const GameCardState& state() const { return m_state; }
 
-  // The computer takes the seat the other player left in a running game (20016): the
-  // other hand and the undealt cards come from the record; requests go to the engine
-  // from now on. False, changing nothing, when the record's result is not 1.
-  bool takeOver(const _tagRetOtherPlayerInfo& record);
-  // Another player joined: the next single-mode session starts with a first-turn
-  // selection again.
-  void endSingleMode() { m_bSingleMode = false; }
-  // The play record to be completed by the next same-card choice (the table's kept
-  // copy when the computer has taken over with a choice open).
-  void keepPlayRecord(const _tagRetPlayCard& record);
+    // The computer takes the seat the other player left in a running game (20016): the
+    // other hand and the undealt cards come from the record; requests go to the engine
+    // from now on. False, changing nothing, when the record's result is not 1.
+    bool takeOver(const _tagRetOtherPlayerInfo& record);
+    // Another player joined: the next single-mode session starts with a first-turn
+    // selection again.
+    void endSingleMode() { m_bSingleMode = false; }
+    // The play record to be completed by the next same-card choice (the table's kept
+    // copy when the computer has taken over with a choice open).
+    void keepPlayRecord(const _tagRetPlayCard& record);
 
-  // Prepares the computer's seat, shuffles, deals and delivers the deal record.
-  // The table's card state must have been reset for the new game.
-  void setSingleMode();
-  // The local player picked face-down card cardIndex (0..2) of the first-turn selection.
-  void SingleModeSelectFirstTurn(int32_t cardIndex);
-  // Resolves one play: a single card (regular, bonus or dummy), or the two or three
-  // cards of a bomb (-1 filled), and delivers the play record.
-  void SingleModePlayGame(int64_t userId, const int32_t cards[3]);
-  // The end-of-play state. playedStillInHand: the played card is still counted in
-  // the player's hand array (the local player's card until the table plays it out).
-  int32_t SingleModeScoreCheck(int64_t userId, const int32_t takenCards[10], const int32_t stolenPi[10],
-                               int32_t playState, bool playedStillInHand);
+    // Prepares the computer's seat, shuffles, deals and delivers the deal record.
+    // The table's card state must have been reset for the new game.
+    void setSingleMode();
+    // The local player picked face-down card cardIndex (0..2) of the first-turn selection.
+    void SingleModeSelectFirstTurn(int32_t cardIndex);
+    // Resolves one play: a single card (regular, bonus or dummy), or the two or three
+    // cards of a bomb (-1 filled), and delivers the play record.
+    void SingleModePlayGame(int64_t userId, const int32_t cards[3]);
+    // The end-of-play state. playedStillInHand: the played card is still counted in
+    // the player's hand array (the local player's card until the table plays it out).
+    int32_t SingleModeScoreCheck(int64_t userId, const int32_t takenCards[10], const int32_t stolenPi[10],
+                                 int32_t playState, bool playedStillInHand);
 
-  // Answers to the local player's requests.
-  void requestPlayCard(const _tagReqPlayCard& body);
-  // Shake question answered: yes shows the three cards (the table plays the held
-  // card after the shake animation), no plays the card unshaken at once.
-  void requestShakeChoice(bool shake, const int32_t cards[3], CardId chosen);
-  // 1 takes the president win, 2 plays on.
-  void requestPresidentChoice(int32_t answer);
-  // 1 go, 2 stop.
-  void requestGoStopChoice(int32_t answer);
-  // 1 moves the September animal to the pi row, anything else keeps it.
-  void requestNineChoice(int32_t answer);
-  // The picks of a pending same-card choice (-1 where nothing was asked).
-  void completeSameCardChoice(CardId handPick, CardId flipPick);
-  // The local player won without a go/stop question (last card, third ppuk).
-  void localWinEnd();
-  // The holder took the president win: the stop record in the holder's name.
-  void presidentWin(int64_t holderId);
+    // Answers to the local player's requests.
+    void requestPlayCard(const _tagReqPlayCard& body);
+    // Shake question answered: yes shows the three cards (the table plays the held
+    // card after the shake animation), no plays the card unshaken at once.
+    void requestShakeChoice(bool shake, const int32_t cards[3], CardId chosen);
+    // 1 takes the president win, 2 plays on.
+    void requestPresidentChoice(int32_t answer);
+    // 1 go, 2 stop.
+    void requestGoStopChoice(int32_t answer);
+    // 1 moves the September animal to the pi row, anything else keeps it.
+    void requestNineChoice(int32_t answer);
+    // The picks of a pending same-card choice (-1 where nothing was asked).
+    void completeSameCardChoice(CardId handPick, CardId flipPick);
+    // The local player won without a go/stop question (last card, third ppuk).
+    void localWinEnd();
+    // The holder took the president win: the stop record in the holder's name.
+    void presidentWin(int64_t holderId);
 
-  // The computer (seat 1).
-  void SingleModeAISelectCard();
-  void computerGoStop();
-  void computerNineChoice();
-  void computerPresident();
-  void computerWinEnd();
+    // The computer (seat 1).
+    void SingleModeAISelectCard();
+    void computerGoStop();
+    void computerNineChoice();
+    void computerPresident();
+    void computerWinEnd();
 
-  // Draws that found the deck empty since construction (zero in a sound game).
-  int emptyDraws() const { return m_nEmptyDraws; }
-  const _tagRetPlayCard& lastPlayCard() const { return m_tLastPlayCard; }
+    // Draws that found the deck empty since construction (zero in a sound game).
+    int emptyDraws() const { return m_nEmptyDraws; }
+    const _tagRetPlayCard& lastPlayCard() const { return m_tLastPlayCard; }
 
- private:
-  CardId draw();
-  int fieldCardsOfMonth(CardId card, CardId out[kFieldSlots]) const;
-  void stealPi(int victimSeat, int stealCount, int32_t stolen[10]) const;
-  bool fieldClearedBy(const _tagRetPlayCard& record, CardId flipped) const;
-  int32_t nineAnswerState(int seat, int32_t choice, bool computerRule) const;
-  _tagRetGoSTOP goStopRecord(int seat, int32_t choice) const;
-  int32_t presidentMonth(const CardId* hand) const;
+private:
+    CardId draw();
+    int fieldCardsOfMonth(CardId card, CardId out[kFieldSlots]) const;
+    void stealPi(int victimSeat, int stealCount, int32_t stolen[10]) const;
+    bool fieldClearedBy(const _tagRetPlayCard& record, CardId flipped) const;
+    int32_t nineAnswerState(int seat, int32_t choice, bool computerRule) const;
+    _tagRetGoSTOP goStopRecord(int seat, int32_t choice) const;
+    int32_t presidentMonth(const CardId* hand) const;
 
-  GameCardState& m_state;
-  ISingleModeSink& m_sink;
-  IRandomSource& m_random;
-  Clock m_clock;
-  bool m_bSingleMode = false;
-  int32_t m_nComputerFirstTurnValue = -1;
-  _tagRetPlayCard m_tLastPlayCard{};
-  int32_t m_nLastStolenPi[10];
-  int m_nEmptyDraws = 0;
+    GameCardState& m_state;
+    ISingleModeSink& m_sink;
+    IRandomSource& m_random;
+    Clock m_clock;
+    bool m_bSingleMode = false;
+    int32_t m_nComputerFirstTurnValue = -1;
+    _tagRetPlayCard m_tLastPlayCard{};
+    int32_t m_nLastStolenPi[10];
+    int m_nEmptyDraws = 0;
 };
 
 // The month (0..11) that first reaches four cards when the hand is counted in slot

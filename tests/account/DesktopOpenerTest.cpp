@@ -1,7 +1,6 @@
 // The desktop bridge hands links to the desktop's opener when there is a display: only web
 // links, as one argument of the program (a shell never reads them), and only with a display.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // The loading screen: the 2-s minimum and exactly-once completion, the release of the previous
 // set, and the room answers it takes while it is current.
 #include "account/Loading.h"
+
 #include "app/LoadingCompletion.h"
 #include "app/PlatformBridge.h"
 #include "engine/nodes/Label.h"
@@ -109,8 +110,8 @@ TEST_F(LoadingScreenTest, LateTextureCompletesAtItsArrivalOnce) {
     HeldTextures held;
     CLoading* loading = showLoading({"MainMenu_Top", "no_such_sheet", "late_sheet"});
     ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(held.requested, (std::vector<std::string>{"late_sheet.pvr.ccz", "no_such_sheet.pvr.ccz",
-                                                        "MainMenu_Top.pvr.ccz"}))
+    EXPECT_EQ(held.requested,
+              (std::vector<std::string>{"late_sheet.pvr.ccz", "no_such_sheet.pvr.ccz", "MainMenu_Top.pvr.ccz"}))
         << "requested from the last name to the first";
     stepSeconds(5.5);
     EXPECT_TRUE(completions.empty());

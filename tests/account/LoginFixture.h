@@ -148,20 +148,29 @@ protected:
             .expect(FN_CS_REQ_LOAD_OPTION, harness::BodyIs(harness::Body().i64(kUserId)))
             .send(FN_SC_ACK_LOAD_OPTION, OptionsAnswer(storedDate));
         if (deviceChanged) {
-            social.expect(FN_CS_REQ_DEVICE_INFO, harness::RecordMatches<_tagReqDeviceInfo>([](const _tagReqDeviceInfo& r) {
-                return r.m_llUserID == kUserId && r.m_nPhoneNum == 1012345678 && std::string(r.m_szPushID) == "push-abc";
-            }, "1062"));
+            social.expect(FN_CS_REQ_DEVICE_INFO, harness::RecordMatches<_tagReqDeviceInfo>(
+                                                     [](const _tagReqDeviceInfo& r) {
+                                                         return r.m_llUserID == kUserId &&
+                                                                r.m_nPhoneNum == 1012345678 &&
+                                                                std::string(r.m_szPushID) == "push-abc";
+                                                     },
+                                                     "1062"));
         }
         social.expect(::FN_CG_REQ_NOTI, harness::BodyIs(harness::Body().i64(kUserId)))
             .send(::FN_GC_ACK_NOTI, NotiAnswer(version));
     }
     void scriptGameLogIn(const std::string& email, const std::string& password) {
-        game.expect(::FN_CG_REQ_LOGIN, harness::RecordMatches<_tagReqLogin>([email, password](const _tagReqLogin& r) {
-                const bool same = std::string(r.m_szEmail) == email && std::string(r.m_szPassword) == password &&
-                                  r.m_iServiceStore == 4;
-                if (!same) ADD_FAILURE() << "10001: " << r.m_szEmail << " / " << r.m_szPassword << " / " << r.m_iServiceStore;
-                return same;
-            }, "10001"))
+        game.expect(::FN_CG_REQ_LOGIN, harness::RecordMatches<_tagReqLogin>(
+                                           [email, password](const _tagReqLogin& r) {
+                                               const bool same = std::string(r.m_szEmail) == email &&
+                                                                 std::string(r.m_szPassword) == password &&
+                                                                 r.m_iServiceStore == 4;
+                                               if (!same)
+                                                   ADD_FAILURE() << "10001: " << r.m_szEmail << " / " << r.m_szPassword
+                                                                 << " / " << r.m_iServiceStore;
+                                               return same;
+                                           },
+                                           "10001"))
             .send(::FN_GC_ACK_LOGIN, LoginAnswer(1));
     }
     // From a sent log-in to the lobby loading: true when the screen asked for mode 7.

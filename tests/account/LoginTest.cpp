@@ -12,11 +12,11 @@
 #include "engine/audio/Audio.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/Label.h"
-#include "net/http/NetUtil.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "net/NetGlobals.h"
+#include "net/http/NetUtil.h"
 #include "tests/account/LoginFixture.h"
 #include "tests/harness/engine/EngineSelectors.h"
 
@@ -46,7 +46,8 @@ TEST_F(LoginTest, TypedEmailAndPasswordReachTheLobbyLoadingWithEverythingLoaded)
                                              [](const std::array<char, 84>& body) {
                                                  _STR_Option saved;
                                                  std::memcpy(&saved, body.data() + 8, sizeof saved);
-                                                 return TodayText() == saved.m_szLastLoginDate && saved.m_nLastChannel == 0;
+                                                 return TodayText() == saved.m_szLastLoginDate &&
+                                                        saved.m_nLastChannel == 0;
                                              },
                                              "1031 with today's date"));
 
@@ -66,7 +67,8 @@ TEST_F(LoginTest, TypedEmailAndPasswordReachTheLobbyLoadingWithEverythingLoaded)
     EXPECT_TRUE(login->isScheduled("RetryLogin"));
 
     // The welcome shows once the notices are in, and stays a moment before the lobby.
-    ASSERT_TRUE(stepUntil([&] { return login->GetWelcome()->isVisible() && login->GetWelcome()->getOpacity() == 255; }, 10));
+    ASSERT_TRUE(
+        stepUntil([&] { return login->GetWelcome()->isVisible() && login->GetWelcome()->getOpacity() == 255; }, 10));
     EXPECT_NE(harness::findLabel("테스터님 환영합니다!"), nullptr);
     EXPECT_TRUE(harness::isVisibleOnScreen(login->GetWelcome()));
     EXPECT_FALSE(login->GetStatusLabel()->isVisible());
@@ -163,12 +165,11 @@ TEST_F(LoginTest, EveryRefusingResultCancelsTheGuardAndActsAsItSays) {
         if (c.toast)
             EXPECT_NE(harness::findLabel(c.toast), nullptr);
         else
-            for (const char* toast : {CLogin::TOAST_ALREADY_CONNECTED, CLogin::TOAST_WRONG_CREDENTIALS, CLogin::TOAST_FAILED})
+            for (const char* toast :
+                 {CLogin::TOAST_ALREADY_CONNECTED, CLogin::TOAST_WRONG_CREDENTIALS, CLogin::TOAST_FAILED})
                 EXPECT_EQ(harness::findLabel(toast), nullptr) << toast;
         EXPECT_EQ(login->GetPopupLogin()->isVisible(), c.popupAgain);
-        if (c.popupAgain) {
-            EXPECT_FALSE(mp::Settings::instance().getBool(SETTING_AUTO_LOGIN, true));
-        }
+        if (c.popupAgain) { EXPECT_FALSE(mp::Settings::instance().getBool(SETTING_AUTO_LOGIN, true)); }
         EXPECT_EQ(g_STR_MyInfo.m_llUserID, 0) << "nothing of the answer is taken";
         stepSeconds(3.5);  // the toast is gone
         EXPECT_EQ(login->GetChangeGameMode(), GAME_MODE_NONE);
@@ -319,7 +320,8 @@ TEST_F(LoginTest, TwoLogInsOnOneDaySetTheFirstOfDayFlagOnceAndReportTheDeviceOnc
     g_STR_Option = _STR_Option{};
     game.expect(::FN_CG_REQ_LOGIN).send(::FN_GC_ACK_LOGIN, LoginAnswer(1));
     social.expect(FN_CS_REQ_LOAD_OPTION)
-        .send(FN_SC_ACK_LOAD_OPTION, harness::Body().i32(sizeof(_STR_Option)).raw(saved.data() + 8, sizeof(_STR_Option)))
+        .send(FN_SC_ACK_LOAD_OPTION,
+              harness::Body().i32(sizeof(_STR_Option)).raw(saved.data() + 8, sizeof(_STR_Option)))
         .expect(::FN_CG_REQ_NOTI)  // no 1062: the device is as reported before
         .send(::FN_GC_ACK_NOTI, NotiAnswer(33))
         .expect(FN_CS_REQ_SAVE_OPTION);
@@ -383,9 +385,10 @@ TEST_F(LoginTest, LeavingShowsTheAdvertisementWhoseTapOpensItsLink) {
     const std::vector<uint8_t> image = mp::FileUtils::instance().getDataFromFile("userphoto_default.pvr.ccz");
     web.serve("/ad.pvr.ccz", std::string(image.begin(), image.end()), "application/octet-stream");
     web.failNext("/ad.pvr.ccz", 1);
-    web.serve(WEB_PATH_ADVERTISE,
-              R"({"count": 1, "data": {"linkurl": "http://ad.example/go", "imgurl": ")" + web.url("/ad.pvr.ccz") + R"("}})",
-              "application/json");
+    web.serve(
+        WEB_PATH_ADVERTISE,
+        R"({"count": 1, "data": {"linkurl": "http://ad.example/go", "imgurl": ")" + web.url("/ad.pvr.ccz") + R"("}})",
+        "application/json");
     CLogin* login = showLogin();
     ASSERT_TRUE(pump([] { return mp::TextureCache::instance().getTextureForKey(ADVERTISE_IMAGE_KEY) != nullptr; }));
     EXPECT_EQ(g_strAdvUrl, "http://ad.example/go");
@@ -461,7 +464,7 @@ TEST_F(LoginTest, RegistrationIsSentAgainUntilAnsweredAndItsAnswerStartsTheNewPl
     social.expectConnection()
         .expect(::FN_CG_REQ_JOIN, harness::BodyIs(record))
         .expect(::FN_CG_REQ_JOIN, harness::BodyIs(record))  // no answer within 3 s: the same record again
-        .send(::FN_GC_ACK_JOIN, LoginAnswer(2))               // refused: nothing more
+        .send(::FN_GC_ACK_JOIN, LoginAnswer(2))             // refused: nothing more
         .send(::FN_GC_ACK_JOIN, LoginAnswer(1))
         .expect(FN_CS_REQ_SAVE_OPTION)
         .expect(FN_CS_REQ_UPDATE_DONE, harness::BodyIs(harness::Body().i64(kUserId).i32(33)));
@@ -495,10 +498,7 @@ using accounttest::LoginTest;
 
 TEST_F(LoginTest, OptionsAndVersionRequestsAreRepeatedEveryThreeSecondsUntilAnswered) {
     scriptGameLogIn(PresetEmail("player"), "pw");
-    social.expectConnection()
-        .expect(FN_CS_REQ_LOAD_OPTION)
-        .expect(FN_CS_REQ_DEVICE_INFO)
-        .expect(::FN_CG_REQ_NOTI);
+    social.expectConnection().expect(FN_CS_REQ_LOAD_OPTION).expect(FN_CS_REQ_DEVICE_INFO).expect(::FN_CG_REQ_NOTI);
     CLogin* login = showLogin();
     login->FN_CG_REQ_LOGIN(PresetEmail("player").c_str(), "pw");
     ASSERT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { step(); }));

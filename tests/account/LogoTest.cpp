@@ -1,10 +1,11 @@
 // The logo screen: shared sheets, the age-rating mark, the hand-over to the log-in screen after
 // 3 s, and the sound preload that hands the busy indicator to the main thread.
+#include "account/Logo.h"
+
 #include <thread>
 
-#include "account/Logo.h"
-#include "account/SoundPreload.h"
 #include "account/Login.h"
+#include "account/SoundPreload.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/nodes/Sprite.h"
@@ -58,7 +59,8 @@ TEST_F(LogoTest, LoadsTheSharedSheetsAndShowsTheMarkForThreeSecondsThenAsksForTh
 }
 
 TEST_F(LogoTest, PreloadsEveryEffectAndAnnouncementThroughTheAudioLayer) {
-    ASSERT_TRUE(apptest::WaitUntil([] { return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size(); }));
+    ASSERT_TRUE(
+        apptest::WaitUntil([] { return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size(); }));
     const auto& list = SoundPreloadList();
     EXPECT_EQ(list.size(), 43u + 9u + 35u);
     EXPECT_EQ(list.front(), "Effect/Effect_Card_Weak.ogg");
@@ -74,7 +76,8 @@ TEST_F(LogoTest, PreloadsEveryEffectAndAnnouncementThroughTheAudioLayer) {
 
 TEST_F(LogoTest, PreloadHandsTheBusyIndicatorToTheMainThread) {
     // Let the logo's own preload finish first, so only this run's posts are pending.
-    ASSERT_TRUE(apptest::WaitUntil([] { return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size(); }));
+    ASSERT_TRUE(
+        apptest::WaitUntil([] { return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size(); }));
     step(30);
     mp::Sprite* indicator = g_MainScene.m_pLoadingSprite;
     ASSERT_NE(indicator, nullptr);

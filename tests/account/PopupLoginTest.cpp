@@ -3,6 +3,8 @@
 // only in the credential store, the move of a password an older build left in the settings, the
 // update report after a successful log-in, and the forgotten-account lookup against a web server
 // on loopback (sound, refused and failed answers).
+#include "account/PopupLogin.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "account/LoginDomains.h"
-#include "account/PopupLogin.h"
 #include "account/PopupSelect.h"
 #include "app/PlatformBridge.h"
 #include "app/option/LocalSettings.h"
@@ -24,9 +25,9 @@
 #include "engine/nodes/Sprite.h"
 #include "net/MessageCatalogue.h"
 #include "net/http/BuildConfig.h"
+#include "net/http/WebServices.h"
 #include "server/DevServer.h"
 #include "server/PasswordHash.h"
-#include "net/http/WebServices.h"
 #include "tests/account/AccountFixture.h"
 #include "tests/harness/engine/EngineSelectors.h"
 #include "tests/harness/http/HttpTestServer.h"
@@ -100,7 +101,9 @@ protected:
     CPopupLogin* make() {
         if (popup) popup->removeFromParent();
         mp::RefPtr<CPopupLogin> created = CPopupLogin::create(
-            [this](const char* email, const char* password) { logins.push_back({email, password}); },
+            [this](const char* email, const char* password) {
+                logins.push_back({email, password});
+            },
             [this](mp::MenuItem*) { ++joins; });
         host->addChild(created.get(), 10);
         popup = created.get();
@@ -117,9 +120,7 @@ protected:
         CPopupSelect* list = popup->getDomainSelect();
         ASSERT_TRUE(list->isVisible());
         for (const mp::RefPtr<mp::Node>& row : list->getItemMenu()->getChildren())
-            if (row->getTag() == index) {
-                ASSERT_TRUE(harness::pressItem(row.get())) << "row " << index;
-            }
+            if (row->getTag() == index) { ASSERT_TRUE(harness::pressItem(row.get())) << "row " << index; }
         EXPECT_FALSE(list->isVisible());
     }
     mp::MenuItemSprite* switchButton(int which) {  // 0 the e-mail switch, 1 automatic log-in
@@ -264,9 +265,8 @@ TEST_F(PopupLoginTest, SwitchesAreStoredAndAutomaticLogInIsNeverOnWithoutTheEmai
         int press;  // 0 the e-mail switch, 1 automatic log-in
         bool saveAfter, autoAfter;
     };
-    const Case cases[] = {{true, true, 0, false, false},   {true, true, 1, true, false},
-                          {false, false, 1, true, true},   {true, false, 0, false, false},
-                          {true, false, 1, true, true},    {false, false, 0, true, false}};
+    const Case cases[] = {{true, true, 0, false, false},  {true, true, 1, true, false}, {false, false, 1, true, true},
+                          {true, false, 0, false, false}, {true, false, 1, true, true}, {false, false, 0, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.saveBefore) + std::to_string(c.autoBefore) + " press " + std::to_string(c.press));
         mp::Settings& settings = mp::Settings::instance();
@@ -279,9 +279,7 @@ TEST_F(PopupLoginTest, SwitchesAreStoredAndAutomaticLogInIsNeverOnWithoutTheEmai
         ASSERT_EQ(popup->isSaveEmail(), c.saveBefore);
         ASSERT_EQ(popup->isAutoLogin(), c.autoBefore);
         // A password is remembered only while automatic log-in is on.
-        if (c.autoBefore) {
-            ASSERT_TRUE(StoreSavedPassword("pw-keep"));
-        }
+        if (c.autoBefore) { ASSERT_TRUE(StoreSavedPassword("pw-keep")); }
 
         ASSERT_TRUE(harness::pressItem(switchButton(c.press)));
         EXPECT_EQ(popup->isSaveEmail(), c.saveAfter);
@@ -501,9 +499,7 @@ TEST_F(PopupLoginTest, ThePhoneNumberIsReadAsTheNationalNumberAndShownInThreeGro
         SCOPED_TRACE(c.reported.value_or("(none)"));
         bridge.phone = c.reported;
         EXPECT_EQ(CPopupLogin::ReadPhoneNumber(), c.national);
-        if (c.national) {
-            EXPECT_EQ(CPopupLogin::FormatPhoneNumber(*c.national), c.shown);
-        }
+        if (c.national) { EXPECT_EQ(CPopupLogin::FormatPhoneNumber(*c.national), c.shown); }
     }
 }
 
@@ -539,9 +535,7 @@ TEST_F(PopupLoginTest, TheForgottenAccountLookupShowsTheAccountOrSaysThereIsNone
         ASSERT_TRUE(stepUntil([&] { return harness::findLabel(expected) != nullptr; })) << expected;
         EXPECT_EQ(web.requestCount(kLookupPath), before + 1);
         EXPECT_EQ(web.received().back().query, c.query);
-        if (!c.found) {
-            EXPECT_EQ(harness::findLabel(FoundText(c.shown, "a@b.c", "x")), nullptr);
-        }
+        if (!c.found) { EXPECT_EQ(harness::findLabel(FoundText(c.shown, "a@b.c", "x")), nullptr); }
     }
 }
 
@@ -597,7 +591,8 @@ TEST_F(PopupLoginTest, TheDevelopmentServerAnswersTheLookupWithAFreshTemporaryPa
     openAndShow();
     bridge.phone = "+821012345678";  // the demo account's phone
     ASSERT_TRUE(harness::pressButton(kForgottenButton, popup));
-    const std::string head = "010-1234-5678로 등록된 계정은\n다음과 같습니다.\n아이디 : demo@moonpine.local\n비밀번호 : ";
+    const std::string head =
+        "010-1234-5678로 등록된 계정은\n다음과 같습니다.\n아이디 : demo@moonpine.local\n비밀번호 : ";
     mp::Label* shown = nullptr;
     ASSERT_TRUE(stepUntil([&] {
         for (mp::Node* node : harness::findAll([&](mp::Node* n) {
@@ -618,6 +613,5 @@ TEST_F(PopupLoginTest, TheDevelopmentServerAnswersTheLookupWithAFreshTemporaryPa
     EXPECT_TRUE(stepUntil([&] { return harness::findLabel(NoneText("010-9999-8888")) != nullptr; }));
     server.stop();
 }
-
 
 }  // namespace

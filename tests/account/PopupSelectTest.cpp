@@ -1,9 +1,10 @@
 // The list-selection popup: its panel and scroll view for short and long lists, choosing a
 // row, a drag that never chooses, and touches beside the list that reach nothing below.
+#include "account/PopupSelect.h"
+
 #include <string>
 #include <vector>
 
-#include "account/PopupSelect.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -117,8 +118,8 @@ TEST_F(PopupSelectTest, ALongListOpensAgainAtItsFirstItem) {
 
 TEST_F(PopupSelectTest, AListMadeFromTextArgumentsEndsAtTheNullPointer) {
     int picked = -1;
-    mp::RefPtr<CPopupSelect> list =
-        CPopupSelect::create([&](int index) { picked = index; }, "title", "하나", "둘", "셋", static_cast<const char*>(nullptr));
+    mp::RefPtr<CPopupSelect> list = CPopupSelect::create([&](int index) { picked = index; }, "title", "하나", "둘",
+                                                         "셋", static_cast<const char*>(nullptr));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getItems(), (std::vector<std::string>{"하나", "둘", "셋"}));
     EXPECT_EQ(list->getPanel()->getContentSize().height, 272);
@@ -177,8 +178,10 @@ TEST_F(PopupSelectTest, TouchesBesideTheListReachNothingBelowIt) {
 
     CPopupSelect* list = open(3);
     const mp::Rect panel = harness::worldBox(list->getPanel());
-    const mp::Vec2 beside[] = {{panel.midX(), panel.maxY() + 40}, {panel.midX(), panel.minY() - 40},
-                               {panel.minX() - 40, panel.midY()}, {panel.maxX() + 40, panel.midY()}};
+    const mp::Vec2 beside[] = {{panel.midX(), panel.maxY() + 40},
+                               {panel.midX(), panel.minY() - 40},
+                               {panel.minX() - 40, panel.midY()},
+                               {panel.maxX() + 40, panel.midY()}};
     for (const mp::Vec2& point : beside) harness::tap(point);
     // The title bar is not a row either.
     harness::tap(mp::Vec2(panel.midX(), panel.maxY() - 20));

@@ -1,5 +1,7 @@
 // The background watch's grace times, on a clock the test controls: no test waits real
 // seconds.
+#include "app/BackgroundWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <memory>
 #include <mutex>
 
-#include "app/BackgroundWatch.h"
 #include "app/GameMode.h"
 #include "tests/app/RootSceneFixture.h"
 

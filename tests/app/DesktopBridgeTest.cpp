@@ -1,13 +1,13 @@
 // The desktop bridge: device values from the configuration file, iconv with CP949.
+#include "shell/desktop/bridge/DesktopBridge.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
 #include "net/http/BuildConfig.h"
-#include "shell/desktop/bridge/DesktopBridge.h"
 #include "tests/harness/common/LogCapture.h"
 
 namespace {
@@ -26,7 +26,10 @@ TEST(DesktopBridge, InvalidBytesBecomeQuestionMarks) {
     CDesktopBridge bridge;
     std::string out;
     // 0xFF is no lead byte; a lead byte at the very end has no second byte.
-    ASSERT_TRUE(bridge.EUCKRToUTF8("a\xff" "b\xb0", out));
+    ASSERT_TRUE(
+        bridge.EUCKRToUTF8("a\xff"
+                           "b\xb0",
+                           out));
     EXPECT_EQ(out, "a?b?");
     ASSERT_TRUE(bridge.EUCKRToUTF8("", out));
     EXPECT_EQ(out, "");
@@ -44,11 +47,12 @@ TEST(DesktopBridge, LongTextsConvertWhole) {
 
 TEST(DesktopBridge, DeviceValuesComeFromTheConfiguration) {
     CBuildConfig config;
-    config.loadText("# desktop values\n"
-                    "device.phone = +821012345678\n"
-                    "device.app_version=1.0.33\n"
-                    "device.store = 2\n"
-                    "server.host = 127.0.0.1\n");
+    config.loadText(
+        "# desktop values\n"
+        "device.phone = +821012345678\n"
+        "device.app_version=1.0.33\n"
+        "device.store = 2\n"
+        "server.host = 127.0.0.1\n");
     CDesktopBridge bridge(DesktopBridgeSettings::fromConfig(config));
     EXPECT_EQ(bridge.getPhoneNum(), std::optional<std::string>("+821012345678"));
     EXPECT_EQ(bridge.getAppVersion(), std::optional<std::string>("1.0.33"));

@@ -16,7 +16,17 @@ using harness::EncodeFrame;
 
 // 20023 as the game server writes it (68 bytes).
 Bytes UserData(int64_t id, int64_t money, int32_t gold, int32_t exp, int32_t hearts, int32_t freeCharges) {
-    return Body().i64(id).i64(money).i32(gold).zeros(4).i32(exp).zeros(12).i32(hearts).zeros(4).i32(freeCharges).zeros(16);
+    return Body()
+        .i64(id)
+        .i64(money)
+        .i32(gold)
+        .zeros(4)
+        .i32(exp)
+        .zeros(12)
+        .i32(hearts)
+        .zeros(4)
+        .i32(freeCharges)
+        .zeros(16);
 }
 
 TEST_F(RootSceneTest, TenMessagesInOneReceiveReachTheScreenOverTenFrames) {

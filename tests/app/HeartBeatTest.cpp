@@ -1,6 +1,7 @@
 // The heartbeat: 15000 with an empty body on the game connection, nothing while it is down,
 // and back by itself after a reconnection.
 #include "app/HeartBeat.h"
+
 #include "net/ClientSocket.h"
 #include "net/MessageCatalogue.h"
 #include "tests/app/RootSceneFixture.h"

@@ -1,10 +1,11 @@
 // What each loading mode does once its sheets are loaded (the stand-in loading screen finishes
 // in its first frame).
+#include "app/LoadingCompletion.h"
+
 #include <cstring>
 
 #include "app/ChannelTables.h"
 #include "app/InviteRecord.h"
-#include "app/LoadingCompletion.h"
 #include "app/RoomRecords.h"
 #include "net/MessageCatalogue.h"
 #include "tests/app/RootSceneFixture.h"
@@ -67,8 +68,7 @@ TEST_F(LoadingTest, OwnInvitationIsSentWholeAndSetsItsChannel) {
     g_tInviteGame.m_llInvitedID = 2002;
     g_tInviteGame.m_nChannel = 6;  // channel id 6 is channel index 3
     std::memcpy(g_tInviteGame.m_szNickName, "\xc8\xab", 3);
-    game.expect(FN_CG_REQ_INVITE_GAME,
-                Body().i64(1001).i64(2002).i64(0).i32(6).raw("\xc8\xab", 3).zeros(29));
+    game.expect(FN_CG_REQ_INVITE_GAME, Body().i64(1001).i64(2002).i64(0).i32(6).raw("\xc8\xab", 3).zeros(29));
     load(GAME_MODE_LOADING_INVITE);
     EXPECT_TRUE(game.waitFor());
     EXPECT_EQ(g_STR_MyInfo.m_nChannel, 3);

@@ -1,11 +1,11 @@
 // Money texts, levels and ranks as the screens show them.
+#include "app/MoneyUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <string>
-
-#include "app/MoneyUtil.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(MoneyFormat, GroupsDigitsByTenThousand) {
         {"-3000000", 1, "-300만"},
         {"0", 2, "0"},
         {"1234", 1, "1234"},
-        {"12345", 1, "1만"},             // the lower group is dropped, not rounded
+        {"12345", 1, "1만"},  // the lower group is dropped, not rounded
         {"10000", 2, "1만 0000"},
         {"+12345", 2, "+1만 2345"},      // any leading non-digit is copied as a sign
         {"12345678", 5, "1234만 5678"},  // more groups allowed than there are
@@ -40,7 +40,8 @@ TEST(MoneyFormat, GroupsDigitsByTenThousand) {
         {"12345", 0, ""},
         {"", 2, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(format(c.digits, c.maxGroups), c.expected) << c.digits << " / " << c.maxGroups;
+    for (const auto& c : cases)
+        EXPECT_EQ(format(c.digits, c.maxGroups), c.expected) << c.digits << " / " << c.maxGroups;
 }
 
 TEST(MoneyFormat, OverlongDigitStringsStayWithinTheDocumentedSize) {
@@ -79,8 +80,8 @@ TEST(CalcLevel, LevelBeginsAtItsTableEntry) {
     const struct {
         int exp, level;
     } cases[] = {
-        {INT_MIN, 1}, {-1, 1}, {0, 1}, {29, 1}, {30, 2}, {139, 2}, {140, 3},
-        {5105, 10}, {5436331, 149}, {5436332, 150}, {INT_MAX, 150},
+        {INT_MIN, 1}, {-1, 1},    {0, 1},         {29, 1},        {30, 2},        {139, 2},
+        {140, 3},     {5105, 10}, {5436331, 149}, {5436332, 150}, {INT_MAX, 150},
     };
     for (const auto& c : cases) EXPECT_EQ(calcLevel(c.exp), c.level) << c.exp;
 }
@@ -97,11 +98,11 @@ TEST(CalcExpPer, ProgressWithinTheLevel) {
         int level, exp;
         float expected;
     } cases[] = {
-        {150, 0, 1.0f},        {150, 99999999, 1.0f}, {0, 100, 0.0f},  {-3, 100, 0.0f},
-        {1, 0, 0.0f},          {1, 15, 0.5f},         {2, 30, 0.0f},   {2, 85, 0.5f},
-        {149, 5436331, (5436331.0f - 5345686.0f) / (5436332.0f - 5345686.0f)},
-        {2, 10, 0.0f},         // experience below the level clamps to an empty bar
-        {2, 500, 1.0f},        // above it to a full one
+        {150, 0, 1.0f},  {150, 99999999, 1.0f}, {0, 100, 0.0f},
+        {-3, 100, 0.0f}, {1, 0, 0.0f},          {1, 15, 0.5f},
+        {2, 30, 0.0f},   {2, 85, 0.5f},         {149, 5436331, (5436331.0f - 5345686.0f) / (5436332.0f - 5345686.0f)},
+        {2, 10, 0.0f},   // experience below the level clamps to an empty bar
+        {2, 500, 1.0f},  // above it to a full one
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(calcExpPer(c.level, c.exp), c.expected) << c.level << " / " << c.exp;
     EXPECT_FLOAT_EQ(calcExpPer(85), 0.5f);
@@ -113,9 +114,18 @@ TEST(CalcRank, RankBeginsAtItsTableEntry) {
         long long money;
         int rank;
     } cases[] = {
-        {LLONG_MIN, 1},       {-1, 1},          {0, 1},           {299999, 1},
-        {300000, 2},          {999999, 3},      {1000000, 4},     {9999999999LL, 12},
-        {10000000000LL, 13},  {19999999999LL, 13}, {20000000000LL, 14}, {LLONG_MAX, 14},
+        {LLONG_MIN, 1},
+        {-1, 1},
+        {0, 1},
+        {299999, 1},
+        {300000, 2},
+        {999999, 3},
+        {1000000, 4},
+        {9999999999LL, 12},
+        {10000000000LL, 13},
+        {19999999999LL, 13},
+        {20000000000LL, 14},
+        {LLONG_MAX, 14},
     };
     for (const auto& c : cases) EXPECT_EQ(calcRank(c.money), c.rank) << c.money;
 }

@@ -4,15 +4,15 @@
 #include <fstream>
 
 #include "app/NodeHelpers.h"
-#include "engine/actions/Actions.h"
 #include "app/Notify.h"
 #include "app/ProcessWideHandlers.h"
+#include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
-#include "engine/resources/FileUtils.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/resources/FileUtils.h"
 #include "net/MessageCatalogue.h"
 #include "tests/app/RootSceneFixture.h"
 

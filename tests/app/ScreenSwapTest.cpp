@@ -70,8 +70,10 @@ TEST_F(CountingScreens, TheOldScreenIsClearedWithItsTimersAndChildren) {
     mp::RefPtr<mp::Node> grandChild = mp::Node::create();
     child->addChild(grandChild.get());
     lobby->addChild(child.get());
-    grandChild->schedule("tick", [&](float) { ++fired; }, 0);
-    lobby->schedule("retry", [&](float) { ++fired; }, 0.5f);
+    grandChild->schedule(
+        "tick", [&](float) { ++fired; }, 0);
+    lobby->schedule(
+        "retry", [&](float) { ++fired; }, 0.5f);
     step();
     EXPECT_GT(fired, 0);
 

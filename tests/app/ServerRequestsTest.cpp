@@ -1,8 +1,9 @@
 // Requests built by the application shell, byte for byte as the servers read them.
+#include "app/ServerRequests.h"
+
 #include <cstring>
 
 #include "app/Options.h"
-#include "app/ServerRequests.h"
 #include "net/MessageCatalogue.h"
 #include "tests/app/RootSceneFixture.h"
 
@@ -31,15 +32,15 @@ TEST_F(RootSceneTest, OptionsAreSavedWholeAndLoadedByOwnId) {
     ASSERT_TRUE(social.waitFor());
     social.expect(FN_CS_REQ_SAVE_OPTION, Body()
                                              .i64(900)
-                                             .i32(3)   // last channel
-                                             .i32(1)   // fifth switch
-                                             .i32(1)   // sound
-                                             .i32(1)   // voice
-                                             .i32(1)   // vibration
+                                             .i32(3)  // last channel
+                                             .i32(1)  // fifth switch
+                                             .i32(1)  // sound
+                                             .i32(1)  // voice
+                                             .i32(1)  // vibration
                                              .text("20261223", 16)
                                              .text("", 32)
-                                             .i32(0)    // review done
-                                             .i32(12)); // emoticon set
+                                             .i32(0)     // review done
+                                             .i32(12));  // emoticon set
     social.expect(FN_CS_REQ_LOAD_OPTION, Body().i64(900));
     step(2);
     EXPECT_TRUE(social.waitFor());

@@ -1,10 +1,10 @@
 // The user record filled from a log-in or registration answer.
+#include "account/UserRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
-
-#include "account/UserRecord.h"
 
 namespace {
 

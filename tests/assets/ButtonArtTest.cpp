@@ -13,17 +13,28 @@ namespace {
 using assetgen::ButtonState;
 
 TEST(ButtonArt, StateIsReadFromTheFrameName) {
-    struct Case { const char* name; ButtonState state; };
+    struct Case {
+        const char* name;
+        ButtonState state;
+    };
     const Case cases[] = {
-        {"Popup_Btn_Yes_Off.pvr.ccz", ButtonState::Normal},   {"Popup_Btn_Yes_On.pvr.ccz", ButtonState::Pressed},
-        {"btn_login_on.pvr.ccz", ButtonState::Pressed},       {"lowHighYesOnBtn.pvr.ccz", ButtonState::Pressed},
-        {"lowHighYesOffBtn.pvr.ccz", ButtonState::Normal},    {"hi_start_btn_02on.pvr.ccz", ButtonState::Pressed},
-        {"hi_start_btn_01.pvr.ccz", ButtonState::Normal},     {"100on_1.pvr.ccz", ButtonState::Pressed},
-        {"100off.pvr.ccz", ButtonState::Normal},              {"btn_betting03_lock.pvr.ccz", ButtonState::Disabled},
+        {"Popup_Btn_Yes_Off.pvr.ccz", ButtonState::Normal},
+        {"Popup_Btn_Yes_On.pvr.ccz", ButtonState::Pressed},
+        {"btn_login_on.pvr.ccz", ButtonState::Pressed},
+        {"lowHighYesOnBtn.pvr.ccz", ButtonState::Pressed},
+        {"lowHighYesOffBtn.pvr.ccz", ButtonState::Normal},
+        {"hi_start_btn_02on.pvr.ccz", ButtonState::Pressed},
+        {"hi_start_btn_01.pvr.ccz", ButtonState::Normal},
+        {"100on_1.pvr.ccz", ButtonState::Pressed},
+        {"100off.pvr.ccz", ButtonState::Normal},
+        {"btn_betting03_lock.pvr.ccz", ButtonState::Disabled},
         {"member_btn_next_disable.pvr.ccz", ButtonState::Disabled},
-        {"Option_Title.pvr.ccz", ButtonState::Normal},        {"btn_emoticon.pvr.ccz", ButtonState::Normal},
-        {"ico_on.pvr.ccz", ButtonState::Pressed},             {"Select/select_item_on.pvr.ccz", ButtonState::Pressed},
-        {"setup_btn_on_off.pvr.ccz", ButtonState::Normal},    {"setup_btn_off_on.pvr.ccz", ButtonState::Pressed},
+        {"Option_Title.pvr.ccz", ButtonState::Normal},
+        {"btn_emoticon.pvr.ccz", ButtonState::Normal},
+        {"ico_on.pvr.ccz", ButtonState::Pressed},
+        {"Select/select_item_on.pvr.ccz", ButtonState::Pressed},
+        {"setup_btn_on_off.pvr.ccz", ButtonState::Normal},
+        {"setup_btn_off_on.pvr.ccz", ButtonState::Pressed},
     };
     for (const Case& c : cases) EXPECT_EQ(assetgen::buttonStateFromName(c.name), c.state) << c.name;
 }
@@ -31,9 +42,9 @@ TEST(ButtonArt, StateIsReadFromTheFrameName) {
 // For every pressed or disabled image, its normal image by the naming rules of the art.
 std::vector<std::pair<std::string, std::string>> statePairs() {
     const std::pair<std::regex, std::string> rules[] = {
-        {std::regex("_on(\\.pvr\\.ccz)$"), "_off$1"},        {std::regex("_On(\\.pvr\\.ccz)$"), "_Off$1"},
-        {std::regex("On(Btn\\.pvr\\.ccz)$"), "Off$1"},        {std::regex("_02on(\\.pvr\\.ccz)$"), "_01$1"},
-        {std::regex("on_[12](\\.pvr\\.ccz)$"), "off$1"},     {std::regex("_lock(\\.pvr\\.ccz)$"), "_off$1"},
+        {std::regex("_on(\\.pvr\\.ccz)$"), "_off$1"},      {std::regex("_On(\\.pvr\\.ccz)$"), "_Off$1"},
+        {std::regex("On(Btn\\.pvr\\.ccz)$"), "Off$1"},     {std::regex("_02on(\\.pvr\\.ccz)$"), "_01$1"},
+        {std::regex("on_[12](\\.pvr\\.ccz)$"), "off$1"},   {std::regex("_lock(\\.pvr\\.ccz)$"), "_off$1"},
         {std::regex("_disable(\\.pvr\\.ccz)$"), "_off$1"},
     };
     std::vector<std::pair<std::string, std::string>> pairs;

@@ -44,23 +44,29 @@ int countNear(const mp::Image& img, int x0, int y0, int x1, int y1, assetgen::Rg
 
 // The deck as players know it: month by month, which card is what.
 TEST(CardArt, CardTableMatchesTheDeck) {
-    struct Row { int id; CardKind kind; RibbonGroup ribbon; bool bird; int pi; };
+    struct Row {
+        int id;
+        CardKind kind;
+        RibbonGroup ribbon;
+        bool bird;
+        int pi;
+    };
     const Row rows[] = {
-        {0, CardKind::Light, RibbonGroup::None, false, 1},   {1, CardKind::Ribbon, RibbonGroup::Red, false, 1},
-        {2, CardKind::Pi, RibbonGroup::None, false, 1},      {4, CardKind::Animal, RibbonGroup::None, true, 1},
-        {5, CardKind::Ribbon, RibbonGroup::Red, false, 1},   {8, CardKind::Light, RibbonGroup::None, false, 1},
-        {9, CardKind::Ribbon, RibbonGroup::Red, false, 1},   {12, CardKind::Animal, RibbonGroup::None, true, 1},
-        {13, CardKind::Ribbon, RibbonGroup::Grass, false, 1}, {16, CardKind::Animal, RibbonGroup::None, false, 1},
-        {17, CardKind::Ribbon, RibbonGroup::Grass, false, 1}, {21, CardKind::Ribbon, RibbonGroup::Blue, false, 1},
-        {25, CardKind::Ribbon, RibbonGroup::Grass, false, 1}, {28, CardKind::Light, RibbonGroup::None, false, 1},
-        {29, CardKind::Animal, RibbonGroup::None, true, 1},  {31, CardKind::Pi, RibbonGroup::None, false, 1},
-        {32, CardKind::Animal, RibbonGroup::None, false, 1}, {33, CardKind::Ribbon, RibbonGroup::Blue, false, 1},
-        {37, CardKind::Ribbon, RibbonGroup::Blue, false, 1}, {40, CardKind::Light, RibbonGroup::None, false, 1},
+        {0, CardKind::Light, RibbonGroup::None, false, 1},     {1, CardKind::Ribbon, RibbonGroup::Red, false, 1},
+        {2, CardKind::Pi, RibbonGroup::None, false, 1},        {4, CardKind::Animal, RibbonGroup::None, true, 1},
+        {5, CardKind::Ribbon, RibbonGroup::Red, false, 1},     {8, CardKind::Light, RibbonGroup::None, false, 1},
+        {9, CardKind::Ribbon, RibbonGroup::Red, false, 1},     {12, CardKind::Animal, RibbonGroup::None, true, 1},
+        {13, CardKind::Ribbon, RibbonGroup::Grass, false, 1},  {16, CardKind::Animal, RibbonGroup::None, false, 1},
+        {17, CardKind::Ribbon, RibbonGroup::Grass, false, 1},  {21, CardKind::Ribbon, RibbonGroup::Blue, false, 1},
+        {25, CardKind::Ribbon, RibbonGroup::Grass, false, 1},  {28, CardKind::Light, RibbonGroup::None, false, 1},
+        {29, CardKind::Animal, RibbonGroup::None, true, 1},    {31, CardKind::Pi, RibbonGroup::None, false, 1},
+        {32, CardKind::Animal, RibbonGroup::None, false, 1},   {33, CardKind::Ribbon, RibbonGroup::Blue, false, 1},
+        {37, CardKind::Ribbon, RibbonGroup::Blue, false, 1},   {40, CardKind::Light, RibbonGroup::None, false, 1},
         {41, CardKind::DoublePi, RibbonGroup::None, false, 2}, {44, CardKind::Light, RibbonGroup::None, false, 1},
-        {45, CardKind::Animal, RibbonGroup::None, false, 1}, {46, CardKind::Ribbon, RibbonGroup::None, false, 1},
+        {45, CardKind::Animal, RibbonGroup::None, false, 1},   {46, CardKind::Ribbon, RibbonGroup::None, false, 1},
         {47, CardKind::DoublePi, RibbonGroup::None, false, 2}, {48, CardKind::Bonus, RibbonGroup::None, false, 3},
-        {49, CardKind::Bonus, RibbonGroup::None, false, 2},  {50, CardKind::Bonus, RibbonGroup::None, false, 2},
-        {53, CardKind::Dummy, RibbonGroup::None, false, 0},  {54, CardKind::Back, RibbonGroup::None, false, 1},
+        {49, CardKind::Bonus, RibbonGroup::None, false, 2},    {50, CardKind::Bonus, RibbonGroup::None, false, 2},
+        {53, CardKind::Dummy, RibbonGroup::None, false, 0},    {54, CardKind::Back, RibbonGroup::None, false, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);

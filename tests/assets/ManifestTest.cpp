@@ -1,13 +1,13 @@
 // Reading the manifests, expanding printf names, and packing frames into sheets.
+#include "Manifest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-
 #include <filesystem>
 #include <fstream>
 
-#include "Manifest.h"
 #include "Pack.h"
 #include "Packer.h"
 
@@ -21,18 +21,26 @@ std::optional<assetgen::Manifest> parseFrames(const std::string& frames, std::ve
 }
 
 TEST(Manifest, FormatsOnePrintfConversion) {
-    struct Case { const char* pattern; int n; const char* expected; };
-    const Case cases[] = {
-        {"card_%02d.pvr.ccz", 7, "card_07.pvr.ccz"},       {"card_%02d.pvr.ccz", 54, "card_54.pvr.ccz"},
-        {"point%d.pvr.ccz", 0, "point0.pvr.ccz"},           {"Result_Push%u.pvr.ccz", 16, "Result_Push16.pvr.ccz"},
-        {"emoticon%06d.pvr.ccz", 300105, "emoticon300105.pvr.ccz"}, {"lhpopup%c.pvr.ccz", 7, "lhpopup7.pvr.ccz"},
-        {"badge%04d_use.pvr.ccz", 7001, "badge7001_use.pvr.ccz"},
-        {"plain.pvr.ccz", 1, ""},               // no conversion
-        {"%d_%d.pvr.ccz", 1, ""},               // two conversions
-        {"name%s.pvr.ccz", 1, ""},              // text conversions are not expanded
-        {"lhpopup%c.pvr.ccz", 10, ""},          // %c takes one digit
+    struct Case {
+        const char* pattern;
+        int n;
+        const char* expected;
     };
-    for (const Case& c : cases) EXPECT_EQ(assetgen::formatPattern(c.pattern, c.n), c.expected) << c.pattern << " " << c.n;
+    const Case cases[] = {
+        {"card_%02d.pvr.ccz", 7, "card_07.pvr.ccz"},
+        {"card_%02d.pvr.ccz", 54, "card_54.pvr.ccz"},
+        {"point%d.pvr.ccz", 0, "point0.pvr.ccz"},
+        {"Result_Push%u.pvr.ccz", 16, "Result_Push16.pvr.ccz"},
+        {"emoticon%06d.pvr.ccz", 300105, "emoticon300105.pvr.ccz"},
+        {"lhpopup%c.pvr.ccz", 7, "lhpopup7.pvr.ccz"},
+        {"badge%04d_use.pvr.ccz", 7001, "badge7001_use.pvr.ccz"},
+        {"plain.pvr.ccz", 1, ""},       // no conversion
+        {"%d_%d.pvr.ccz", 1, ""},       // two conversions
+        {"name%s.pvr.ccz", 1, ""},      // text conversions are not expanded
+        {"lhpopup%c.pvr.ccz", 10, ""},  // %c takes one digit
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(assetgen::formatPattern(c.pattern, c.n), c.expected) << c.pattern << " " << c.n;
 }
 
 TEST(Manifest, ParsesRanges) {
@@ -76,7 +84,10 @@ TEST(Manifest, ExpandsFramesIntoTheirSheets) {
 }
 
 TEST(Manifest, RejectsMalformedLinesWithTheirLineNumber) {
-    struct Case { const char* line; const char* message; };
+    struct Case {
+        const char* line;
+        const char* message;
+    };
     const Case cases[] = {
         {"a.pvr.ccz 10x10 panel", "frame before the first sheet"},
         {"sheet\n", "sheet needs one base name"},
@@ -106,7 +117,11 @@ TEST(Manifest, RejectsMalformedLinesWithTheirLineNumber) {
 }
 
 TEST(Manifest, RejectsBadFontsAndSounds) {
-    struct Case { const char* fonts; const char* sounds; const char* message; };
+    struct Case {
+        const char* fonts;
+        const char* sounds;
+        const char* message;
+    };
     const Case cases[] = {
         {"f.fnt bold 20 white \"0123\" A=경", "", "a character the font lacks"},
         {"f.fnt heavy 20 white \"0\"", "", "unknown face heavy"},
@@ -126,7 +141,8 @@ TEST(Manifest, RejectsBadFontsAndSounds) {
         EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
     }
     std::vector<ManifestError> errors;
-    auto ok = assetgen::parseManifest("", "fonts/R.fnt extrabold 30 yellow \"0123A\" A=위\n", "s/a.ogg chime 0.5\n", errors);
+    auto ok =
+        assetgen::parseManifest("", "fonts/R.fnt extrabold 30 yellow \"0123A\" A=위\n", "s/a.ogg chime 0.5\n", errors);
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->fonts[0].characters, U"0123A");
     EXPECT_EQ(ok->fonts[0].drawnAs.at(U'A'), "위");

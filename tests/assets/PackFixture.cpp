@@ -42,8 +42,9 @@ const std::map<std::string, mp::Image>& allFrameImages() {
             auto decoded = decodeSheet(sheet.base, &error);
             if (!decoded) continue;
             for (const auto& f : decoded->sheet.frames)
-                out[f.name] = crop(decoded->texture, static_cast<int>(f.rect.origin.x), static_cast<int>(f.rect.origin.y),
-                                   static_cast<int>(f.rect.size.width), static_cast<int>(f.rect.size.height));
+                out[f.name] =
+                    crop(decoded->texture, static_cast<int>(f.rect.origin.x), static_cast<int>(f.rect.origin.y),
+                         static_cast<int>(f.rect.size.width), static_cast<int>(f.rect.size.height));
         }
         return out;
     }();

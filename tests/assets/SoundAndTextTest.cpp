@@ -36,8 +36,10 @@ TEST(Sounds, EverySoundIsOggVorbisOfItsLengthAndAudible) {
             for (long i = 0; i < n; ++i) peak = std::max(peak, std::fabs(pcm[0][i]));
         }
         ov_clear(&vf);
-        if (spec.style == "silence") EXPECT_LT(peak, 0.01f);
-        else EXPECT_GT(peak, 0.05f) << "inaudible";
+        if (spec.style == "silence")
+            EXPECT_LT(peak, 0.01f);
+        else
+            EXPECT_GT(peak, 0.05f) << "inaudible";
     }
 }
 
@@ -51,8 +53,10 @@ TEST(TextAssets, CardPositionsHold28PointsOnTheScreen) {
         size_t end = text.find('\n', at);
         std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         float x = 0, y = 0;
-        if (std::sscanf(line.c_str(), "%f %f", &x, &y) == 2) points.emplace_back(x, y);
-        else ADD_FAILURE() << "line " << points.size() + 1 << " is not \"x y\": " << line;
+        if (std::sscanf(line.c_str(), "%f %f", &x, &y) == 2)
+            points.emplace_back(x, y);
+        else
+            ADD_FAILURE() << "line " << points.size() + 1 << " is not \"x y\": " << line;
         if (end == std::string::npos) break;
         at = end + 1;
     }

@@ -1,8 +1,9 @@
 // Code must not ask for art, sounds or fonts the pack does not have.
+#include "SourceCheck.h"
+
 #include <gtest/gtest.h>
 
 #include "PackFixture.h"
-#include "SourceCheck.h"
 
 namespace assets_test {
 namespace {
@@ -39,16 +40,27 @@ TEST(SourceCheck, FindsLiteralsAndSkipsCommentsAndFragments) {
 }
 
 TEST(SourceCheck, PatternsMatchTheNamesTheyCanProduce) {
-    struct Case { const char* name; bool known; };
+    struct Case {
+        const char* name;
+        bool known;
+    };
     const Case cases[] = {
-        {"card_%02d.pvr.ccz", true},           {"user_level_ico%02d.pvr.ccz", true},
-        {"%dGo%02d.pvr.ccz", true},            {"%s%02d.pvr.ccz", true},
-        {"roulette_%s_prize%02d.pvr.ccz", true}, {"Announce/Set%02d/%s.ogg", true},
-        {"emoticon%06d.pvr.ccz", true},        {"lhpopup%c_2.pvr.ccz", true},
-        {"p_%lld_%d.pvr.ccz", false},          {"card_%02d.plist", false},
-        {"Login_Bg.pvr.ccz", true},            {"Login.pvr.ccz", true},
-        {"Ani/useheart.plist", true},          {"fonts/num_badge.fnt", true},
-        {"Effect/lowHigh/lhvic.ogg", true},    {"Effect/Effect_Nothing.ogg", false},
+        {"card_%02d.pvr.ccz", true},
+        {"user_level_ico%02d.pvr.ccz", true},
+        {"%dGo%02d.pvr.ccz", true},
+        {"%s%02d.pvr.ccz", true},
+        {"roulette_%s_prize%02d.pvr.ccz", true},
+        {"Announce/Set%02d/%s.ogg", true},
+        {"emoticon%06d.pvr.ccz", true},
+        {"lhpopup%c_2.pvr.ccz", true},
+        {"p_%lld_%d.pvr.ccz", false},
+        {"card_%02d.plist", false},
+        {"Login_Bg.pvr.ccz", true},
+        {"Login.pvr.ccz", true},
+        {"Ani/useheart.plist", true},
+        {"fonts/num_badge.fnt", true},
+        {"Effect/lowHigh/lhvic.ogg", true},
+        {"Effect/Effect_Nothing.ogg", false},
     };
     for (const Case& c : cases) EXPECT_EQ(assetgen::manifestHasName(manifest(), c.name), c.known) << c.name;
 }

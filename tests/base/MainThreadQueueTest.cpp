@@ -24,7 +24,9 @@ TEST(MainThreadQueue, AcceptsPostsFromManyThreads) {
     int total = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] { for (int i = 0; i < 1000; ++i) q.post([&] { ++total; }); });
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) q.post([&] { ++total; });
+        });
     for (auto& th : threads) th.join();
     q.drain();
     EXPECT_EQ(total, 8000);

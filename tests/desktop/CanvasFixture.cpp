@@ -17,8 +17,8 @@ namespace desktoptest {
     const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
     for (int v : d) {
         if (std::abs(v) > tolerance) {
-            return ::testing::AssertionFailure() << "got " << ::testing::PrintToString(actual) << ", expected "
-                                                 << ::testing::PrintToString(expected);
+            return ::testing::AssertionFailure()
+                   << "got " << ::testing::PrintToString(actual) << ", expected " << ::testing::PrintToString(expected);
         }
     }
     return ::testing::AssertionSuccess();

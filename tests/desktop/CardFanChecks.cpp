@@ -85,7 +85,8 @@ void expectCardFanPicture(int width, int height, const PixelAt& pixel) {
 
     ASSERT_EQ(places.faces.size(), static_cast<size_t>(cardfan::kHandCards));
     for (size_t card = 0; card < places.faces.size(); ++card) {
-        EXPECT_GE(patch(places.faces[card], isCardStock), 20) << "card " << card << " shows its face: " << centre(places.faces[card]);
+        EXPECT_GE(patch(places.faces[card], isCardStock), 20)
+            << "card " << card << " shows its face: " << centre(places.faces[card]);
         EXPECT_EQ(patch(places.faces[card], isFelt), 0) << "card " << card << " is not bare table";
     }
     EXPECT_GE(patch(places.back, isCardBackRed), 40) << "the card back is red: " << centre(places.back);

@@ -1,8 +1,9 @@
 // The card-fan scene drawn off screen (the headless screenshot path): the same checks as
 // the window's picture.
+#include "shell/desktop/CardFanScene.h"
+
 #include "CanvasFixture.h"
 #include "CardFanChecks.h"
-#include "shell/desktop/CardFanScene.h"
 
 namespace desktoptest {
 namespace {

@@ -16,9 +16,7 @@
 
 namespace desktoptest {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);

@@ -1,7 +1,6 @@
 // The desktop program run as a process: scripts headless (passing and failing), the command
 // line, and the card fan in a real window under Xvfb.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "CardFanChecks.h"
@@ -46,7 +45,8 @@ TEST_F(ProgramTest, ScriptTapsByFrameByTextAndByPointThenDumpsAndTakesAPicture) 
         "tap 남은 패 21장\n"
         "key back\n"
         "dump\n"
-        "screenshot " + dir + "/shot.png\n");
+        "screenshot " +
+        dir + "/shot.png\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Sprite \"card_00.pvr.ccz\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Sprite \"card_54.pvr.ccz\""), std::string::npos);
@@ -102,24 +102,24 @@ TEST_P(FailingScriptTest, StopsAtTheFirstFailedLineWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, FailingScriptTest,
-    ::testing::Values(
-        FailingScript{"expectMissingText", "expect 내 차례입니다. 낼 패를 고르세요\nexpect 광박입니다\n", 1,
-                      "2: expect 광박입니다: no label \"광박입니다\" on screen within 5 s"},
-        FailingScript{"tapMissingName", "tap card_99.pvr.ccz\n", 1,
-                      "1: tap card_99.pvr.ccz: nothing called \"card_99.pvr.ccz\" came on screen within 5 s"},
-        FailingScript{"typeWithoutATextBox", "wait 0.1\ntype 안녕\n", 1,
-                      "2: type 안녕: no text box is being edited (tap one first)"},
-        // Read before anything runs: the first line's screenshot is never taken either.
-        FailingScript{"unknownCommand", "wait 0.1\npress ok\n", 2, "2: unknown command \"press\""},
-        FailingScript{"badWait", "wait soon\n", 2, "1: wait needs a number of seconds, not \"soon\""},
-        FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"}),
+    ::testing::Values(FailingScript{"expectMissingText", "expect 내 차례입니다. 낼 패를 고르세요\nexpect 광박입니다\n",
+                                    1, "2: expect 광박입니다: no label \"광박입니다\" on screen within 5 s"},
+                      FailingScript{
+                          "tapMissingName", "tap card_99.pvr.ccz\n", 1,
+                          "1: tap card_99.pvr.ccz: nothing called \"card_99.pvr.ccz\" came on screen within 5 s"},
+                      FailingScript{"typeWithoutATextBox", "wait 0.1\ntype 안녕\n", 1,
+                                    "2: type 안녕: no text box is being edited (tap one first)"},
+                      // Read before anything runs: the first line's screenshot is never taken either.
+                      FailingScript{"unknownCommand", "wait 0.1\npress ok\n", 2, "2: unknown command \"press\""},
+                      FailingScript{"badWait", "wait soon\n", 2, "1: wait needs a number of seconds, not \"soon\""},
+                      FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"}),
     [](const ::testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, EndingTheProgramBeforeItsScriptFinishesIsAFailure) {
     writeFile(dir + "/long.txt", "wait 30\ndump\n");
     // Real time: the terminate arrives during the wait.
-    const ProgramResult run = runProgram(kProgram, {"--headless", "--scene", "cards", "--script", dir + "/long.txt"},
-                                         {}, 60, 2000);
+    const ProgramResult run =
+        runProgram(kProgram, {"--headless", "--scene", "cards", "--script", dir + "/long.txt"}, {}, 60, 2000);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("ended before the script finished, at " + dir + "/long.txt:1: wait 30"), std::string::npos)
         << run.err;
@@ -152,12 +152,12 @@ TEST_F(ProgramTest, CommandLineMistakesAreRefusedWithUsage) {
 TEST_F(ProgramTest, CardFanInAWindowUnderXvfb) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth)";
     const std::string shot = dir + "/window.png";
-    const ProgramResult run =
-        runProgram("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--scene", "cards", "--screenshot", shot,
-                                "--after", "1"},
-                   // The X11, GL and D-Bus client libraries keep what they allocate until the
-                   // process ends; the headless runs above keep leak checking for our code.
-                   {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    const ProgramResult run = runProgram(
+        "xvfb-run",
+        {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--scene", "cards", "--screenshot", shot, "--after", "1"},
+        // The X11, GL and D-Bus client libraries keep what they allocate until the
+        // process ends; the headless runs above keep leak checking for our code.
+        {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("window "), std::string::npos) << "drawn in a window, not headless: " << run.err;
     PngPicture picture;
@@ -172,11 +172,12 @@ TEST_F(ProgramTest, CardFanInAWindowUnderXvfb) {
     // pixels through the director), in real time. One Xvfb at a time: both runs are here.
     writeFile(dir + "/window.txt",
               "tap card_11.pvr.ccz\nexpect 3월 패를 골랐습니다\ntap 484 276\nexpect 3월 패를 냈습니다\n"
-              "screenshot " + dir + "/played.png\n");
-    const ProgramResult scripted =
-        runProgram("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--scene", "cards", "--script",
-                                dir + "/window.txt"},
-                   {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+              "screenshot " +
+                  dir + "/played.png\n");
+    const ProgramResult scripted = runProgram(
+        "xvfb-run",
+        {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--scene", "cards", "--script", dir + "/window.txt"},
+        {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(scripted.exitCode, 0) << scripted.out << scripted.err;
     PngPicture played;
     ASSERT_TRUE(readPng(dir + "/played.png", &played, &error)) << error;

@@ -1,8 +1,7 @@
 // Screenshots written as PNG files: what was drawn reads back pixel for pixel (translucent
 // pixels keep their straight alpha), and a file that cannot be written is refused with its path.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

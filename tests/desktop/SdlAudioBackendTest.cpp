@@ -1,9 +1,10 @@
 // The SDL2_mixer backend on SDL's dummy audio driver (no sound card, as on CI): music and
 // its pause, effects by id, preloading from another thread, files that are missing or do
 // not decode, volumes.
-#include <gtest/gtest.h>
+#include "engine/sdl/SdlAudioBackend.h"
 
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,7 +13,6 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/resources/FileUtils.h"
-#include "engine/sdl/SdlAudioBackend.h"
 #include "tests/harness/common/LogCapture.h"
 #include "tests/harness/common/TempDir.h"
 
@@ -32,9 +32,7 @@ protected:
         music = asset("Effect/Effect_Bg_Main.ogg");
         click = asset("Effect/Effect_Card_Normal.ogg");
     }
-    void TearDown() override {
-        backend.reset();
-    }
+    void TearDown() override { backend.reset(); }
     // Only the sound's lines: other threads of the program (the heartbeat) log too.
     std::vector<std::string> audioLines() const { return log.linesStartingWith("Audio:"); }
     static AudioFile asset(const std::string& name) {
@@ -77,7 +75,7 @@ TEST_F(SdlAudioBackendTest, EffectsAreStoppedByIdOrAllAtOnce) {
     backend->stopEffect(1);
     EXPECT_FALSE(backend->effectPlaying(1));
     EXPECT_TRUE(backend->effectPlaying(2)) << "only the effect asked for stops";
-    backend->stopEffect(1);  // again: nothing happens
+    backend->stopEffect(1);   // again: nothing happens
     backend->stopEffect(77);  // never played
     backend->pauseAllEffects();
     backend->resumeAllEffects();

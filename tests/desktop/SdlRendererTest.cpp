@@ -276,7 +276,8 @@ TEST_F(CanvasTest, UploadsOfDestroyedTexturesAreFreed) {
 }
 
 // Pixels in the rectangle (x0, y0)-(x1, y1) for which `match` holds.
-int countPixels(const OffscreenCanvas& canvas, int x0, int y0, int x1, int y1, const std::function<bool(Color4B)>& match) {
+int countPixels(const OffscreenCanvas& canvas, int x0, int y0, int x1, int y1,
+                const std::function<bool(Color4B)>& match) {
     int n = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) n += match(canvas.pixel(x, y)) ? 1 : 0;

@@ -1,9 +1,10 @@
 // The window's input and life cycle, with SDL's dummy video driver (no display):
 // events are pushed into SDL's queue as the desktop would send them and read by the
 // window's event pump.
-#include <gtest/gtest.h>
+#include "engine/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,6 @@
 #include "engine/input/TouchListener.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/Scale9Sprite.h"
-#include "engine/sdl/SdlWindow.h"
 
 using namespace mp;
 
@@ -53,7 +53,10 @@ protected:
         Director::instance().runWithScene(scene);
 
         RefPtr<TouchListener> touches = TouchListener::create();
-        touches->onBegan = [this](const Touch& t) { seen.push_back({'b', t.getLocation()}); return true; };
+        touches->onBegan = [this](const Touch& t) {
+            seen.push_back({'b', t.getLocation()});
+            return true;
+        };
         touches->onMoved = [this](const Touch& t) { seen.push_back({'m', t.getLocation()}); };
         touches->onEnded = [this](const Touch& t) { seen.push_back({'e', t.getLocation()}); };
         touches->onCancelled = [this](const Touch& t) { seen.push_back({'c', t.getLocation()}); };
@@ -165,7 +168,7 @@ TEST_F(SdlWindowTest, KeysMapToTheEnginesCodesAndEscapeIsBack) {
         SDL_Keycode sdl;
         KeyCode engine;
     } keys[] = {{SDLK_ESCAPE, KeyCode::Back}, {SDLK_AC_BACK, KeyCode::Back}, {SDLK_RETURN, KeyCode::Enter},
-                {SDLK_SPACE, KeyCode::Space},  {SDLK_LEFT, KeyCode::Left},     {SDLK_MENU, KeyCode::Menu}};
+                {SDLK_SPACE, KeyCode::Space}, {SDLK_LEFT, KeyCode::Left},    {SDLK_MENU, KeyCode::Menu}};
     for (const auto& k : keys) {
         pushKey(SDL_KEYDOWN, k.sdl);
         pushKey(SDL_KEYUP, k.sdl);

@@ -44,6 +44,7 @@ TEST_F(ActionKinds, EachKindReachesItsEndStateAndHalfwayState) {
         std::function<void(const Node&)> halfway;  // after 0.5 of 1 s
         std::function<void(const Node&)> end;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"MoveTo", [](Node& n) { n.setPosition(10, 10); }, [] { return MoveTo::create(1, {30, -10}); },
          [](const Node& n) { expectNear(n.getPosition(), Vec2(20, 0)); },
@@ -94,6 +95,7 @@ TEST_F(ActionKinds, EachKindReachesItsEndStateAndHalfwayState) {
          [](const Node& n) { EXPECT_FLOAT_EQ(static_cast<const Bar&>(n).percentage, 40); },
          [](const Node& n) { EXPECT_FLOAT_EQ(static_cast<const Bar&>(n).percentage, 60); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -203,10 +205,14 @@ TEST_F(ActionKinds, StopByTagAndStopOneOfSeveralIndependentActions) {
 
 TEST_F(ActionKinds, EasingsStartAtZeroEndAtOneAndNest) {
     const std::vector<std::pair<std::string, std::function<float(float)>>> curves = {
-        {"backOut", easing::backOut},         {"bounceOut", easing::bounceOut},
-        {"bounceInOut", easing::bounceInOut}, {"sineIn", easing::sineIn},
-        {"sineOut", easing::sineOut},         {"sineInOut", easing::sineInOut},
-        {"expIn", easing::exponentialIn},     {"expOut", easing::exponentialOut},
+        {"backOut", easing::backOut},
+        {"bounceOut", easing::bounceOut},
+        {"bounceInOut", easing::bounceInOut},
+        {"sineIn", easing::sineIn},
+        {"sineOut", easing::sineOut},
+        {"sineInOut", easing::sineInOut},
+        {"expIn", easing::exponentialIn},
+        {"expOut", easing::exponentialOut},
         {"in 0.25", [](float t) { return easing::in(t, 0.25f); }},
         {"out 0.4", [](float t) { return easing::out(t, 0.4f); }},
         {"elasticOut", [](float t) { return easing::elasticOut(t); }},
@@ -237,7 +243,8 @@ TEST_F(ActionKinds, EasingsStartAtZeroEndAtOneAndNest) {
 
 TEST_F(ActionKinds, AnimateShowsFramesOnTimeAndRestoresOrKeepsTheLastFrame) {
     std::vector<RefPtr<SpriteFrame>> frames6;
-    for (int i = 0; i < 6; ++i) frames6.push_back(SpriteFrame::create(nullptr, Rect(0, 0, 10, 10), false, {}, {10, 10}));
+    for (int i = 0; i < 6; ++i)
+        frames6.push_back(SpriteFrame::create(nullptr, Rect(0, 0, 10, 10), false, {}, {10, 10}));
     auto original = SpriteFrame::create(nullptr, Rect(0, 0, 4, 4), false, {}, {4, 4});
 
     auto animation = Animation::create(frames6, 0.1f);
@@ -282,7 +289,8 @@ TEST_F(ActionKinds, AnimateShowsFramesOnTimeAndRestoresOrKeepsTheLastFrame) {
 
 TEST_F(ActionKinds, TurnTimerSequencesRunTogetherAndTimeOutAtElevenPointSevenSeconds) {
     std::vector<RefPtr<SpriteFrame>> timerFrames;
-    for (int i = 0; i < 13; ++i) timerFrames.push_back(SpriteFrame::create(nullptr, Rect(0, 0, 8, 8), false, {}, {8, 8}));
+    for (int i = 0; i < 13; ++i)
+        timerFrames.push_back(SpriteFrame::create(nullptr, Rect(0, 0, 8, 8), false, {}, {8, 8}));
     auto fast = Animation::create({timerFrames.begin(), timerFrames.begin() + 7}, 0.1f);
     auto slow = Animation::create({timerFrames.begin() + 7, timerFrames.end()}, 1.0f);
     auto back = Animation::create({timerFrames.rbegin() + 6, timerFrames.rend()}, 0.1f);
@@ -290,25 +298,23 @@ TEST_F(ActionKinds, TurnTimerSequencesRunTogetherAndTimeOutAtElevenPointSevenSec
     auto timer = makeRef<FrameSink>();
     scene->addChild(timer, 204);
     int frame = 0, timeoutAt = -1, soundAt = -1, shakeEndAt = -1, hiddenAgainAt = -1;
-    timer->runAction(Sequence::create({Hide::create(), DelayTime::create(5), Show::create(), Animate::create(fast),
-                                       Animate::create(slow), CallFunc::create([&] { timeoutAt = frame; }),
-                                       Animate::create(back), Hide::create(),
-                                       CallFunc::create([&] { hiddenAgainAt = frame; })}));
+    timer->runAction(
+        Sequence::create({Hide::create(), DelayTime::create(5), Show::create(), Animate::create(fast),
+                          Animate::create(slow), CallFunc::create([&] { timeoutAt = frame; }), Animate::create(back),
+                          Hide::create(), CallFunc::create([&] { hiddenAgainAt = frame; })}));
     std::vector<ActionPtr> round;
     for (float px : {3.0f, 5.0f, 10.0f, 15.0f}) {
         round.push_back(MoveBy::create(0.05, {px, 0}));
         round.push_back(MoveBy::create(0.05, {-px, 0}));
     }
-    timer->runAction(Sequence::create({DelayTime::create(5.7), CallFunc::create([&] { soundAt = frame; }),
-                                       DelayTime::create(2), Repeat::create(Sequence::create(round), 10),
-                                       CallFunc::create([&] { shakeEndAt = frame; })}));
+    timer->runAction(
+        Sequence::create({DelayTime::create(5.7), CallFunc::create([&] { soundAt = frame; }), DelayTime::create(2),
+                          Repeat::create(Sequence::create(round), 10), CallFunc::create([&] { shakeEndAt = frame; })}));
     bool visibleBefore5 = false;
     for (frame = 1; frame <= 800; ++frame) {
         director().step(kFrame);
         if (frame < 300) visibleBefore5 = visibleBefore5 || timer->isVisible();
-        if (frame == 300) {
-            EXPECT_TRUE(timer->isVisible()) << "shown at 5 s";
-        }
+        if (frame == 300) { EXPECT_TRUE(timer->isVisible()) << "shown at 5 s"; }
     }
     EXPECT_FALSE(visibleBefore5) << "hidden nodes still run their actions";
     EXPECT_EQ(soundAt, 342);

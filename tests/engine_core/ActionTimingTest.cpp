@@ -12,8 +12,8 @@ namespace {
 using ActionTiming = EngineFixture;
 
 RefPtr<Action> toastSequence(float seconds) {
-    return Sequence::create({FadeIn::create(0.25), DelayTime::create(seconds - 0.5), FadeOut::create(0.25),
-                             RemoveSelf::create()});
+    return Sequence::create(
+        {FadeIn::create(0.25), DelayTime::create(seconds - 0.5), FadeOut::create(0.25), RemoveSelf::create()});
 }
 
 TEST_F(ActionTiming, ThreeSecondToastIsFullyVisibleFromQuarterSecondToTwoPointSevenFiveAndGoneAtThree) {
@@ -96,7 +96,8 @@ TEST_F(ActionTiming, ToastShorterThanItsFadesHasNoStayAndLastsHalfASecond) {
 TEST_F(ActionTiming, NodesOutsideTheRunningSceneRunTheirActionsAndTimersAtOnce) {
     auto popup = Node::create();
     int ticks = 0;
-    popup->schedule("tick", [&](float) { ++ticks; }, 0.5f);
+    popup->schedule(
+        "tick", [&](float) { ++ticks; }, 0.5f);
     popup->runAction(MoveBy::create(1.0, {60, 0}));
     frames(30);
     EXPECT_FALSE(popup->isRunning());
@@ -117,8 +118,7 @@ TEST_F(ActionTiming, CallFuncAfterAnActionRunsInTheFrameTheActionEnds) {
     auto note = [&](const std::string& what) {
         return CallFunc::create([&events, &frame, what] { events.push_back(what + "@" + std::to_string(frame)); });
     };
-    node->runAction(Sequence::create({note("first"), MoveTo::create(0.1, {30, 40}),
-                                      CallFunc::create([&] {
+    node->runAction(Sequence::create({note("first"), MoveTo::create(0.1, {30, 40}), CallFunc::create([&] {
                                           // The move is complete when the callback runs.
                                           events.push_back("moved=" + std::to_string(int(node->getPositionX())) + "," +
                                                            std::to_string(int(node->getPositionY())));
@@ -144,7 +144,8 @@ TEST_F(ActionTiming, LongFrameCarriesTheRemainderThroughSeveralItemsInOrder) {
         scene->addChild(node);
         std::vector<std::string> calls;
         node->runAction(Sequence::create(
-            {FadeTo::create(0.25, 0), CallFunc::create([&] { calls.push_back("faded:" + std::to_string(node->getOpacity())); }),
+            {FadeTo::create(0.25, 0),
+             CallFunc::create([&] { calls.push_back("faded:" + std::to_string(node->getOpacity())); }),
              MoveBy::create(0.5, {100, 0}),
              CallFunc::create([&] { calls.push_back("moved:" + std::to_string(int(node->getPositionX()))); }),
              ScaleTo::create(1.0, 3.0f)}));
@@ -162,7 +163,8 @@ TEST_F(ActionTiming, SequenceEndingInAnEndlessActionRunsItsHeadOnceThenLoopsTheT
     auto node = Node::create();
     scene->addChild(node);
     int headDone = 0, loops = 0;
-    auto loop = RepeatForever::create(Sequence::create({MoveBy::create(0.1, {1, 0}), CallFunc::create([&] { ++loops; })}));
+    auto loop =
+        RepeatForever::create(Sequence::create({MoveBy::create(0.1, {1, 0}), CallFunc::create([&] { ++loops; })}));
     auto seq = Sequence::create({DelayTime::create(0.5), CallFunc::create([&] { ++headDone; }), loop});
     ASSERT_TRUE(seq);
     EXPECT_TRUE(seq->isEndless());
@@ -187,8 +189,9 @@ TEST_F(ActionTiming, LongFirstFrameReachesTheEndlessTailWithTheLeftover) {
     auto node = Node::create();
     scene->addChild(node);
     int loops = 0;
-    node->runAction(Sequence::create({DelayTime::create(0.5),
-                                      RepeatForever::create(Sequence::create({DelayTime::create(0.2), CallFunc::create([&] { ++loops; })}))}));
+    node->runAction(Sequence::create(
+        {DelayTime::create(0.5),
+         RepeatForever::create(Sequence::create({DelayTime::create(0.2), CallFunc::create([&] { ++loops; })}))}));
     director().step(1.1f);  // 0.5 head + 0.6 = three rounds of 0.2
     EXPECT_EQ(loops, 3);
 }
@@ -217,7 +220,8 @@ TEST_F(ActionTiming, ActionStartedDuringAFrameFirstAdvancesInTheNextFrame) {
     int ran = 0;
     // Started by a CallFunc during the action pass, and by a timer before it.
     node->runAction(CallFunc::create([&] { node->runAction(CallFunc::create([&] { ran += 10; })); }));
-    node->scheduleOnce("start", [&](float) { node->runAction(CallFunc::create([&] { ran += 1; })); }, 0);
+    node->scheduleOnce(
+        "start", [&](float) { node->runAction(CallFunc::create([&] { ran += 1; })); }, 0);
     frames(1);
     EXPECT_EQ(ran, 0);
     frames(1);
@@ -229,8 +233,9 @@ TEST_F(ActionTiming, SpawnLastsAsLongAsItsLongestPart) {
     scene->addChild(node);
     int landed = -1, done = -1, frame = 0;
     node->runAction(Sequence::create(
-        {Spawn::create({Sequence::create({MoveTo::create(0.1, {10, 0}), CallFunc::create([&] { landed = frame; })}),
-                        Sequence::create({ScaleTo::create(0.1, 2), DelayTime::create(0.25), ScaleTo::create(0.05, 1)})}),
+        {Spawn::create(
+             {Sequence::create({MoveTo::create(0.1, {10, 0}), CallFunc::create([&] { landed = frame; })}),
+              Sequence::create({ScaleTo::create(0.1, 2), DelayTime::create(0.25), ScaleTo::create(0.05, 1)})}),
          CallFunc::create([&] { done = frame; })}));
     for (frame = 1; frame <= 30; ++frame) director().step(kFrame);
     EXPECT_EQ(landed, 6) << "the move's own end, 0.1 s";
@@ -243,11 +248,11 @@ TEST_F(ActionTiming, RepeatRunsBackToBackAndEndsExactly) {
     scene->addChild(node);
     int rounds = 0, after = -1, frame = 0;
     // The shake of the turn timer: 10 rounds of right / left at 0.05 s each way.
-    node->runAction(Sequence::create({Repeat::create(Sequence::create({MoveBy::create(0.05, {3, 0}),
-                                                                       MoveBy::create(0.05, {-3, 0}),
-                                                                       CallFunc::create([&] { ++rounds; })}),
-                                                     10),
-                                      CallFunc::create([&] { after = frame; })}));
+    node->runAction(
+        Sequence::create({Repeat::create(Sequence::create({MoveBy::create(0.05, {3, 0}), MoveBy::create(0.05, {-3, 0}),
+                                                           CallFunc::create([&] { ++rounds; })}),
+                                         10),
+                          CallFunc::create([&] { after = frame; })}));
     for (frame = 1; frame <= 70; ++frame) director().step(kFrame);
     EXPECT_EQ(rounds, 10);
     EXPECT_EQ(after, 60);

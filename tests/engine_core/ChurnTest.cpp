@@ -48,15 +48,32 @@ struct Churn : EngineFixture {
         parent->addChild(n, pick(5) - 2);
         all.emplace_back(n.get());
         const int id = n->id;
-        n->runAction(RepeatForever::create(Sequence::create(
-            {DelayTime::create(seconds(0.1f)), CallFuncN::create([this, id](Node*) { heard(id); act(); })})));
-        n->runAction(Sequence::create({MoveBy::create(seconds(0.5f), {1, 1}), CallFunc::create([this, id] { heard(id); act(); })}));
+        n->runAction(RepeatForever::create(
+            Sequence::create({DelayTime::create(seconds(0.1f)), CallFuncN::create([this, id](Node*) {
+                                  heard(id);
+                                  act();
+                              })})));
+        n->runAction(Sequence::create({MoveBy::create(seconds(0.5f), {1, 1}), CallFunc::create([this, id] {
+                                           heard(id);
+                                           act();
+                                       })}));
         WeakRef<Tracked> self(n.get());
-        n->schedule("tick", [this, id](float) { heard(id); act(); }, seconds(0.2f));
-        n->scheduleOnce("once", [this, id, self](float) {
-            heard(id);
-            if (Tracked* s = self.get()) s->scheduleOnce("once", [this, id](float) { heard(id); }, 0);
-        }, seconds(0.3f));
+        n->schedule(
+            "tick",
+            [this, id](float) {
+                heard(id);
+                act();
+            },
+            seconds(0.2f));
+        n->scheduleOnce(
+            "once",
+            [this, id, self](float) {
+                heard(id);
+                if (Tracked* s = self.get())
+                    s->scheduleOnce(
+                        "once", [this, id](float) { heard(id); }, 0);
+            },
+            seconds(0.3f));
     }
 
     void act() {
@@ -98,8 +115,7 @@ struct Churn : EngineFixture {
             case 7:
                 if (Tracked* n = randomLive()) n->setVisible(!n->isVisible());
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 };

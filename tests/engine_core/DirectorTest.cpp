@@ -35,7 +35,8 @@ TEST_F(DirectorTest, OneStepRunsUpdatesTimersActionsPostedFunctionsSceneUpdateTh
     probe->order = &order;
     root->addChild(probe);
     probe->scheduleUpdate();
-    probe->schedule("timer", [&](float) { order.push_back("timer"); }, 0);
+    probe->schedule(
+        "timer", [&](float) { order.push_back("timer"); }, 0);
     probe->runAction(CallFunc::create([&] { order.push_back("action"); }));
     // Posted from another thread, as the socket receive thread does.
     std::thread([&] { runOnMainThread([&] { order.push_back("posted"); }); }).join();
@@ -71,7 +72,8 @@ TEST_F(DirectorTest, StoppedAnimationFreezesEverythingUntilStarted) {
     auto node = Node::create();
     scene->addChild(node);
     int ticks = 0;
-    node->schedule("heart", [&](float) { ++ticks; }, 1.0f);
+    node->schedule(
+        "heart", [&](float) { ++ticks; }, 1.0f);
     node->runAction(MoveBy::create(2.0, {100, 0}));
     director().advance(0.5);
     director().stopAnimation();
@@ -191,10 +193,13 @@ TEST_F(DirectorTest, RealTimeLoopStepsUntilEnd) {
     auto node = Node::create();
     scene->addChild(node);
     int updates = 0;
-    node->schedule("t", [&](float dt) {
-        ++updates;
-        EXPECT_GE(dt, 0.0f);
-    }, 0);
+    node->schedule(
+        "t",
+        [&](float dt) {
+            ++updates;
+            EXPECT_GE(dt, 0.0f);
+        },
+        0);
     director().run();
     EXPECT_TRUE(director().isEnding());
     EXPECT_EQ(updates, 4) << "four full iterations, the fifth ended in its event pump";
@@ -235,7 +240,8 @@ TEST_F(DirectorTest, RealTimeLoopHandsNoFrameTheTimeAwayAndTellsTheDelegateItEnd
     auto node = Node::create();
     scene->addChild(node);
     std::vector<float> dts;
-    node->schedule("frame", [&](float dt) { dts.push_back(dt); }, 0);
+    node->schedule(
+        "frame", [&](float dt) { dts.push_back(dt); }, 0);
     director().run();
     director().setAppDelegate(nullptr);
 
@@ -252,7 +258,8 @@ TEST_F(DirectorTest, RunWithSceneExitsAndCleansUpThePreviousScene) {
     auto node = Node::create();
     scene->addChild(node);
     int ran = 0;
-    node->schedule("t", [&](float) { ++ran; }, 0);
+    node->schedule(
+        "t", [&](float) { ++ran; }, 0);
     auto next = Scene::create();
     director().runWithScene(next);
     EXPECT_FALSE(scene->isRunning());
@@ -270,7 +277,8 @@ TEST_F(DirectorTest, RootSceneWithItsOwnStorageDestroyedWhileRunningIsLetGo) {
         director().runWithScene(&root);
         auto child = Node::create();
         root.addChild(child);
-        child->schedule("t", [&](float) { ++ran; }, 0);
+        child->schedule(
+            "t", [&](float) { ++ran; }, 0);
         weakChild = WeakRef<Node>(child.get());
         frames(1);
     }

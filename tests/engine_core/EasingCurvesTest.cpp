@@ -41,9 +41,7 @@ TEST(EasingCurves, ValuesBetweenTheEnds) {
         {"out 0.4", [](float t) { return easing::out(t, 0.4f); }, 0.5f, 0.17677670f},
         {"out 0.5", [](float t) { return easing::out(t, 0.5f); }, 0.3f, 0.09f},
     };
-    for (const Case& c : cases) {
-        EXPECT_NEAR(c.curve(c.t), c.expected, 2e-5f) << c.name << " at " << c.t;
-    }
+    for (const Case& c : cases) { EXPECT_NEAR(c.curve(c.t), c.expected, 2e-5f) << c.name << " at " << c.t; }
 }
 
 // Bounce-out never overshoots and touches down (reaches 1 - its arc's rise) at each arc's end.

@@ -190,7 +190,11 @@ TEST_F(NodeTree, SkewAndTheVerticalTurnShowOnlyInWhatIsDrawn) {
         {"turned 180: full width again", 180, 0, 0, {150, 270}, {250, 330}},
         {"skew x 45", 0, 45, 0, {120, 270}, {280, 330}},
         {"skew y 45", 0, 0, 45, {150, 220}, {250, 380}},
-        {"the card's 0.15 on both axes", 0, 0.15f, 0.15f, {150 - 30 * tan15, 270 - 50 * tan15},
+        {"the card's 0.15 on both axes",
+         0,
+         0.15f,
+         0.15f,
+         {150 - 30 * tan15, 270 - 50 * tan15},
          {250 + 30 * tan15, 330 + 50 * tan15}},
     };
     auto board = Node::create();

@@ -28,8 +28,10 @@ TEST_F(Removal, RemovedWithCleanupWhileActionAndTimerPendNothingRunsAndItIsFreed
     scene->addChild(screen);
     screen->runAction(Sequence::create({DelayTime::create(1.0), CallFunc::create([&] { ++ran; })}));
     child->runAction(Sequence::create({DelayTime::create(1.0), CallFunc::create([&] { ++ran; })}));
-    screen->scheduleOnce("retry", [&](float) { ++ran; }, 1.0f);
-    child->schedule("tick", [&](float) { ++ran; }, 0.25f);
+    screen->scheduleOnce(
+        "retry", [&](float) { ++ran; }, 1.0f);
+    child->schedule(
+        "tick", [&](float) { ++ran; }, 0.25f);
     screen->scheduleUpdate();
     WeakRef<Node> weakScreen(screen.get()), weakChild(child.get());
     screen = nullptr;
@@ -53,12 +55,17 @@ TEST_F(Removal, TimerRemovingAnotherNodeMidPassStopsItsLaterTimerAndActionInThat
     scene->addChild(killer);
     scene->addChild(victim);
     std::vector<std::string> ran;
-    killer->scheduleOnce("swap", [&](float) {
-        ran.push_back("swap");
-        victim->removeFromParent(true);
-    }, 0.5f);
-    victim->scheduleOnce("late", [&](float) { ran.push_back("victim timer"); }, 0.5f);
-    victim->runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([&] { ran.push_back("victim action"); })}));
+    killer->scheduleOnce(
+        "swap",
+        [&](float) {
+            ran.push_back("swap");
+            victim->removeFromParent(true);
+        },
+        0.5f);
+    victim->scheduleOnce(
+        "late", [&](float) { ran.push_back("victim timer"); }, 0.5f);
+    victim->runAction(
+        Sequence::create({DelayTime::create(0.5), CallFunc::create([&] { ran.push_back("victim action"); })}));
     frames(60);
     EXPECT_EQ(ran, std::vector<std::string>{"swap"});
 }
@@ -76,17 +83,21 @@ TEST_F(Removal, TimerRemovingItsOwnNodeFreesItAfterTheCallAndItsOtherTimersStop)
     later->updates = &updates;
     screen->addChild(later);
     Tracked* raw = screen.get();
-    screen->schedule("timeout", [raw, &deaths](float) {
-        raw->removeFromParent(true);
-        EXPECT_EQ(deaths, 0) << "kept alive until its callback returns";
-    }, 0.5f);
-    screen->schedule("late", [&](float) { ++late; }, 0.5f);
+    screen->schedule(
+        "timeout",
+        [raw, &deaths](float) {
+            raw->removeFromParent(true);
+            EXPECT_EQ(deaths, 0) << "kept alive until its callback returns";
+        },
+        0.5f);
+    screen->schedule(
+        "late", [&](float) { ++late; }, 0.5f);
     later->scheduleUpdate();
     later = nullptr;
     screen = nullptr;
     frames(29);
     EXPECT_EQ(updates, 29);
-    frames(1);   // the time-out removes the screen in the timer pass
+    frames(1);  // the time-out removes the screen in the timer pass
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(late, 0) << "scheduled after the time-out on the same node, in the same frame";
     frames(5);
@@ -128,8 +139,7 @@ TEST_F(Removal, CallFuncRemovingItsAncestorStopsTheRestOfTheSequenceAndSiblings)
     Node* screenRaw = screen.get();
     card->runAction(Sequence::create({CallFunc::create([&] { ran.push_back("before"); }),
                                       CallFunc::create([screenRaw] { screenRaw->removeFromParent(true); }),
-                                      CallFunc::create([&] { ran.push_back("after"); }),
-                                      MoveBy::create(1, {10, 0})}));
+                                      CallFunc::create([&] { ran.push_back("after"); }), MoveBy::create(1, {10, 0})}));
     // Started later, stepped later in the same pass: must not run either.
     other->runAction(CallFunc::create([&] { ran.push_back("sibling"); }));
     screen = nullptr;
@@ -144,7 +154,8 @@ TEST_F(Removal, RemoveSelfInsideASequenceEndsItAndTheNodeIsGone) {
     auto popup = makeRef<Tracked>(&deaths);
     scene->addChild(popup);
     int after = 0;
-    popup->runAction(Sequence::create({ScaleTo::create(0.1, 0), RemoveSelf::create(), CallFunc::create([&] { ++after; })}));
+    popup->runAction(
+        Sequence::create({ScaleTo::create(0.1, 0), RemoveSelf::create(), CallFunc::create([&] { ++after; })}));
     popup = nullptr;
     frames(10);
     EXPECT_EQ(deaths, 1);
@@ -159,7 +170,8 @@ TEST_F(Removal, WithoutCleanupActionsAndTimersKeepRunningAfterReparenting) {
     scene->addChild(boardB);
     boardA->addChild(card);
     int ticks = 0;
-    card->schedule("tick", [&](float) { ++ticks; }, 0);
+    card->schedule(
+        "tick", [&](float) { ++ticks; }, 0);
     card->runAction(MoveTo::create(0.5, {50, 0}));
     frames(15);
     RefPtr<Node> keep = card;
@@ -175,7 +187,8 @@ TEST_F(Removal, DestroyedNodeDropsItsActionsAndTimersWithoutCleanup) {
     {
         auto loose = Node::create();  // never added anywhere
         loose->runAction(RepeatForever::create(CallFunc::create([&] { ++ran; })));
-        loose->schedule("t", [&](float) { ++ran; }, 0);
+        loose->schedule(
+            "t", [&](float) { ++ran; }, 0);
     }
     frames(3);
     EXPECT_EQ(ran, 0);

@@ -75,7 +75,7 @@ TEST_F(TouchOnScreen, HitTestsAButtonInsideAScaledOffsetParent) {
         Vec2 local;
         bool hits;
     };
-    const Case cases[] = {{{30, 20}, true}, {{1, 1}, true},   {{59, 39}, true},  {{-2, 20}, false},
+    const Case cases[] = {{{30, 20}, true},  {{1, 1}, true},    {{59, 39}, true}, {{-2, 20}, false},
                           {{62, 20}, false}, {{30, -2}, false}, {{30, 42}, false}};
     for (const Case& c : cases) {
         log.clear();
@@ -155,8 +155,8 @@ TEST_F(TouchOnScreen, TopmostDrawnIsAskedFirstAndSwallowingStopsTheTouch) {
     log.clear();
     above->listener->swallow = false;
     tapAt(screen, {0, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"popup.began", "above.began", "below.began", "popup.ended",
-                                             "above.ended", "below.ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"popup.began", "above.began", "below.began", "popup.ended", "above.ended",
+                                             "below.ended"}));
 
     log.clear();
     above->setLocalZOrder(0);  // now drawn under `below`
@@ -223,7 +223,8 @@ TEST_F(TouchOnScreen, HiddenNodesTakeNoTouchesButKeepRunningTheirTimers) {
     auto item = Pad::make(&log, "item", {100, 100});
     holder->addChild(item);
     int ticks = 0;
-    item->schedule("tick", [&](float) { ++ticks; }, 0);
+    item->schedule(
+        "tick", [&](float) { ++ticks; }, 0);
     holder->setVisible(false);
     tapAt(item, {50, 50});
     EXPECT_TRUE(log.empty());

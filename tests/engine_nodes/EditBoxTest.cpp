@@ -1,8 +1,9 @@
+#include "engine/nodes/EditBox.h"
+
 #include <gtest/gtest.h>
 
 #include "EngineSelectors.h"
 #include "NodesFixture.h"
-#include "engine/nodes/EditBox.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scale9Sprite.h"
 
@@ -32,7 +33,8 @@ protected:
     }
     RefPtr<EditBox> addBox(Vec2 position, Recorder* delegate) {
         makeFrame("txt_area.pvr.ccz", 40, 40);
-        RefPtr<EditBox> box = EditBox::create(Size(300, 50), Scale9Sprite::create("txt_area.pvr.ccz", Rect(16, 16, 1, 1)));
+        RefPtr<EditBox> box =
+            EditBox::create(Size(300, 50), Scale9Sprite::create("txt_area.pvr.ccz", Rect(16, 16, 1, 1)));
         box->setPosition(position);
         box->setDelegate(delegate);
         scene->addChild(box);
@@ -56,7 +58,7 @@ TEST_F(EditBoxTest, ATapBeginsEditingAndTheDelegateHearsEachStepInOrder) {
     EXPECT_FALSE(email->isEditing());
     EXPECT_EQ(email->getText(), "moonpin");
     EXPECT_EQ(events.calls, (std::vector<std::string>{"began", "changed:moon", "changed:moonpine", "changed:moonpin",
-                                                       "ended", "return"}));
+                                                      "ended", "return"}));
     email->insertText("x");  // not editing: ignored
     EXPECT_EQ(email->getText(), "moonpin");
 }

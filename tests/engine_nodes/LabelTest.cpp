@@ -1,7 +1,8 @@
+#include "engine/nodes/Label.h"
+
 #include <gtest/gtest.h>
 
 #include "NodesFixture.h"
-#include "engine/nodes/Label.h"
 #include "engine/text/BitmapFont.h"
 
 namespace mp::test {
@@ -58,7 +59,8 @@ TEST_F(LabelTest, ContentSizeFollowsTheTextAtOnce) {
 
 // Message popups wrap their text at 360 points; Korean breaks between syllables.
 TEST_F(LabelTest, WrapsAtTheMaximumLineWidth) {
-    const std::string text = "룰렛은 다른 유저와 연속으로 게임 플레이시 발동되는 룰렛 게이지를 채우면 획득 할 수 있습니다.";
+    const std::string text =
+        "룰렛은 다른 유저와 연속으로 게임 플레이시 발동되는 룰렛 게이지를 채우면 획득 할 수 있습니다.";
     RefPtr<Label> oneLine = Label::createWithTTF(text, kExtraBold, 20);
     ASSERT_EQ(oneLine->getStringNumLines(), 1);
     ASSERT_GT(oneLine->getContentSize().width, 360);
@@ -67,8 +69,7 @@ TEST_F(LabelTest, WrapsAtTheMaximumLineWidth) {
     wrapped->setMaxLineWidth(360);
     EXPECT_GE(wrapped->getStringNumLines(), 2);
     EXPECT_LE(wrapped->getContentSize().width, 360);
-    EXPECT_FLOAT_EQ(wrapped->getContentSize().height,
-                    wrapped->getStringNumLines() * oneLine->getContentSize().height);
+    EXPECT_FLOAT_EQ(wrapped->getContentSize().height, wrapped->getStringNumLines() * oneLine->getContentSize().height);
     std::string rejoined;
     for (const TextLine& line : wrapped->getLayout().lines) rejoined += line.text;
     std::string withoutSpaces = text;
@@ -102,8 +103,7 @@ TEST_F(LabelTest, DimensionsFixTheBoxAndAlignmentPlacesTheText) {
     // Width only: wraps at it, height from the text.
     label->setDimensions(120, 0);
     EXPECT_EQ(label->getContentSize().width, 120);
-    EXPECT_FLOAT_EQ(label->getContentSize().height,
-                    label->getStringNumLines() * label->getLayout().lineHeight);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, label->getStringNumLines() * label->getLayout().lineHeight);
     EXPECT_GT(label->getStringNumLines(), 2);
 }
 

@@ -1,8 +1,9 @@
+#include "engine/nodes/LayerColor.h"
+
 #include <gtest/gtest.h>
 
 #include "NodesFixture.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/nodes/LayerColor.h"
 
 namespace mp::test {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(LayerColorTest, FadesThroughItsOpacity) {
     cover->runAction(FadeTo::create(0.15, 192));
     drawAlone(cover);
     EXPECT_TRUE(recorder.rects.empty());  // alpha 0 draws nothing
-    frames(9);  // 0.15 s
+    frames(9);                            // 0.15 s
     EXPECT_EQ(cover->getOpacity(), 192);
     EXPECT_EQ(cover->getColor4B(), (Color4B{0, 0, 0, 192}));
     recorder.clear();

@@ -1,3 +1,5 @@
+#include "engine/nodes/Menu.h"
+
 #include <gtest/gtest.h>
 
 #include "EngineSelectors.h"
@@ -5,7 +7,6 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/core/Layer.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 
 namespace mp::test {
@@ -74,14 +75,10 @@ TEST_F(MenuTest, ButtonInsideScaledOffsetParentsIsHitAtItsCentreAndMissedOutside
         bool pressed;
     };
     const std::vector<Case> cases = {
-        {"centre", {173.125f, 285.625f}, true},
-        {"inside lower-left", {157.75f, 279.5f}, true},
-        {"inside upper-right", {188.5f, 291.75f}, true},
-        {"left of it", {157.0f, 285.0f}, false},
-        {"right of it", {189.25f, 285.0f}, false},
-        {"below it", {173.0f, 278.9f}, false},
-        {"above it", {173.0f, 292.4f}, false},
-        {"the board's centre", {180.0f, 320.0f}, false},
+        {"centre", {173.125f, 285.625f}, true},          {"inside lower-left", {157.75f, 279.5f}, true},
+        {"inside upper-right", {188.5f, 291.75f}, true}, {"left of it", {157.0f, 285.0f}, false},
+        {"right of it", {189.25f, 285.0f}, false},       {"below it", {173.0f, 278.9f}, false},
+        {"above it", {173.0f, 292.4f}, false},           {"the board's centre", {180.0f, 320.0f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -225,7 +222,10 @@ TEST_F(MenuTest, ATouchOnAButtonIsSwallowedAndOneBetweenButtonsIsNot) {
 TEST_F(MenuTest, TheTopmostOverlappingItemTakesTheTouch) {
     RefPtr<MenuItem> swallower = addButton(scene, Vec2(288, 512), Size(576, 1024), 14);
     Menu* menu = static_cast<Menu*>(swallower->getParent());
-    RefPtr<MenuItem> yes = MenuItem::create(Size(100, 50), [this](MenuItem* s) { lastSender = s->getTag(); ++presses; });
+    RefPtr<MenuItem> yes = MenuItem::create(Size(100, 50), [this](MenuItem* s) {
+        lastSender = s->getTag();
+        ++presses;
+    });
     yes->setTag(1);
     yes->setPosition(200, 300);
     menu->addChild(yes);
@@ -328,8 +328,8 @@ TEST_F(MenuTest, FadingAnItemFadesItsImages) {
 
 TEST_F(MenuTest, ButtonsWithMissingArtAreStillPressable) {
     LogCapture log;
-    RefPtr<MenuItemImage> confirm = MenuItemImage::create("Popup_Btn_Confirm_Off.pvr.ccz",
-                                                          "Popup_Btn_Confirm_On.pvr.ccz", [this](MenuItem*) { ++presses; });
+    RefPtr<MenuItemImage> confirm = MenuItemImage::create(
+        "Popup_Btn_Confirm_Off.pvr.ccz", "Popup_Btn_Confirm_On.pvr.ccz", [this](MenuItem*) { ++presses; });
     EXPECT_EQ(log.count(), 2u);  // one line per missing image
     EXPECT_EQ(confirm->getContentSize(), Sprite::kPlaceholderSize);
     confirm->setPosition(200, 200);

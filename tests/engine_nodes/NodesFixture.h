@@ -56,7 +56,10 @@ public:
         rects.push_back({rect, color, world});
     }
     void drawText(const TextRun& run, const Transform& world) override;
-    void pushClip(const Rect& rect, const Transform& world) override { clips.push_back(world.applyToRect(rect)); ++clipDepth; }
+    void pushClip(const Rect& rect, const Transform& world) override {
+        clips.push_back(world.applyToRect(rect));
+        ++clipDepth;
+    }
     void popClip() override { --clipDepth; }
 
     void clear() { *this = RecordingRenderer(); }

@@ -1,8 +1,9 @@
+#include "engine/nodes/ProgressTimer.h"
+
 #include <gtest/gtest.h>
 
 #include "NodesFixture.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/nodes/ProgressTimer.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
 
@@ -27,16 +28,14 @@ TEST_F(ProgressTimerTest, TheShownPartGrowsFromTheMidpointAlongChangingAxes) {
         Rect shown;
     };
     const std::vector<Case> cases = {
-        {0, {0, 0}, {1, 0}, Rect(0, 0, 0, 20)},         // the default: fills from the left
-        {50, {0, 0}, {1, 0}, Rect(0, 0, 100, 20)},
-        {100, {0, 0}, {1, 0}, Rect(0, 0, 200, 20)},
-        {150, {0, 0}, {1, 0}, Rect(0, 0, 200, 20)},     // clamped
-        {-10, {0, 0}, {1, 0}, Rect(0, 0, 0, 20)},
-        {25, {1, 0}, {1, 0}, Rect(150, 0, 50, 20)},     // from the right
-        {50, {0.5f, 0}, {1, 0}, Rect(50, 0, 100, 20)},  // from the middle outwards
-        {50, {0.9f, 0}, {1, 0}, Rect(100, 0, 100, 20)}, // pushed back inside
-        {30, {0, 0}, {0, 1}, Rect(0, 0, 200, 6)},       // vertical, from the bottom
-        {50, {0, 0}, {1, 1}, Rect(0, 0, 100, 10)},      // both axes
+        {0, {0, 0}, {1, 0}, Rect(0, 0, 0, 20)},  // the default: fills from the left
+        {50, {0, 0}, {1, 0}, Rect(0, 0, 100, 20)},      {100, {0, 0}, {1, 0}, Rect(0, 0, 200, 20)},
+        {150, {0, 0}, {1, 0}, Rect(0, 0, 200, 20)},                                                  // clamped
+        {-10, {0, 0}, {1, 0}, Rect(0, 0, 0, 20)},       {25, {1, 0}, {1, 0}, Rect(150, 0, 50, 20)},  // from the right
+        {50, {0.5f, 0}, {1, 0}, Rect(50, 0, 100, 20)},   // from the middle outwards
+        {50, {0.9f, 0}, {1, 0}, Rect(100, 0, 100, 20)},  // pushed back inside
+        {30, {0, 0}, {0, 1}, Rect(0, 0, 200, 6)},        // vertical, from the bottom
+        {50, {0, 0}, {1, 1}, Rect(0, 0, 100, 10)},       // both axes
     };
     for (const Case& c : cases) {
         timer->setMidpoint(c.midpoint);
@@ -63,8 +62,8 @@ TEST_F(ProgressTimerTest, DrawsOnlyTheShownPartOfTheImage) {
 TEST_F(ProgressTimerTest, CutsRotatedSheetCellsInTheirStoredBlock) {
     Texture* sheet = makeTexture("sheet", 64, 64);
     // Upright 40 x 10, stored turned at (8, 4) as a 10 x 40 block.
-    SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(sheet, Rect(8, 4, 40, 10), true, Vec2(), Size(40, 10)),
-                                                "invitebar");
+    SpriteFrameCache::instance().addSpriteFrame(
+        SpriteFrame::create(sheet, Rect(8, 4, 40, 10), true, Vec2(), Size(40, 10)), "invitebar");
     RefPtr<ProgressTimer> timer = ProgressTimer::create(Sprite::create("invitebar"));
     timer->setMidpoint(Vec2(1, 0));  // fills from the right
     timer->setPercentage(20);

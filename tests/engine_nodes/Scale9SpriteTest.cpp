@@ -1,7 +1,8 @@
+#include "engine/nodes/Scale9Sprite.h"
+
 #include <gtest/gtest.h>
 
 #include "NodesFixture.h"
-#include "engine/nodes/Scale9Sprite.h"
 #include "engine/resources/TextureCache.h"
 
 namespace mp::test {
@@ -20,12 +21,12 @@ TEST_F(Scale9SpriteTest, CornersKeepTheirSizeAndTheMiddleStretches) {
     ASSERT_EQ(recorder.quads.size(), 9u);
     // Rows top first (image y from the top), columns left first; source rects are in the
     // image, destinations in the box (y up).
-    const Rect source[9] = {Rect(0, 0, 10, 10),  Rect(10, 0, 1, 10),  Rect(11, 0, 19, 10),
-                            Rect(0, 10, 10, 1),  Rect(10, 10, 1, 1),  Rect(11, 10, 19, 1),
-                            Rect(0, 11, 10, 9),  Rect(10, 11, 1, 9),  Rect(11, 11, 19, 9)};
-    const Rect dest[9] = {Rect(0, 40, 10, 10),  Rect(10, 40, 171, 10),  Rect(181, 40, 19, 10),
-                          Rect(0, 9, 10, 31),   Rect(10, 9, 171, 31),   Rect(181, 9, 19, 31),
-                          Rect(0, 0, 10, 9),    Rect(10, 0, 171, 9),    Rect(181, 0, 19, 9)};
+    const Rect source[9] = {Rect(0, 0, 10, 10), Rect(10, 0, 1, 10), Rect(11, 0, 19, 10),
+                            Rect(0, 10, 10, 1), Rect(10, 10, 1, 1), Rect(11, 10, 19, 1),
+                            Rect(0, 11, 10, 9), Rect(10, 11, 1, 9), Rect(11, 11, 19, 9)};
+    const Rect dest[9] = {Rect(0, 40, 10, 10), Rect(10, 40, 171, 10), Rect(181, 40, 19, 10),
+                          Rect(0, 9, 10, 31),  Rect(10, 9, 171, 31),  Rect(181, 9, 19, 31),
+                          Rect(0, 0, 10, 9),   Rect(10, 0, 171, 9),   Rect(181, 0, 19, 9)};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(recorder.quads[i].quad.sourcePixels, source[i]) << i;
         EXPECT_EQ(recorder.quads[i].quad.destination, dest[i]) << i;

@@ -1,3 +1,5 @@
+#include "engine/nodes/ScrollView.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include "NodesFixture.h"
 #include "engine/core/Layer.h"
 #include "engine/nodes/Menu.h"
-#include "engine/nodes/ScrollView.h"
 
 namespace mp::test {
 namespace {
@@ -25,7 +26,8 @@ protected:
         RefPtr<Menu> menu = Menu::create();
         list->getContainer()->addChild(menu);
         for (int row = 0; row < 6; ++row) {
-            RefPtr<MenuItem> item = MenuItem::create(Size(300, 80), [this](MenuItem* s) { pressed.push_back(s->getTag()); });
+            RefPtr<MenuItem> item =
+                MenuItem::create(Size(300, 80), [this](MenuItem* s) { pressed.push_back(s->getTag()); });
             item->setTag(row);
             item->setPosition(150, 550 - 100 * row);
             menu->addChild(item);

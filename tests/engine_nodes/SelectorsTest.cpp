@@ -91,8 +91,16 @@ TEST_F(SelectorsTest, VisibleOnScreenMeansShownAllTheWayUpAndInTheWindow) {
         {"barely there", [&] { heart->setOpacity(1); }, [&] { heart->setOpacity(255); }, true},
         // Screens fade each child themselves: a parent's opacity only counts when it cascades.
         {"parent faded", [&] { parent->setOpacity(0); }, [&] { parent->setOpacity(255); }, true},
-        {"parent faded, cascading", [&] { parent->setOpacity(0); parent->setCascadeOpacityEnabled(true); },
-         [&] { parent->setOpacity(255); parent->setCascadeOpacityEnabled(false); }, false},
+        {"parent faded, cascading",
+         [&] {
+             parent->setOpacity(0);
+             parent->setCascadeOpacityEnabled(true);
+         },
+         [&] {
+             parent->setOpacity(255);
+             parent->setCascadeOpacityEnabled(false);
+         },
+         false},
         {"off the left edge", [&] { heart->setPosition(-11, 100); }, [&] { heart->setPosition(100, 100); }, false},
         {"half off the left edge", [&] { heart->setPosition(-5, 100); }, [&] { heart->setPosition(100, 100); }, true},
         {"above the window", [&] { heart->setPosition(100, 2000); }, [&] { heart->setPosition(100, 100); }, false},

@@ -1,9 +1,10 @@
+#include "engine/nodes/Sprite.h"
+
 #include <gtest/gtest.h>
 
 #include "NodesFixture.h"
 #include "engine/actions/Animation.h"
 #include "engine/nodes/FrameImage.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
@@ -22,10 +23,10 @@ std::vector<uint8_t> pngBytes(int width, int height) {
 void writeSheet(TempDir& dir) {
     auto frame = [](const std::string& name, const std::string& rect, const std::string& offset, bool rotated,
                     const std::string& source) {
-        return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
-               "</string><key>offset</key><string>" + offset + "</string><key>rotated</key>" +
-               (rotated ? "<true/>" : "<false/>") + "<key>sourceColorRect</key><string>{{0,0},{1,1}}</string>" +
-               "<key>sourceSize</key><string>" + source + "</string></dict>\n";
+        return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string><key>offset</key><string>" +
+               offset + "</string><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") +
+               "<key>sourceColorRect</key><string>{{0,0},{1,1}}</string>" + "<key>sourceSize</key><string>" + source +
+               "</string></dict>\n";
     };
     dir.write("ui/Sheet.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>\n" +

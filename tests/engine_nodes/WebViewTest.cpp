@@ -1,3 +1,5 @@
+#include "engine/nodes/WebView.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "NodesFixture.h"
 #include "engine/core/Layer.h"
-#include "engine/nodes/WebView.h"
 
 namespace mp::test {
 namespace {
@@ -97,9 +98,7 @@ TEST_F(WebViewTest, RequestWaitsUntilTheViewIsOnScreenAndDiesWithItsPopup) {
         if (c.inScene) popup->addChild(view);
         view->loadURL(kTerms);
         frames(3);
-        if (!c.inScene || c.popupHidden) {
-            EXPECT_TRUE(requests.empty()) << "not on screen yet";
-        }
+        if (!c.inScene || c.popupHidden) { EXPECT_TRUE(requests.empty()) << "not on screen yet"; }
         if (c.cleanedUp) {
             view->removeFromParent(true);
             EXPECT_FALSE(view->isRequestPending());

@@ -1,9 +1,10 @@
+#include "engine/audio/Audio.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "Fixtures.h"
-#include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/resources/FileUtils.h"
 

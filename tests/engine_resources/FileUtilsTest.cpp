@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/resources/FileUtils.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "Fixtures.h"
-#include "engine/resources/FileUtils.h"
 
 namespace mp {
 namespace {
@@ -92,7 +92,7 @@ TEST(FileUtilsTest, WritablePathIsCreatedOnDemand) {
     std::string saved = files.writablePath();
     files.setWritablePath(dir.file("data/moonpine/"));
     EXPECT_EQ(files.writablePath(), dir.file("data/moonpine"));
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(stat(dir.file("data/moonpine").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     files.setWritablePath(saved);

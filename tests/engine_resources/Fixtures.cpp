@@ -22,7 +22,8 @@ std::vector<uint8_t> patternPixels(int width, int height) {
 std::vector<uint8_t> toRgba4444(const std::vector<uint8_t>& rgba) {
     std::vector<uint8_t> out;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        uint16_t v = uint16_t((rgba[i] >> 4) << 12 | (rgba[i + 1] >> 4) << 8 | (rgba[i + 2] >> 4) << 4 | (rgba[i + 3] >> 4));
+        uint16_t v =
+            uint16_t((rgba[i] >> 4) << 12 | (rgba[i + 1] >> 4) << 8 | (rgba[i + 2] >> 4) << 4 | (rgba[i + 3] >> 4));
         out.push_back(uint8_t(v & 0xFF));
         out.push_back(uint8_t(v >> 8));
     }
@@ -75,8 +76,22 @@ std::vector<uint8_t> makeCcz(const std::vector<uint8_t>& inner, int64_t statedLe
     compress(packed.data(), &packedSize, inner.data(), uLong(inner.size()));
     packed.resize(packedSize);
     uint32_t length = statedLength >= 0 ? uint32_t(statedLength) : uint32_t(inner.size());
-    std::vector<uint8_t> out = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0,
-                                uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    std::vector<uint8_t> out = {'C',
+                                'C',
+                                'Z',
+                                '!',
+                                0,
+                                0,
+                                0,
+                                2,
+                                0,
+                                0,
+                                0,
+                                0,
+                                uint8_t(length >> 24),
+                                uint8_t(length >> 16),
+                                uint8_t(length >> 8),
+                                uint8_t(length)};
     out.insert(out.end(), packed.begin(), packed.end());
     return out;
 }
@@ -84,6 +99,5 @@ std::vector<uint8_t> makeCcz(const std::vector<uint8_t>& inner, int64_t statedLe
 std::vector<uint8_t> makePvrCcz(int width, int height, const std::vector<uint8_t>& rgba) {
     return makeCcz(makePvr3(width, height, PvrPixels::Rgba8888, rgba));
 }
-
 
 }  // namespace mp::test

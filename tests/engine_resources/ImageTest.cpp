@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "engine/resources/Image.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <cstdio>
+
 #include "Fixtures.h"
-#include "engine/resources/Image.h"
 
 namespace mp {
 namespace {

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
 #include "engine/resources/Plist.h"
+
+#include <gtest/gtest.h>
 
 namespace mp {
 namespace {
 
 std::string wrap(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n" +
            body + "\n</plist>\n";
 }
@@ -105,7 +106,8 @@ TEST(PlistTest, GeometryStrings) {
     EXPECT_EQ(parsePlistRect("{{ 2.5 , -4 }, { 30 , 40 }}"), Rect(2.5f, -4, 30, 40));
     EXPECT_EQ(parsePlistPoint("{-1.5,2}"), Vec2(-1.5f, 2));
     EXPECT_EQ(parsePlistSize("{64,32}"), Size(64, 32));
-    const char* bad[] = {"", "{}", "{1}", "{1,2", "1,2}", "{1,2,3}", "{a,b}", "{{1,2},{3}}", "{1,,2}", "{1,2}x", "}{1,2{"};
+    const char* bad[] = {"",      "{}",          "{1}",    "{1,2",   "1,2}",  "{1,2,3}",
+                         "{a,b}", "{{1,2},{3}}", "{1,,2}", "{1,2}x", "}{1,2{"};
     for (const char* text : bad) {
         EXPECT_FALSE(parsePlistPoint(text)) << text;
         EXPECT_FALSE(parsePlistRect(text)) << text;

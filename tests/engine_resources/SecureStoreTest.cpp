@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/storage/SecureStore.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "Fixtures.h"
-#include "engine/storage/SecureStore.h"
 #include "engine/storage/Settings.h"
 
 namespace mp {
@@ -22,7 +22,7 @@ bool fileContains(const std::string& path, const std::string& needle) {
 }
 
 mode_t modeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 0777;
 }
@@ -92,8 +92,7 @@ TEST(SecureStoreTest, WithoutTheRightKeySecretsReadAsAbsent) {
              fresh.set("x", "y");
              fs::copy_file(fresh.keyPath(), s.keyPath());
          }},
-        {"key file cut short",
-         [](const FileSecureStore& s) { fs::resize_file(s.keyPath(), 16); }},
+        {"key file cut short", [](const FileSecureStore& s) { fs::resize_file(s.keyPath(), 16); }},
         {"key file is a folder",
          [](const FileSecureStore& s) {
              fs::remove(s.keyPath());

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "engine/storage/Settings.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -9,7 +10,6 @@
 
 #include "Fixtures.h"
 #include "engine/storage/AtomicFile.h"
-#include "engine/storage/Settings.h"
 
 namespace mp {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
     expectLoginValues(again);
     EXPECT_TRUE(again.has("SaveDomain"));
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "settings are private to the user";
 }

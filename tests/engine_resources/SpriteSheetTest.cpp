@@ -1,10 +1,11 @@
+#include "engine/resources/SpriteSheet.h"
+
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/SpriteFrameCache.h"
-#include "engine/resources/SpriteSheet.h"
 #include "engine/resources/TextureCache.h"
 
 namespace mp {
@@ -20,15 +21,19 @@ std::string format2Frame(const std::string& name, const std::string& frame, cons
                          const std::string& sourceSize) {
     return "    <key>" + name + "</key>\n    <dict>\n" + "      <key>frame</key><string>" + frame + "</string>\n" +
            "      <key>offset</key><string>" + offset + "</string>\n" + "      <key>rotated</key>" +
-           (rotated ? "<true/>" : "<false/>") + "\n" + "      <key>sourceColorRect</key><string>{{0,0},{1,1}}</string>\n" +
-           "      <key>sourceSize</key><string>" + sourceSize + "</string>\n    </dict>\n";
+           (rotated ? "<true/>" : "<false/>") + "\n" +
+           "      <key>sourceColorRect</key><string>{{0,0},{1,1}}</string>\n" + "      <key>sourceSize</key><string>" +
+           sourceSize + "</string>\n    </dict>\n";
 }
 
 std::string format2Metadata(const std::string& texture) {
     return "    <key>format</key><integer>2</integer>\n"
-           "    <key>realTextureFileName</key><string>" + texture + "</string>\n"
+           "    <key>realTextureFileName</key><string>" +
+           texture +
+           "</string>\n"
            "    <key>size</key><string>{64,32}</string>\n"
-           "    <key>textureFileName</key><string>" + texture + "</string>\n";
+           "    <key>textureFileName</key><string>" +
+           texture + "</string>\n";
 }
 
 // The asset generator's output: a format 2 sheet over a PVR v3 RGBA8888 texture in CCZ.
@@ -117,8 +122,8 @@ TEST_F(SpriteSheetTest, TextureComesFromTheCacheOrTheSheetsBaseName) {
     // A texture already in the cache is used without any file.
     RefPtr<Texture> preloaded = Texture::create("Rank.pvr.ccz", 16, 16, test::patternPixels(16, 16));
     TextureCache::instance().addTexture(preloaded, "Rank.pvr.ccz");
-    dir.write("Rank.plist", plist(format2Frame("r", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}"),
-                                  format2Metadata("Rank.pvr.ccz")));
+    dir.write("Rank.plist",
+              plist(format2Frame("r", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}"), format2Metadata("Rank.pvr.ccz")));
     ASSERT_TRUE(frames.addSpriteFramesWithFile("Rank.plist"));
     EXPECT_EQ(frames.getSpriteFrameByName("r")->texture(), preloaded.get());
 }
@@ -182,19 +187,20 @@ TEST_F(SpriteSheetTest, BrokenSheetsAddNothingAndSayWhy) {
         {"no frames", "<plist><dict><key>metadata</key><dict/></dict></plist>"},
         {"frames not a dict", "<plist><dict><key>frames</key><array/></dict></plist>"},
         {"frame not a dict", plist(goodFrame + "<key>bad</key><string>x</string>", format2Metadata("Sheet.pvr.ccz"))},
-        {"frame rect malformed",
-         plist(goodFrame + format2Frame("bad", "{{0,0},{4}}", "{0,0}", false, "{4,4}"), format2Metadata("Sheet.pvr.ccz"))},
+        {"frame rect malformed", plist(goodFrame + format2Frame("bad", "{{0,0},{4}}", "{0,0}", false, "{4,4}"),
+                                       format2Metadata("Sheet.pvr.ccz"))},
         {"frame member missing",
          plist(goodFrame + "<key>bad</key><dict><key>frame</key><string>{{0,0},{4,4}}</string></dict>",
                format2Metadata("Sheet.pvr.ccz"))},
         {"rotated not a bool",
-         plist("<key>bad</key><dict><key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{0,0}</string>"
-               "<key>rotated</key><string>yes</string><key>sourceSize</key><string>{4,4}</string></dict>",
-               format2Metadata("Sheet.pvr.ccz"))},
-        {"negative size", plist(format2Frame("bad", "{{0,0},{-4,4}}", "{0,0}", false, "{4,4}"),
-                                format2Metadata("Sheet.pvr.ccz"))},
-        {"frame outside the texture",
-         plist(goodFrame + format2Frame("bad", "{{30,0},{4,4}}", "{0,0}", false, "{4,4}"), format2Metadata("Sheet.pvr.ccz"))},
+         plist(
+             "<key>bad</key><dict><key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{0,0}</string>"
+             "<key>rotated</key><string>yes</string><key>sourceSize</key><string>{4,4}</string></dict>",
+             format2Metadata("Sheet.pvr.ccz"))},
+        {"negative size",
+         plist(format2Frame("bad", "{{0,0},{-4,4}}", "{0,0}", false, "{4,4}"), format2Metadata("Sheet.pvr.ccz"))},
+        {"frame outside the texture", plist(goodFrame + format2Frame("bad", "{{30,0},{4,4}}", "{0,0}", false, "{4,4}"),
+                                            format2Metadata("Sheet.pvr.ccz"))},
         {"rotated frame outside the texture",
          plist(format2Frame("bad", "{{20,0},{4,16}}", "{0,0}", true, "{4,16}"), format2Metadata("Sheet.pvr.ccz"))},
         {"unknown format", plist(goodFrame, "<key>format</key><integer>9</integer>")},

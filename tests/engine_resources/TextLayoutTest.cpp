@@ -1,9 +1,10 @@
+#include "engine/text/TextLayout.h"
+
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/text/BitmapFont.h"
-#include "engine/text/TextLayout.h"
 #include "engine/text/Utf8.h"
 
 namespace mp {
@@ -32,7 +33,8 @@ TEST(TextLayoutTest, TrueTypeWidthsComeFromTheFont) {
     EXPECT_LT(i, a) << "a proportional face";
     EXPECT_EQ(measureTextWidth(kGothic20, ""), 0.0f);
     // Bigger size, wider text; the same call always gives the same answer.
-    EXPECT_GT(measureTextWidth({"fonts/NanumGothic.ttf", 40}, "Moonpine"), 1.8f * measureTextWidth(kGothic20, "Moonpine"));
+    EXPECT_GT(measureTextWidth({"fonts/NanumGothic.ttf", 40}, "Moonpine"),
+              1.8f * measureTextWidth(kGothic20, "Moonpine"));
     EXPECT_EQ(measureTextWidth(kGothic20, "Moonpine"), measureTextWidth(kGothic20, "Moonpine"));
     // The bold faces open as themselves (a fallback would log).
     test::LogCapture logs;
@@ -148,9 +150,7 @@ TEST(TextLayoutTest, PunctuationStaysWithItsSyllable) {
             EXPECT_FALSE(utf8::isClosingPunctuation(first)) << c.name << ": line \"" << line.text << "\"";
             EXPECT_FALSE(utf8::isOpeningPunctuation(last)) << c.name << ": line \"" << line.text << "\"";
         }
-        if (!c.firstLine.empty()) {
-            EXPECT_EQ(layout.lines[0].text, c.firstLine) << c.name;
-        }
+        if (!c.firstLine.empty()) { EXPECT_EQ(layout.lines[0].text, c.firstLine) << c.name; }
     }
     // An ideographic space is a space, not a syllable: a line may end there and it is trimmed.
     TextLayout spaced = layoutText(kGothic20, "하나\xE3\x80\x80둘", measureTextWidth(kGothic20, "하나") + 0.5f);
@@ -170,7 +170,8 @@ TEST(TextLayoutTest, AMissingFontFallsBackToNanumGothicWithOneLogLine) {
 }
 
 TEST(TextLayoutTest, MalformedUtf8NeitherStopsNorCrashesLayout) {
-    const std::string bad[] = {"\xFF\xFE", "abc\xE3\x81", "\xC0\xAF", "\xED\xA0\x80", "ok\x80ok", std::string("a\0b", 3)};
+    const std::string bad[] = {"\xFF\xFE",     "abc\xE3\x81", "\xC0\xAF",
+                               "\xED\xA0\x80", "ok\x80ok",    std::string("a\0b", 3)};
     for (const std::string& text : bad) {
         TextLayout layout = layoutText(kGothic20, text, 30);
         EXPECT_FALSE(layout.lines.empty());

@@ -1,3 +1,5 @@
+#include "engine/resources/TextureCache.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/SpriteFrame.h"
-#include "engine/resources/TextureCache.h"
 
 namespace mp {
 namespace {

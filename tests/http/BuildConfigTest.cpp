@@ -14,9 +14,7 @@ namespace {
 
 class BuildConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CBuildConfig::instance().reset();
-    }
+    void SetUp() override { CBuildConfig::instance().reset(); }
     void TearDown() override {
         unsetenv("MOONPINE_CONFIG");
         CBuildConfig::instance().reset();
@@ -64,10 +62,10 @@ TEST_F(BuildConfigTest, FileFormat) {
         "empty =\n"
         "link.url = http://x/?a=b=c\n");
     EXPECT_EQ(config.get("server.host"), "10.0.0.5");
-    EXPECT_EQ(config.get("web.url"), "http://web.lab");  // the trailing "/" is dropped
+    EXPECT_EQ(config.get("web.url"), "http://web.lab");          // the trailing "/" is dropped
     EXPECT_EQ(config.get("image.url"), "http://10.0.0.5:8088");  // follows the server host
-    EXPECT_EQ(config.get("cs.phone"), "1588-9999");  // the later line wins
-    EXPECT_EQ(config.get("desktop.phone"), "01012345678");  // kept for its reader
+    EXPECT_EQ(config.get("cs.phone"), "1588-9999");              // the later line wins
+    EXPECT_EQ(config.get("desktop.phone"), "01012345678");       // kept for its reader
     EXPECT_TRUE(config.has("empty"));
     EXPECT_EQ(config.get("empty"), "");
     EXPECT_EQ(config.get("link.url"), "http://x/?a=b=c");

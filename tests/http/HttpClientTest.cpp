@@ -148,12 +148,9 @@ TEST_F(HttpClientTest, FailuresAreReportedAsFailures) {
         std::string url;
         long code;
     } cases[] = {
-        {server.url("/ok"), 500},
-        {server.url("/missing"), 404},
-        {server.url("/dropped"), 0},
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", 0},
-        {"notascheme://nowhere", 0},
-        {"file:///etc/hostname", 0},  // only web addresses are fetched
+        {server.url("/ok"), 500},    {server.url("/missing"), 404},
+        {server.url("/dropped"), 0}, {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", 0},
+        {"notascheme://nowhere", 0}, {"file:///etc/hostname", 0},  // only web addresses are fetched
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -201,7 +198,7 @@ TEST_F(HttpClientTest, CancelDuringATransferMeansTheCallbackNeverRuns) {
     int before = target->referenceCount();
     auto start = std::chrono::steady_clock::now();
     client->cancelAll();
-    EXPECT_LT(httptest::secondsSince(start), 0.2);  // the screen swap does not wait for the server
+    EXPECT_LT(httptest::secondsSince(start), 0.2);    // the screen swap does not wait for the server
     EXPECT_EQ(target->referenceCount(), before - 1);  // the request let go of the target at once
     EXPECT_EQ(client->pendingCount(), 0u);
 

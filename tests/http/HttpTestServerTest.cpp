@@ -3,12 +3,11 @@
 #include "HttpTestServer.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using harness::HttpTestServer;

@@ -121,7 +121,8 @@ TEST_F(NetUtilTest, ARequestThatKeepsFailingIsGivenUpAfterItsTries) {
     EXPECT_EQ(reader->enabled, 0) << "read as an answer that cannot be had";
     EXPECT_EQ(reader->answers, NetUtil::kRequestAttempts);
     EXPECT_EQ(server.requestCount(CMS_PATH_ROULETTE_SWITCH), static_cast<size_t>(NetUtil::kRequestAttempts));
-    EXPECT_FALSE(drainUntil([&] { return server.requestCount(CMS_PATH_ROULETTE_SWITCH) > size_t(NetUtil::kRequestAttempts); }, 300ms))
+    EXPECT_FALSE(drainUntil(
+        [&] { return server.requestCount(CMS_PATH_ROULETTE_SWITCH) > size_t(NetUtil::kRequestAttempts); }, 300ms))
         << "nothing is sent after the last try";
 }
 
@@ -167,7 +168,8 @@ TEST_F(NetUtilTest, NoticeImagesThatFailOnceEachAreAskedAgainUntilAllArrived) {
     for (int i = 1; i <= 3; ++i) {
         std::string path = "/noti/img" + std::to_string(i) + ".png";
         server.serve(path, pngBytes(4, 3), "image/png");
-        server.failNext(path, 1, i == 2 ? HttpTestServer::Failure::CloseConnection : HttpTestServer::Failure::ServerError);
+        server.failNext(path, 1,
+                        i == 2 ? HttpTestServer::Failure::CloseConnection : HttpTestServer::Failure::ServerError);
         list += std::string(i > 1 ? "," : "") + "{\"imgurl\":\"" + server.url(path) + "\",\"linkurl\":\"\"}";
     }
     list += "]}";
@@ -196,7 +198,8 @@ TEST_F(NetUtilTest, ScreenSwapDuringADownloadMeansNoCallbackAndNothingCached) {
     auto screen = mp::makeRef<mp::Ref>();
     mp::WeakRef<mp::Ref> watch(screen.get());
     int calls = 0;
-    NetUtil::LoadImage(GetProfilePhotoURL(42, 1), name, screen.get(), [&](mp::Texture*) { ++calls; }, true);
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(42, 1), name, screen.get(), [&](mp::Texture*) { ++calls; }, true);
     ASSERT_TRUE(server.waitForRequests(std::string(IMAGE_PATH_PROFILE) + name, 1, 5s));
 
     NetUtil::CancelAllRequest();  // what the root scene does at a swap
@@ -208,7 +211,8 @@ TEST_F(NetUtilTest, ScreenSwapDuringADownloadMeansNoCallbackAndNothingCached) {
     EXPECT_EQ(cache().getTextureForKey(name), nullptr);
 
     // The next screen's request goes through a new client.
-    NetUtil::LoadImage(GetProfilePhotoURL(42, 1), name, nullptr, [&](mp::Texture*) { ++calls; }, true);
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(42, 1), name, nullptr, [&](mp::Texture*) { ++calls; }, true);
     ASSERT_TRUE(drainUntil([&] { return calls > 0; }));
     EXPECT_NE(cache().getTextureForKey(name), nullptr);
 }
@@ -224,14 +228,17 @@ TEST_F(NetUtilTest, CachedProfilePhotoIsNotDownloadedAgain) {
     ASSERT_NE(cached, nullptr);
 
     mp::Texture* got = nullptr;
-    NetUtil::LoadImage(GetProfilePhotoURL(42, 1), first, nullptr, [&](mp::Texture* t) { got = t; }, false);
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(42, 1), first, nullptr, [&](mp::Texture* t) { got = t; }, false);
     EXPECT_EQ(got, cached);  // answered at once from the cache
 
     // A miss downloads once; from then on the cache answers.
     int arrivals = 0;
-    NetUtil::LoadImage(GetProfilePhotoURL(42, 2), second, nullptr, [&](mp::Texture* t) { arrivals += t != nullptr; }, false);
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(42, 2), second, nullptr, [&](mp::Texture* t) { arrivals += t != nullptr; }, false);
     ASSERT_TRUE(drainUntil([&] { return arrivals == 1; }));
-    NetUtil::LoadImage(GetProfilePhotoURL(42, 2), second, nullptr, [&](mp::Texture* t) { arrivals += t != nullptr; }, false);
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(42, 2), second, nullptr, [&](mp::Texture* t) { arrivals += t != nullptr; }, false);
     EXPECT_EQ(arrivals, 2);
 
     mp::MainThreadQueue::instance().drain();
@@ -269,8 +276,9 @@ TEST_F(NetUtilTest, MissingPhotoIsStoredAsTheDefaultPicture) {
 
     std::string name = GetProfilePhotoName(42, 2);
     mp::Texture* got = nullptr;
-    NetUtil::LoadImage(GetProfilePhotoURL(42, 2), name, nullptr,
-                       [&](mp::Texture* t) { got = t ? t : NetUtil::CacheFileImageAs(name); }, false);
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(42, 2), name, nullptr,
+        [&](mp::Texture* t) { got = t ? t : NetUtil::CacheFileImageAs(name); }, false);
     ASSERT_TRUE(drainUntil([&] { return got != nullptr; }));
     EXPECT_EQ(cache().getTextureForKey(name), got);
     EXPECT_EQ(cache().getTextureForKey(NetUtil::DEFAULT_PHOTO_FILE), got);  // the same texture, not a copy
@@ -290,8 +298,10 @@ TEST_F(NetUtilTest, ImageIsCachedAs24BitWhenTheCallerAsks) {
 
     mp::Texture* opaque = nullptr;
     mp::Texture* plain = nullptr;
-    NetUtil::LoadImage(server.url("/noti/a.png"), "opaque", nullptr, [&](mp::Texture* t) { opaque = t; }, false, true);
-    NetUtil::LoadImage(server.url("/noti/a.png"), "plain", nullptr, [&](mp::Texture* t) { plain = t; }, false);
+    NetUtil::LoadImage(
+        server.url("/noti/a.png"), "opaque", nullptr, [&](mp::Texture* t) { opaque = t; }, false, true);
+    NetUtil::LoadImage(
+        server.url("/noti/a.png"), "plain", nullptr, [&](mp::Texture* t) { plain = t; }, false);
     ASSERT_TRUE(drainUntil([&] { return opaque && plain; }));
     EXPECT_EQ(opaque->pixelFormat(), mp::PixelFormat::RGB888);
     EXPECT_EQ(opaque->rgba()[3], 255);
@@ -321,7 +331,8 @@ TEST_F(NetUtilTest, UploadsReachTheServiceWithTheirQueryHeadersAndBody) {
     struct Case {
         int photoType;
         const char* query;
-    } cases[] = {{0, "userid=42&Func=UpPhoto"}, {1, "userid=42&Func=UpProfile&PhotoType=1"},
+    } cases[] = {{0, "userid=42&Func=UpPhoto"},
+                 {1, "userid=42&Func=UpProfile&PhotoType=1"},
                  {3, "userid=42&Func=UpProfile&PhotoType=3"}};
     for (const auto& c : cases) ASSERT_TRUE(NetUtil::UploadPhoto(42, c.photoType, image, sizeof image));
     // Not a photo slot, or nothing to send: refused, nothing goes out.

@@ -201,7 +201,7 @@ TEST(WebJsonTest, SwitchIsOnOnlyForALeadingY) {
     struct Case {
         std::string body;
         bool on;
-    } cases[] = {{"Y", true}, {"YES", true}, {"Y\r\n", true}, {"N", false}, {"y", false},
-                 {"", false}, {" Y", false}, {std::string("\0Y", 2), false}};
+    } cases[] = {{"Y", true},  {"YES", true}, {"Y\r\n", true}, {"N", false},
+                 {"y", false}, {"", false},   {" Y", false},   {std::string("\0Y", 2), false}};
     for (const auto& c : cases) EXPECT_EQ(IsSwitchOn(c.body), c.on) << c.body;
 }

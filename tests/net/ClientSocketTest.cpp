@@ -1,8 +1,7 @@
 #include "net/ClientSocket.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,9 +20,9 @@
 
 using harness::Body;
 using harness::Bytes;
-using mp::test::LogCapture;
 using harness::EncodeFrame;
 using harness::FakeServer;
+using mp::test::LogCapture;
 using namespace std::chrono_literals;
 
 namespace {
@@ -94,7 +93,9 @@ TEST(ClientSocket, ConnectsSendsAFrameAndReceivesTheAnswer) {
     FakeServer server;
     const Bytes request = Body().i32(1).i32(12).i32(-1).i32(-1).i32(-1);
     const Bytes answer = Body().i64(42).i32(1).zeros(80);
-    server.expectConnection().expect(FN_CG_REQ_USER_CARD_SELECT, request).send(FN_GC_BROADCAST_USER_CARD_SELECT, answer);
+    server.expectConnection()
+        .expect(FN_CG_REQ_USER_CARD_SELECT, request)
+        .send(FN_GC_BROADCAST_USER_CARD_SELECT, answer);
 
     SocketEvents events;
     CClientSocket socket;
@@ -289,8 +290,8 @@ TEST(ClientSocket, LargestFrameIsDeliveredAndALongerHeaderEndsTheConnection) {
 TEST(ClientSocket, SmallerUserBufferLowersTheFrameLimitAtTheNextOpen) {
     FakeServer server;
     server.expectConnection()
-        .sendBytes(EncodeFrame(FN_SC_ACK_LIKE, Bytes(47, 1)))   // 63 bytes: fits
-        .sendBytes(EncodeFrame(FN_SC_ACK_LIKE, Bytes(48, 1)))   // 64 bytes: cannot
+        .sendBytes(EncodeFrame(FN_SC_ACK_LIKE, Bytes(47, 1)))  // 63 bytes: fits
+        .sendBytes(EncodeFrame(FN_SC_ACK_LIKE, Bytes(48, 1)))  // 64 bytes: cannot
         .expectClientClose();
     SocketEvents events;
     CClientSocket socket;
@@ -377,7 +378,8 @@ TEST(ClientSocket, SendOnlyWholeFramesOnAConnectedSocket) {
         _TPacket* packet;
         int length;
         int result;
-    } const refused[] = {{&data, 0, 0}, {&data, -4, 0}, {nullptr, 16, 0}, {&data, 16, -1}, {&data, 25, -1}, {&data, 23, -1}};
+    } const refused[] = {{&data, 0, 0},   {&data, -4, 0},  {nullptr, 16, 0},
+                         {&data, 16, -1}, {&data, 25, -1}, {&data, 23, -1}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.length);
         LogCapture log;

@@ -16,11 +16,17 @@ TEST(CodePage, RefuseFailsWholeAndReplaceMarksEachBadByte) {
         {"empty", "CP949", "UTF-8", "", "", ""},
         {"hangul to UTF-8", "CP949", "UTF-8", "\xb0\xa1\xb3\xaa", "가나", "가나"},
         {"beyond EUC-KR", "CP949", "UTF-8", "\x8c\x63", "똠", "똠"},
-        {"byte CP949 lacks", "CP949", "UTF-8", "a\xff" "b", std::nullopt, "a?b"},
+        {"byte CP949 lacks", "CP949", "UTF-8",
+         "a\xff"
+         "b",
+         std::nullopt, "a?b"},
         {"lead byte cut at the end", "CP949", "UTF-8", "a\xb0", std::nullopt, "a?"},
         {"hangul to CP949", "UTF-8", "CP949", "가나", "\xb0\xa1\xb3\xaa", "\xb0\xa1\xb3\xaa"},
         {"UTF-8 cut at the end", "UTF-8", "CP949", "a\xe1\x80", std::nullopt, "a??"},
-        {"character CP949 lacks", "UTF-8", "CP949", "a\xf0\x9f\x98\x80" "b", std::nullopt, "a????b"},
+        {"character CP949 lacks", "UTF-8", "CP949",
+         "a\xf0\x9f\x98\x80"
+         "b",
+         std::nullopt, "a????b"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ConvertCodePage(c.from, c.to, c.in, InvalidBytes::Refuse), c.refused) << c.name;

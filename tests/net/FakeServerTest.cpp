@@ -54,11 +54,12 @@ TEST(FakeServer, ListensOnTheChosenPort) {
 TEST(FakeServer, ScriptRunsInOrderAndAnswers) {
     FakeServer server;
     server.expectConnection()
-        .expect(FN_CG_REQ_LOGIN, [](const Bytes& body, std::string& why) {
-            if (harness::TextAt(body, 0, 64) == "pig@example.com") return true;
-            why = "wrong e-mail";
-            return false;
-        })
+        .expect(FN_CG_REQ_LOGIN,
+                [](const Bytes& body, std::string& why) {
+                    if (harness::TextAt(body, 0, 64) == "pig@example.com") return true;
+                    why = "wrong e-mail";
+                    return false;
+                })
         .send(FN_GC_ACK_LOGIN, Body().i64(7).i32(1).zeros(80));
     Client client(server);
     client.send(FN_CG_REQ_LOGIN, Body().text("pig@example.com", 64).text("pw", 32).i32(0));
@@ -74,7 +75,8 @@ TEST(FakeServer, FailsOnAMessageWhereAnotherWasExpected) {
     Client client(server);
     client.send(FN_CG_REQ_USER_DATA);
     client.send(FN_CG_REQ_LOGIN, Bytes(100, 0));
-    EXPECT_NONFATAL_FAILURE(server.waitFor(), "unexpected message 10023 FN_CG_REQ_USER_DATA while waiting for message 10001");
+    EXPECT_NONFATAL_FAILURE(server.waitFor(),
+                            "unexpected message 10023 FN_CG_REQ_USER_DATA while waiting for message 10001");
 }
 
 TEST(FakeServer, FailsOnABodyThatDoesNotMatch) {
@@ -198,7 +200,8 @@ TEST(FakeServer, ChecksRecordsAndAnswersFromTheRequest) {
     server.expectConnection()
         .expect(FN_CS_REQ_UPDATE_DONE,
                 harness::RecordMatches<VersionReport>([](const VersionReport& r) { return r.version == 33; }))
-        .answer(FN_SC_ACK_VISIT_COUNT, [](const Bytes& request) { return Body().raw(request.data(), 8).i32(1).bytes(); });
+        .answer(FN_SC_ACK_VISIT_COUNT,
+                [](const Bytes& request) { return Body().raw(request.data(), 8).i32(1).bytes(); });
     Client client(server);
     client.send(FN_CS_REQ_UPDATE_DONE, Body().i64(123456789).i32(33));
     ASSERT_TRUE(client.events.waitUntil([&] { return client.events.frames.size() == 1; }));
@@ -206,7 +209,8 @@ TEST(FakeServer, ChecksRecordsAndAnswersFromTheRequest) {
               harness::EncodeFrame(FN_SC_ACK_VISIT_COUNT, Body().i64(123456789).i32(1)));
     EXPECT_TRUE(server.waitFor());
 
-    server.expect(FN_CS_REQ_UPDATE_DONE, harness::RecordMatches<VersionReport>([](const VersionReport&) { return true; }));
+    server.expect(FN_CS_REQ_UPDATE_DONE,
+                  harness::RecordMatches<VersionReport>([](const VersionReport&) { return true; }));
     client.send(FN_CS_REQ_UPDATE_DONE, Body().i64(1));
     EXPECT_NONFATAL_FAILURE(server.waitFor(), "shorter than its record of 12");
 }

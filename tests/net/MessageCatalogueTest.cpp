@@ -16,18 +16,12 @@ TEST(MessageCatalogue, HoldsEveryIdOnceWithItsRoute) {
         ++perRoute[e.route];
         // The ranges of the two servers never overlap.
         switch (e.route) {
-        case MessageRoute::ClientToGame:
-            EXPECT_TRUE((e.id >= 10001 && e.id <= 10041) || e.id == 15000) << e.name;
-            break;
-        case MessageRoute::GameToClient:
-            EXPECT_TRUE(e.id >= 20001 && e.id <= 20041) << e.name;
-            break;
-        case MessageRoute::ClientToSocial:
-            EXPECT_TRUE(e.id >= 1001 && e.id <= 1071) << e.name;
-            break;
-        case MessageRoute::SocialToClient:
-            EXPECT_TRUE(e.id >= 2001 && e.id <= 2071) << e.name;
-            break;
+            case MessageRoute::ClientToGame:
+                EXPECT_TRUE((e.id >= 10001 && e.id <= 10041) || e.id == 15000) << e.name;
+                break;
+            case MessageRoute::GameToClient: EXPECT_TRUE(e.id >= 20001 && e.id <= 20041) << e.name; break;
+            case MessageRoute::ClientToSocial: EXPECT_TRUE(e.id >= 1001 && e.id <= 1071) << e.name; break;
+            case MessageRoute::SocialToClient: EXPECT_TRUE(e.id >= 2001 && e.id <= 2071) << e.name; break;
         }
     }
     EXPECT_EQ(perRoute[MessageRoute::ClientToGame], 34 + 1);  // with the heartbeat

@@ -10,8 +10,8 @@
 #include "tests/harness/net/WireFrame.h"
 
 using harness::Bytes;
-using mp::test::LogCapture;
 using harness::EncodeFrame;
+using mp::test::LogCapture;
 
 namespace {
 CClientSocket* const kGame = reinterpret_cast<CClientSocket*>(0x1000);

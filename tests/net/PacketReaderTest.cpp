@@ -50,6 +50,7 @@ struct Case {
 }  // namespace
 
 TEST(PacketReader, AcceptsWhatIsThereAndRefusesWhatIsNot) {
+    // clang-format off
     const Case cases[] = {
         {"int32 in four bytes", Body().i32(5), [](PacketReader& r) { int32_t v; return r.readInt32(v) && v == 5; }, true},
         {"int32 from three bytes", Bytes(3, 0), [](PacketReader& r) { int32_t v; return r.readInt32(v); }, false},
@@ -84,6 +85,7 @@ TEST(PacketReader, AcceptsWhatIsThereAndRefusesWhatIsNot) {
          [](PacketReader& r) { std::vector<Entry> e; return r.readList(e, 2); }, true},
         {"handler's own refusal", Body().i32(99), [](PacketReader& r) { int32_t v; return r.readInt32(v) && (v < 10 || r.refuse("result out of range")); }, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExactBody body(c.body);
@@ -94,9 +96,7 @@ TEST(PacketReader, AcceptsWhatIsThereAndRefusesWhatIsNot) {
         EXPECT_EQ(reader.ok(), c.accepted);
         // A refusal is one line naming the message; an accepted body logs nothing.
         ASSERT_EQ(log.count(), c.accepted ? 0u : 1u);
-        if (!c.accepted) {
-            EXPECT_NE(log.lines()[0].find("20023"), std::string::npos) << log.lines()[0];
-        }
+        if (!c.accepted) { EXPECT_NE(log.lines()[0].find("20023"), std::string::npos) << log.lines()[0]; }
     }
 }
 

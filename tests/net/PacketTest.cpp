@@ -86,7 +86,9 @@ TEST(Packet, FromFrameRefusesALengthThatDisagreesWithTheHeader) {
     struct Case {
         const char* name;
         size_t length;
-    } cases[] = {{"shorter than a header", 15}, {"body cut short", frame.size() - 1}, {"bytes beyond the body", frame.size() + 1}};
+    } cases[] = {{"shorter than a header", 15},
+                 {"body cut short", frame.size() - 1},
+                 {"bytes beyond the body", frame.size() + 1}};
     Bytes padded = frame;
     padded.push_back(0);
     for (const Case& c : cases) {

@@ -37,11 +37,15 @@ struct MessageCase {
 const std::vector<MessageCase>& MessageCases() {
     static const std::vector<MessageCase> cases = {
         {0, "점검 중입니다.", nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "점검 중입니다.", 24},
-        {1, nullptr, nullptr, nullptr, "popup_need_heart_title.pvr.ccz", "하트가 부족하여\n게임에 참여할 수 없습니다.", 20},
-        {2, nullptr, nullptr, nullptr, "popup_need_heart_title.pvr.ccz", "하트가 부족하여\n게임에 참여할 수 없습니다.", 20},
+        {1, nullptr, nullptr, nullptr, "popup_need_heart_title.pvr.ccz", "하트가 부족하여\n게임에 참여할 수 없습니다.",
+         20},
+        {2, nullptr, nullptr, nullptr, "popup_need_heart_title.pvr.ccz", "하트가 부족하여\n게임에 참여할 수 없습니다.",
+         20},
         {3, nullptr, &kThree, nullptr, "", "밀기 선택으로\n이번판은 X3배로 진행됩니다.", 20},
         {4, nullptr, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz",
-         "죄송합니다.\n해당 번호로 이미 가입된 계정이 있습니다.\n계정을 잊으셨다면\n이전 화면의 [암호찾기]를 이용해주세요.", 20},
+         "죄송합니다.\n해당 번호로 이미 가입된 계정이 있습니다.\n계정을 잊으셨다면\n이전 화면의 [암호찾기]를 "
+         "이용해주세요.",
+         20},
         {5, "01012345678", "hong@moon.kr", "pw1234", "Popup_Title_Notice.pvr.ccz",
          "01012345678로 등록된 계정은\n다음과 같습니다.\n아이디 : hong@moon.kr\n비밀번호 : pw1234", 24},
         {6, "01099998888", nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "01099998888로 등록된 계정이 없습니다.", 24},
@@ -51,9 +55,12 @@ const std::vector<MessageCase>& MessageCases() {
         {9, &kGold, &kTwo, nullptr, "popup_ttl_12.pvr.ccz", "황금 2개", 20},
         {9, &kMoney, &kFifty, nullptr, "popup_ttl_12.pvr.ccz", "게임머니 50만냥", 20},
         {10, nullptr, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "소지금이 부족합니다!", 24},
-        {13, nullptr, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "서버와의 연결이 끊겼습니다.\n다시 접속해 주세요.", 20},
+        {13, nullptr, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz",
+         "서버와의 연결이 끊겼습니다.\n다시 접속해 주세요.", 20},
         {14, nullptr, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz",
-         "상대방의 네트워크 접속이\n불안정하여 연결이 지연되고 있습니다.\n\n게임을 종료하지 마시고\n잠시만 기다려 주세요.", 20},
+         "상대방의 네트워크 접속이\n불안정하여 연결이 지연되고 있습니다.\n\n게임을 종료하지 마시고\n잠시만 기다려 "
+         "주세요.",
+         20},
         {15, "달빛", nullptr, nullptr, "", "달빛님이\n초대를 거절했습니다.", 20},
         {16, "달빛", nullptr, nullptr, "", "달빛님이\n초대에 응답하지 않았습니다.\n로비로 돌아갑니다.", 20},
         {17, nullptr, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "해당 게임이 존재하지 않습니다.", 20},
@@ -96,9 +103,7 @@ TEST_F(MessagePopupTest, EveryKindShowsItsTextForItsDataOnTheBoardThatGrowsIn) {
         EXPECT_EQ(texts[0], c.text);
         mp::Label* label = harness::findLabel(c.text, board);
         ASSERT_NE(label, nullptr);
-        if (c.size > 0) {
-            EXPECT_FLOAT_EQ(label->getFont().size, c.size);
-        }
+        if (c.size > 0) { EXPECT_FLOAT_EQ(label->getFont().size, c.size); }
         if (*c.title) {
             mp::Node* title = harness::findSprite(c.title, board);
             ASSERT_NE(title, nullptr) << c.title;
@@ -184,8 +189,8 @@ TEST_F(MessagePopupTest, UnknownKindsOpenNothing) {
 struct EntryCase {
     int channel;
     long long money;
-    std::string text;         // "" for no visible text
-    std::vector<int> ranks;   // visible rank icons
+    std::string text;        // "" for no visible text
+    std::vector<int> ranks;  // visible rank icons
 };
 
 TEST_F(MessagePopupTest, ChannelEntryShowsTheMoneyConditionAndTheRanksOfTheChannel) {

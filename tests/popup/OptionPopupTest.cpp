@@ -166,12 +166,12 @@ TEST_F(OptionTest, SoundRowStartsTheLobbyMusicLoopingAndStopsIt) {
 TEST_F(OptionTest, SwitchingVoiceOffChangesTheRecordFlipsTheButtonsAndSavesTheOptions) {
     ResetOptionsToDefaults();
     social.expectConnection().expect(FN_CS_REQ_SAVE_OPTION, harness::RecordMatches<SavedOptions>(
-                                                                 [](const SavedOptions& saved) {
-                                                                     return saved.userId == 4242 &&
-                                                                            saved.option.m_nVoice == 0 &&
-                                                                            saved.option.m_nSound == 1;
-                                                                 },
-                                                                 "saved options"));
+                                                                [](const SavedOptions& saved) {
+                                                                    return saved.userId == 4242 &&
+                                                                           saved.option.m_nVoice == 0 &&
+                                                                           saved.option.m_nSound == 1;
+                                                                },
+                                                                "saved options"));
     CPopupOption* popup = OpenOptions();
     CSettingPage* page = popup->getSettingPage();
     ASSERT_FALSE(page->getOnButton(CSettingPage::ROW_VOICE)->isEnabled());

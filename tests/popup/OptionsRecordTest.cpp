@@ -44,9 +44,7 @@ std::vector<uint8_t> StoredRecord(size_t size) {
     return record;
 }
 
-void FillOptions() {
-    std::memset(&g_STR_Option, 0x7F, sizeof g_STR_Option);
-}
+void FillOptions() { std::memset(&g_STR_Option, 0x7F, sizeof g_STR_Option); }
 
 TEST(OptionsRecord, EmptyStoredRecordClearsEveryOption) {
     FillOptions();

@@ -6,11 +6,11 @@
 
 #include "app/Notify.h"
 #include "engine/core/Director.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/Texture.h"
-#include "engine/nodes/Label.h"
-#include "engine/nodes/Sprite.h"
 #include "tests/app/RootSceneFixture.h"
 #include "tests/harness/engine/EngineSelectors.h"
 
@@ -73,7 +73,8 @@ public:
     // The texts shown on a node's subtree.
     static std::vector<std::string> VisibleTexts(mp::Node* root) {
         std::vector<std::string> out;
-        for (mp::Node* node : harness::findAll([](mp::Node* n) { return dynamic_cast<mp::Label*>(n) != nullptr; }, root))
+        for (mp::Node* node :
+             harness::findAll([](mp::Node* n) { return dynamic_cast<mp::Label*>(n) != nullptr; }, root))
             if (Shown(node)) out.push_back(static_cast<mp::Label*>(node)->getString());
         return out;
     }

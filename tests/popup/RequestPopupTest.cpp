@@ -19,7 +19,7 @@ struct RequestCase {
     const char* title;
     std::string text;  // "" for a kind without text
     float size;
-    float wrap;        // 0: not wrapped
+    float wrap;  // 0: not wrapped
     bool outlined;
     bool blocksScreen;
 };
@@ -27,28 +27,32 @@ struct RequestCase {
 TEST_F(PopupTest, EveryRequestKindShowsItsTextForItsDataAndBlocksTheScreenOnlyWhenItShould) {
     const std::vector<RequestCase> cases = {
         {1, nullptr, nullptr, "Exit_Title.pvr.ccz", "", 0, 0, false, true},
-        {2, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "황금이 부족합니다.\n황금을 구입하러 가시겠습니까?", 20, 360,
+        {2, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "황금이 부족합니다.\n황금을 구입하러 가시겠습니까?", 20,
+         360, true, false},
+        {3, &kThree, &kTwenty, "Popup_Title_Notice.pvr.ccz", "황금 20돈으로 하트 3개를\n구입하시겠습니까?", 20, 360,
          true, false},
-        {3, &kThree, &kTwenty, "Popup_Title_Notice.pvr.ccz", "황금 20돈으로 하트 3개를\n구입하시겠습니까?", 20, 360, true,
+        {4, "엄마", nullptr, "Popup_Title_Notice.pvr.ccz", "엄마님에게\n초대 SMS를 발송하시겠습니까?", 20, 340, true,
+         true},
+        {5, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "사진을 확대하여 보시겠습니까?\n(황금 1개 소모)", 20, 340,
+         true, false},
+        {6, &kOne, nullptr, "Popup_Title_Notice.pvr.ccz", "담벼락을 남기시겠습니까?\n(황금 1개 소모)", 20, 340, true,
          false},
-        {4, "엄마", nullptr, "Popup_Title_Notice.pvr.ccz", "엄마님에게\n초대 SMS를 발송하시겠습니까?", 20, 340, true, true},
-        {5, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "사진을 확대하여 보시겠습니까?\n(황금 1개 소모)", 20, 340, true,
-         false},
-        {6, &kOne, nullptr, "Popup_Title_Notice.pvr.ccz", "담벼락을 남기시겠습니까?\n(황금 1개 소모)", 20, 340, true, false},
-        {6, &kTwo, nullptr, "Popup_Title_Notice.pvr.ccz", "비밀 담벼락을 남기시겠습니까?\n(황금 2개 소모)", 20, 340, true,
-         false},
-        {7, "솔잎", "행운", "Popup_Title_Notice.pvr.ccz", "솔잎님에게\n행운 뱃지를 선물하시겠습니까?", 22, 340, true, true},
+        {6, &kTwo, nullptr, "Popup_Title_Notice.pvr.ccz", "비밀 담벼락을 남기시겠습니까?\n(황금 2개 소모)", 20, 340,
+         true, false},
+        {7, "솔잎", "행운", "Popup_Title_Notice.pvr.ccz", "솔잎님에게\n행운 뱃지를 선물하시겠습니까?", 22, 340, true,
+         true},
         {11, "솔잎", &kOne, "popup_ttl_25.pvr.ccz",
-         "솔잎님을\n불법 광고, 홍보 유도의 사유로\n신고하시겠습니까?\n(허위신고시 제재를 받을 수 있습니다.)", 20, 360, true,
-         false},
+         "솔잎님을\n불법 광고, 홍보 유도의 사유로\n신고하시겠습니까?\n(허위신고시 제재를 받을 수 있습니다.)", 20, 360,
+         true, false},
         {11, "솔잎", &kBadReason, "popup_ttl_25.pvr.ccz",
          "솔잎님을\n의 사유로\n신고하시겠습니까?\n(허위신고시 제재를 받을 수 있습니다.)", 20, 360, true, false},
         {13, "솔잎", nullptr, "popup_ttl_21.pvr.ccz", "솔잎님에게\n초대메세지를 보내시겠습니까?", 20, 360, true, false},
         {15, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz",
-         "초대설정이 OFF로 설정되어\n초대 메세지를 보낼 수 없습니다.\n설정을 ON으로 변경하시겠습니까?", 20, 0, false, false},
+         "초대설정이 OFF로 설정되어\n초대 메세지를 보낼 수 없습니다.\n설정을 ON으로 변경하시겠습니까?", 20, 0, false,
+         false},
         {17, "웃음", nullptr, "Popup_Title_Notice.pvr.ccz", "웃음 이모티콘을\n 구입하시겠습니까?", 22, 340, true, true},
-        {20, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "담벼락 삭제시 황금1개가 소비됩니다.\n이용하시겠습니까?", 20,
-         360, true, false},
+        {20, nullptr, nullptr, "Popup_Title_Notice.pvr.ccz", "담벼락 삭제시 황금1개가 소비됩니다.\n이용하시겠습니까?",
+         20, 360, true, false},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + ": " + c.text);
@@ -89,7 +93,8 @@ TEST_F(PopupTest, EveryRequestKindShowsItsTextForItsDataAndBlocksTheScreenOnlyWh
 
 TEST_F(PopupTest, RequestActionRunsOnlyAfterTheBoardHasShrunkAndTheOtherButtonCannotAnswerToo) {
     int yes = 0, no = 0;
-    mp::Node* board = CNotify::RequestPopup(2, [&] { ++yes; }, [&] { ++no; });
+    mp::Node* board = CNotify::RequestPopup(
+        2, [&] { ++yes; }, [&] { ++no; });
     mp::RefPtr<mp::Node> watch(board);
     Advance(0.3);
     const mp::Vec2 noButton = harness::worldCentre(harness::findButtons("Popup_Btn_No_Off.pvr.ccz", board).at(0));
@@ -107,7 +112,8 @@ TEST_F(PopupTest, RequestActionRunsOnlyAfterTheBoardHasShrunkAndTheOtherButtonCa
 
 TEST_F(PopupTest, NoRunsOnlyTheNoActionAndAnEmptyActionJustCloses) {
     int yes = 0, no = 0;
-    mp::Node* board = CNotify::RequestPopup(5, [&] { ++yes; }, [&] { ++no; });
+    mp::Node* board = CNotify::RequestPopup(
+        5, [&] { ++yes; }, [&] { ++no; });
     mp::RefPtr<mp::Node> watch(board);
     Advance(0.3);
     ASSERT_TRUE(harness::pressButton("Popup_Btn_No_Off.pvr.ccz", board));
@@ -142,7 +148,8 @@ TEST_F(PopupTest, InvitationPopupShowsTheInviterAndStakeHandsOutItsPhotoAndClear
     mp::Sprite* photo = nullptr;
     const int channel = 3;
     int accepted = 0;
-    mp::Node* board = CNotify::RequestPopup(14, [&] { ++accepted; }, nullptr, "바람", &channel, &photo);
+    mp::Node* board = CNotify::RequestPopup(
+        14, [&] { ++accepted; }, nullptr, "바람", &channel, &photo);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(g_pInvitePopup, board);
     EXPECT_EQ(static_cast<mp::Sprite*>(board)->getImageName(), "Popup_Board_L.pvr.ccz");

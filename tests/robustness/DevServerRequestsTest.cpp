@@ -101,7 +101,8 @@ public:
                 std::memcpy(&frame.bodyLength, m_in.data(), 4);
                 std::memcpy(&frame.id, m_in.data() + 8, 4);
                 if (m_in.size() < PACKET_HEADER_SIZE + frame.bodyLength) break;
-                frame.body.assign(m_in.begin() + PACKET_HEADER_SIZE, m_in.begin() + PACKET_HEADER_SIZE + frame.bodyLength);
+                frame.body.assign(m_in.begin() + PACKET_HEADER_SIZE,
+                                  m_in.begin() + PACKET_HEADER_SIZE + frame.bodyLength);
                 m_in.erase(m_in.begin(), m_in.begin() + PACKET_HEADER_SIZE + frame.bodyLength);
                 if (frame.id == id) return frame;
             }
@@ -197,8 +198,19 @@ TEST_F(DevServerRequestsTest, EveryRequestWithBrokenBodiesLeavesTheServerServing
 TEST_F(DevServerRequestsTest, BrokenWebRequestsLeaveTheWebServiceServing) {
     CDrand48 random(8088);
     const std::string sound = "GET /user/RouletteTime.asp?user_id=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    static const char* const pieces[] = {"%",  "%4", "%zz", "?",  "&&=", "\r\n", ":", "Content-Length: 99999999999999999999\r\n",
-                                         "Content-Length: -1\r\n", "Content-Length: 5\r\n", " ", "HTTP/9", "\r\n\r\n"};
+    static const char* const pieces[] = {"%",
+                                         "%4",
+                                         "%zz",
+                                         "?",
+                                         "&&=",
+                                         "\r\n",
+                                         ":",
+                                         "Content-Length: 99999999999999999999\r\n",
+                                         "Content-Length: -1\r\n",
+                                         "Content-Length: 5\r\n",
+                                         " ",
+                                         "HTTP/9",
+                                         "\r\n\r\n"};
     int answered = 0;
     for (int round = 0; round < 200; ++round) {
         std::string request = sound;

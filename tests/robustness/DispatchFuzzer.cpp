@@ -34,14 +34,9 @@ namespace {
 
 constexpr ENUM_CLIENT_GAME_MODE kScreens[] = {
     GAME_MODE_NONE,  // the logo, as the start-up builds it
-    GAME_MODE_LOGIN,
-    GAME_MODE_LOADING_LOBBY,
-    GAME_MODE_LOADING_QUICK_JOIN,
-    GAME_MODE_LOADING_INVITE,
-    GAME_MODE_LOADING_INVITE_ACCEPT,
-    GAME_MODE_LOBBY,
-    GAME_MODE_TABLE,
-    GAME_MODE_TABLE_INVITE_WAIT,
+    GAME_MODE_LOGIN,          GAME_MODE_LOADING_LOBBY,         GAME_MODE_LOADING_QUICK_JOIN,
+    GAME_MODE_LOADING_INVITE, GAME_MODE_LOADING_INVITE_ACCEPT, GAME_MODE_LOBBY,
+    GAME_MODE_TABLE,          GAME_MODE_TABLE_INVITE_WAIT,
 };
 constexpr size_t kCatalogueSize = sizeof kMessageCatalogue / sizeof kMessageCatalogue[0];
 
@@ -61,8 +56,7 @@ int StartSink() {
             if (client < 0) continue;
             std::thread([client] {
                 char buffer[4096];
-                while (::read(client, buffer, sizeof buffer) > 0) {
-                }
+                while (::read(client, buffer, sizeof buffer) > 0) {}
                 ::close(client);
             }).detach();
         }

@@ -40,8 +40,8 @@ Record HostileRecord(CDrand48& random) {
         std::memcpy(body.data() + at, &word, 4);
     }
     Record record{};
-    const size_t length = random.lrand48() % 5 == 0 ? static_cast<size_t>(random.lrand48()) % sizeof(Record)
-                                                    : body.size();
+    const size_t length =
+        random.lrand48() % 5 == 0 ? static_cast<size_t>(random.lrand48()) % sizeof(Record) : body.size();
     if (readRecord(body.data(), length, record)) {
         EXPECT_GE(length, sizeof(Record));
     } else {

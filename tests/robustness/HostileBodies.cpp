@@ -11,7 +11,8 @@ namespace robustness {
 
 namespace {
 
-// Sizes as the client sends its requests and the servers their answers; counted lists give the count's offset and the entry size.
+// Sizes as the client sends its requests and the servers their answers; counted lists give the count's offset and the
+// entry size.
 const std::map<int32_t, BodyShape>& shapes() {
     static const std::map<int32_t, BodyShape> table = {
         // client requests (what the development server reads)
@@ -225,7 +226,8 @@ std::vector<HostileBody> HostileBodiesFor(int32_t id, CDrand48& random) {
     out.push_back({"one byte more", RandomBytes(random, size + 1)});
     out.push_back({"twice the size", RandomBytes(random, size * 2)});
     out.push_back({"longest body", RandomBytes(random, PACKET_MAX_BODY_LENGTH)});
-    for (int i = 0; i < 3; ++i) out.push_back({"garbage", RandomBytes(random, static_cast<size_t>(random.lrand48() % 2048))});
+    for (int i = 0; i < 3; ++i)
+        out.push_back({"garbage", RandomBytes(random, static_cast<size_t>(random.lrand48() % 2048))});
     return out;
 }
 

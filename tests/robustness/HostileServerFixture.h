@@ -80,7 +80,8 @@ protected:
             CParentLayer* screen = g_MainScene.GetCurLayer();
             if (!screen) return false;
             bool fired = false;
-            screen->scheduleOnce("robustness probe", [&fired](float) { fired = true; }, 0.0f);
+            screen->scheduleOnce(
+                "robustness probe", [&fired](float) { fired = true; }, 0.0f);
             for (int i = 0; i < 3 && !fired && g_MainScene.GetCurLayer() == screen; ++i)
                 mp::Director::instance().step(apptest::kFrame);
             if (fired) return true;

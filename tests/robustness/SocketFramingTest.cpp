@@ -19,7 +19,9 @@ using namespace std::chrono_literals;
 // length, frames whose header states another length, and bare random bytes.
 harness::Bytes RandomStream(CDrand48& random, int pieces) {
     harness::Bytes stream;
-    const auto append = [&stream](const harness::Bytes& part) { stream.insert(stream.end(), part.begin(), part.end()); };
+    const auto append = [&stream](const harness::Bytes& part) {
+        stream.insert(stream.end(), part.begin(), part.end());
+    };
     constexpr size_t kIds = sizeof kMessageCatalogue / sizeof kMessageCatalogue[0];
     for (int i = 0; i < pieces; ++i) {
         const int kind = random.lrand48() % 10;
@@ -105,8 +107,8 @@ TEST(FrameCutterStreams, RandomStreamsAreCutIntoFramesThatMatchTheirHeaders) {
         size_t offset = 0;
         FrameCutter::Result result = FrameCutter::Result::NeedMore;
         while (offset < bytes.size() && result == FrameCutter::Result::NeedMore) {
-            const size_t piece = std::min({bytes.size() - offset, cutter.writable(),
-                                           static_cast<size_t>(1 + random.lrand48() % 500)});
+            const size_t piece =
+                std::min({bytes.size() - offset, cutter.writable(), static_cast<size_t>(1 + random.lrand48() % 500)});
             ASSERT_GT(piece, 0u) << "a full buffer must have ended the stream";
             std::memcpy(cutter.writePtr(), bytes.data() + offset, piece);
             offset += piece;

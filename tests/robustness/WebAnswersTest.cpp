@@ -29,8 +29,9 @@ const std::vector<std::string>& soundAnswers() {
 // One random change of a JSON text: a cut, a random byte, a token swapped for another, a
 // part doubled, or a deep nesting.
 std::string Mutate(std::string text, CDrand48& random) {
-    static const char* const tokens[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "\\ud800", "null", "true",
-                                         "-1", "2147483648", "1e400", "-0", "\"count\"", "\"data\"", "\xff\xfe", "\0"};
+    static const char* const tokens[] = {"{",     "}",   "[",         "]",        ",",        ":",  "\"",
+                                         "\\",    "\\u", "\\ud800",   "null",     "true",     "-1", "2147483648",
+                                         "1e400", "-0",  "\"count\"", "\"data\"", "\xff\xfe", "\0"};
     const auto at = [&] { return text.empty() ? size_t{0} : static_cast<size_t>(random.lrand48()) % text.size(); };
     switch (random.lrand48() % 6) {
         case 0: text.resize(at()); break;
@@ -46,8 +47,7 @@ std::string Mutate(std::string text, CDrand48& random) {
             text.insert(pos, text.substr(pos, static_cast<size_t>(random.lrand48() % 40)));
             break;
         }
-        case 4: text.insert(at(), std::string(static_cast<size_t>(random.lrand48() % 3000), '['));
-            break;
+        case 4: text.insert(at(), std::string(static_cast<size_t>(random.lrand48() % 3000), '[')); break;
         default: {
             const auto noise = RandomBytes(random, static_cast<size_t>(random.lrand48() % 16));
             text.insert(at(), std::string(noise.begin(), noise.end()));

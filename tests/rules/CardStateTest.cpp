@@ -1,138 +1,138 @@
+#include "rules/CardState.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "rules/CardState.h"
-
 namespace {
 
 void layField(GameCardState& s, std::initializer_list<std::initializer_list<CardId>> positions) {
-  int p = 0;
-  for (const auto& cards : positions) {
-    int slot = 0;
-    for (CardId c : cards) s.m_nBadakCard[p][slot++] = c;
-    ++p;
-  }
+    int p = 0;
+    for (const auto& cards : positions) {
+        int slot = 0;
+        for (CardId c : cards) s.m_nBadakCard[p][slot++] = c;
+        ++p;
+    }
 }
 
 void setHand(GameCardState& s, std::initializer_list<CardId> cards) {
-  int i = 0;
-  for (CardId c : cards) s.m_nMyHandCard[i++] = c;
+    int i = 0;
+    for (CardId c : cards) s.m_nMyHandCard[i++] = c;
 }
 
 TEST(CardState, FieldLookUps) {
-  GameCardState s;
-  layField(s, {{0, 1}, {}, {20}, {44, 45, 47, 48, 49, 50}});
-  EXPECT_EQ(s.checkUserToBadak(3), 0);
-  EXPECT_EQ(s.checkUserToBadak(22), 2);
-  EXPECT_EQ(s.checkUserToBadak(46), 3);
-  EXPECT_EQ(s.checkUserToBadak(8), -1);
-  EXPECT_EQ(s.checkUserToBadak(48), -1);        // bonus cards have no field month
-  EXPECT_EQ(s.checkUserToBadak(DUMMY_CARD), -1);
-  EXPECT_EQ(s.checkBadakDepth(0), 2);
-  EXPECT_EQ(s.checkBadakDepth(1), 0);
-  EXPECT_EQ(s.checkBadakDepth(3), 6);           // a ppuk with the three bonus cards on it
-  EXPECT_EQ(s.checkBadakDepth(-1), 0);
-  EXPECT_EQ(s.checkBadakEmptyPos(), 1);
-  for (int p = 0; p < kFieldPositions; ++p) s.m_nBadakCard[p][0] = 2 * p;
-  EXPECT_EQ(s.checkBadakEmptyPos(), -1);
+    GameCardState s;
+    layField(s, {{0, 1}, {}, {20}, {44, 45, 47, 48, 49, 50}});
+    EXPECT_EQ(s.checkUserToBadak(3), 0);
+    EXPECT_EQ(s.checkUserToBadak(22), 2);
+    EXPECT_EQ(s.checkUserToBadak(46), 3);
+    EXPECT_EQ(s.checkUserToBadak(8), -1);
+    EXPECT_EQ(s.checkUserToBadak(48), -1);  // bonus cards have no field month
+    EXPECT_EQ(s.checkUserToBadak(DUMMY_CARD), -1);
+    EXPECT_EQ(s.checkBadakDepth(0), 2);
+    EXPECT_EQ(s.checkBadakDepth(1), 0);
+    EXPECT_EQ(s.checkBadakDepth(3), 6);  // a ppuk with the three bonus cards on it
+    EXPECT_EQ(s.checkBadakDepth(-1), 0);
+    EXPECT_EQ(s.checkBadakEmptyPos(), 1);
+    for (int p = 0; p < kFieldPositions; ++p) s.m_nBadakCard[p][0] = 2 * p;
+    EXPECT_EQ(s.checkBadakEmptyPos(), -1);
 }
 
 TEST(CardState, CheckOverlapRegroupsTheDealtFieldByMonth) {
-  GameCardState s;
-  // The deal lays one card per position; 1 and 3 share January, 21 June with 20.
-  layField(s, {{0}, {20}, {1}, {12}, {21}, {3}, {40}, {33}});
-  s.checkOverlap();
-  EXPECT_EQ(s.m_nBadakCard[0][0], 0);
-  EXPECT_EQ(s.m_nBadakCard[0][1], 1);
-  EXPECT_EQ(s.m_nBadakCard[0][2], 3);
-  EXPECT_EQ(s.m_nBadakCard[1][0], 20);
-  EXPECT_EQ(s.m_nBadakCard[1][1], 21);
-  EXPECT_EQ(s.m_nBadakCard[2][0], CARD_NONE);  // moved away, the position stays free
-  EXPECT_EQ(s.m_nBadakCard[3][0], 12);
-  EXPECT_EQ(s.m_nBadakCard[6][0], 40);
-  EXPECT_EQ(s.m_nBadakCard[7][0], 33);
-  EXPECT_EQ(s.fieldCardCount(), 8);
+    GameCardState s;
+    // The deal lays one card per position; 1 and 3 share January, 21 June with 20.
+    layField(s, {{0}, {20}, {1}, {12}, {21}, {3}, {40}, {33}});
+    s.checkOverlap();
+    EXPECT_EQ(s.m_nBadakCard[0][0], 0);
+    EXPECT_EQ(s.m_nBadakCard[0][1], 1);
+    EXPECT_EQ(s.m_nBadakCard[0][2], 3);
+    EXPECT_EQ(s.m_nBadakCard[1][0], 20);
+    EXPECT_EQ(s.m_nBadakCard[1][1], 21);
+    EXPECT_EQ(s.m_nBadakCard[2][0], CARD_NONE);  // moved away, the position stays free
+    EXPECT_EQ(s.m_nBadakCard[3][0], 12);
+    EXPECT_EQ(s.m_nBadakCard[6][0], 40);
+    EXPECT_EQ(s.m_nBadakCard[7][0], 33);
+    EXPECT_EQ(s.fieldCardCount(), 8);
 }
 
 TEST(CardState, CheckOverlapKeepsTheFourCardsLeftAfterAFieldPresident) {
-  GameCardState s;
-  layField(s, {{CARD_NONE}, {4}, {CARD_NONE}, {0}});  // January was moved out: its slots are empty
-  s.checkOverlap();
-  EXPECT_EQ(s.fieldCardCount(), 2);
-  EXPECT_EQ(s.m_nBadakCard[1][0], 4);
-  EXPECT_EQ(s.m_nBadakCard[3][0], 0);
+    GameCardState s;
+    layField(s, {{CARD_NONE}, {4}, {CARD_NONE}, {0}});  // January was moved out: its slots are empty
+    s.checkOverlap();
+    EXPECT_EQ(s.fieldCardCount(), 2);
+    EXPECT_EQ(s.m_nBadakCard[1][0], 4);
+    EXPECT_EQ(s.m_nBadakCard[3][0], 0);
 }
 
 TEST(CardState, ArrangeClosesGapsInFieldAndHand) {
-  GameCardState s;
-  layField(s, {{CARD_NONE, 5, CARD_NONE, 6}});
-  s.arrangeBadak();
-  EXPECT_EQ(s.m_nBadakCard[0][0], 5);
-  EXPECT_EQ(s.m_nBadakCard[0][1], 6);
-  EXPECT_EQ(s.checkBadakDepth(0), 2);
-  setHand(s, {CARD_NONE, 7, DUMMY_CARD, CARD_NONE, 9});
-  s.arrangeMyHand();
-  EXPECT_EQ(s.m_nMyHandCard[0], 7);
-  EXPECT_EQ(s.m_nMyHandCard[1], DUMMY_CARD);
-  EXPECT_EQ(s.m_nMyHandCard[2], 9);
-  EXPECT_EQ(s.m_nMyHandCard[3], CARD_NONE);
-  EXPECT_EQ(s.handCardCount(0), 3);
+    GameCardState s;
+    layField(s, {{CARD_NONE, 5, CARD_NONE, 6}});
+    s.arrangeBadak();
+    EXPECT_EQ(s.m_nBadakCard[0][0], 5);
+    EXPECT_EQ(s.m_nBadakCard[0][1], 6);
+    EXPECT_EQ(s.checkBadakDepth(0), 2);
+    setHand(s, {CARD_NONE, 7, DUMMY_CARD, CARD_NONE, 9});
+    s.arrangeMyHand();
+    EXPECT_EQ(s.m_nMyHandCard[0], 7);
+    EXPECT_EQ(s.m_nMyHandCard[1], DUMMY_CARD);
+    EXPECT_EQ(s.m_nMyHandCard[2], 9);
+    EXPECT_EQ(s.m_nMyHandCard[3], CARD_NONE);
+    EXPECT_EQ(s.handCardCount(0), 3);
 }
 
 TEST(CardState, CapturedDepthOfAFullRowIsTwentyEightOnBothSides) {
-  GameCardState s;
-  for (int i = 0; i < kCapturedRowSize; ++i) {
-    s.m_nMyBadakCard.rows[ROW_PI][i] = i;
-    s.m_nYourBadakCard.rows[ROW_PI][i] = i;
-  }
-  EXPECT_EQ(s.checkMyBadakDepth(ROW_PI), 28);
-  EXPECT_EQ(s.checkYourBadakDepth(ROW_PI), 28);
+    GameCardState s;
+    for (int i = 0; i < kCapturedRowSize; ++i) {
+        s.m_nMyBadakCard.rows[ROW_PI][i] = i;
+        s.m_nYourBadakCard.rows[ROW_PI][i] = i;
+    }
+    EXPECT_EQ(s.checkMyBadakDepth(ROW_PI), 28);
+    EXPECT_EQ(s.checkYourBadakDepth(ROW_PI), 28);
 }
 
 struct MarkCase {
-  const char* what;
-  CardId card;
-  bool first, two, three, able, badak2;
+    const char* what;
+    CardId card;
+    bool first, two, three, able, badak2;
 };
 
 TEST(CardState, HandMarkTests) {
-  GameCardState s;
-  setHand(s, {4, 5, 6, 12, 13, 20, 0, 48});
-  layField(s, {{7}, {21, 22}, {1}});
-  s.m_nYourBadakCard.add(3);  // a January card was captured
-  const MarkCase cases[] = {
-      {"three of February, February on the field", 4, true, false, true, true, false},
-      {"two of April, April absent", 12, true, true, false, false, false},
-      {"one of June, the field holds two of June", 20, true, false, false, true, true},
-      {"January was captured already", 0, false, false, false, true, false},
-      {"bonus card", 48, true, false, false, false, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(s.checkFirst(c.card), c.first) << c.what;
-    EXPECT_EQ(s.checkFixed(c.card), !c.first) << c.what;
-    EXPECT_EQ(s.check2Card(c.card), c.two) << c.what;
-    EXPECT_EQ(s.check3Card(c.card), c.three) << c.what;
-    EXPECT_EQ(s.checkAble(c.card), c.able) << c.what;
-    EXPECT_EQ(s.checkBadak2Card(c.card), c.badak2) << c.what;
-  }
+    GameCardState s;
+    setHand(s, {4, 5, 6, 12, 13, 20, 0, 48});
+    layField(s, {{7}, {21, 22}, {1}});
+    s.m_nYourBadakCard.add(3);  // a January card was captured
+    const MarkCase cases[] = {
+        {"three of February, February on the field", 4, true, false, true, true, false},
+        {"two of April, April absent", 12, true, true, false, false, false},
+        {"one of June, the field holds two of June", 20, true, false, false, true, true},
+        {"January was captured already", 0, false, false, false, true, false},
+        {"bonus card", 48, true, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.checkFirst(c.card), c.first) << c.what;
+        EXPECT_EQ(s.checkFixed(c.card), !c.first) << c.what;
+        EXPECT_EQ(s.check2Card(c.card), c.two) << c.what;
+        EXPECT_EQ(s.check3Card(c.card), c.three) << c.what;
+        EXPECT_EQ(s.checkAble(c.card), c.able) << c.what;
+        EXPECT_EQ(s.checkBadak2Card(c.card), c.badak2) << c.what;
+    }
 }
 
 TEST(CardState, ResetKeepsSeatsAndLeader) {
-  GameCardState s;
-  s.seatUserId[0] = 11;
-  s.seatMoney[0] = 500;
-  s.m_nFirstUserId = 11;
-  s.m_nGoCount[1] = 2;
-  s.m_vDeck = {1, 2, 3};
-  s.m_nMyBadakCard.add(0);
-  s.resetForNewGame();
-  EXPECT_EQ(s.seatUserId[0], 11);
-  EXPECT_EQ(s.seatMoney[0], 500);
-  EXPECT_EQ(s.m_nFirstUserId, 11);
-  EXPECT_EQ(s.m_nGoCount[1], 0);
-  EXPECT_TRUE(s.m_vDeck.empty());
-  EXPECT_EQ(s.m_nMyBadakCard.depth(ROW_LIGHT), 0);
+    GameCardState s;
+    s.seatUserId[0] = 11;
+    s.seatMoney[0] = 500;
+    s.m_nFirstUserId = 11;
+    s.m_nGoCount[1] = 2;
+    s.m_vDeck = {1, 2, 3};
+    s.m_nMyBadakCard.add(0);
+    s.resetForNewGame();
+    EXPECT_EQ(s.seatUserId[0], 11);
+    EXPECT_EQ(s.seatMoney[0], 500);
+    EXPECT_EQ(s.m_nFirstUserId, 11);
+    EXPECT_EQ(s.m_nGoCount[1], 0);
+    EXPECT_TRUE(s.m_vDeck.empty());
+    EXPECT_EQ(s.m_nMyBadakCard.depth(ROW_LIGHT), 0);
 }
 
 }  // namespace

@@ -7,21 +7,21 @@
 #include "rules/Random.h"
 
 inline CapturedPiles pilesOf(std::initializer_list<CardId> cards) {
-  CapturedPiles piles;
-  for (CardId c : cards) piles.add(c);
-  return piles;
+    CapturedPiles piles;
+    for (CardId c : cards) piles.add(c);
+    return piles;
 }
 
 // Hands out the given values in order, then zeros; seeding changes nothing.
 class CScriptedRandom : public IRandomSource {
- public:
-  explicit CScriptedRandom(std::vector<int32_t> values = {}) : m_values(std::move(values)) {}
-  void srand48(int64_t seed) override { m_seeds.push_back(seed); }
-  int32_t lrand48() override { return m_next < m_values.size() ? m_values[m_next++] : 0; }
-  const std::vector<int64_t>& seeds() const { return m_seeds; }
+public:
+    explicit CScriptedRandom(std::vector<int32_t> values = {}) : m_values(std::move(values)) {}
+    void srand48(int64_t seed) override { m_seeds.push_back(seed); }
+    int32_t lrand48() override { return m_next < m_values.size() ? m_values[m_next++] : 0; }
+    const std::vector<int64_t>& seeds() const { return m_seeds; }
 
- private:
-  std::vector<int32_t> m_values;
-  size_t m_next = 0;
-  std::vector<int64_t> m_seeds;
+private:
+    std::vector<int32_t> m_values;
+    size_t m_next = 0;
+    std::vector<int64_t> m_seeds;
 };

@@ -1,5 +1,7 @@
 // The client's own socket (CClientSocket) against the server: its framing cuts the server's
 // answers, and the client's records read them.
+#include "net/ClientSocket.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "account/UserRecord.h"
-#include "net/ClientSocket.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"
 #include "tests/server/ServerFixture.h"

@@ -104,11 +104,7 @@ TEST_F(LoginTest, ConcurrentLogInsAreAllAnsweredInTime) {
 
 TEST_F(LoginTest, PasswordFieldReadsUpToItsZeroOrItsEnd) {
     // The bytes after the terminating zero are not part of the password.
-    harness::Bytes body = harness::Body()
-                              .text(kDemoEmail, 64)
-                              .raw("moonpine\0garbage", 16)
-                              .zeros(16)
-                              .i32(1);
+    harness::Bytes body = harness::Body().text(kDemoEmail, 64).raw("moonpine\0garbage", 16).zeros(16).i32(1);
     WireClient game(gamePort());
     std::optional<harness::WireFrame> answer = game.request(FN_CG_REQ_LOGIN, body, FN_GC_ACK_LOGIN);
     ASSERT_TRUE(answer);
@@ -202,9 +198,7 @@ TEST_F(LoginTest, HeartbeatKeepsTheConnectionAndIsNotAnswered) {
 }
 
 class IdleTest : public ServerTest {
-    void adjust(devserver::ServerSettings& settings) override {
-        settings.gameIdleTimeout = 300ms;
-    }
+    void adjust(devserver::ServerSettings& settings) override { settings.gameIdleTimeout = 300ms; }
 };
 
 TEST_F(IdleTest, SilentConnectionIsClosedAndItsSessionEnds) {

@@ -1,7 +1,7 @@
 // The moonpine-server program itself: adding accounts from the command line, starting on
 // free ports with the demo account, and stopping cleanly on SIGTERM and SIGINT.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -122,8 +122,8 @@ TEST(ProgramTest, AddAccountThenServeItAndStopOnSignals) {
     TempDir folder;
     const std::string db = folder.file("program.db");
     {
-        ServerProcess add({"--db", db, "--add-account", "yuna@moonpine.local", "Yuna-pw-5", "유나", "--phone",
-                           "01033334444"});
+        ServerProcess add(
+            {"--db", db, "--add-account", "yuna@moonpine.local", "Yuna-pw-5", "유나", "--phone", "01033334444"});
         EXPECT_NE(add.readLine().find("account yuna@moonpine.local added"), std::string::npos);
         EXPECT_EQ(add.waitExit(), 0);
     }
@@ -167,8 +167,8 @@ TEST(ProgramTest, RunningOutOfDescriptorsRefusesConnectionsUntilSomeClose) {
 #endif
     TempDir folder;
     const std::string errors = folder.file("stderr.txt");
-    ServerProcess server({"--db", folder.file("limit.db"), "--game-port", "0", "--social-port", "0", "--http-port", "0"},
-                         32, errors);
+    ServerProcess server(
+        {"--db", folder.file("limit.db"), "--game-port", "0", "--social-port", "0", "--http-port", "0"}, 32, errors);
     const Ports ports = ParsePorts(server.readLine());
     ASSERT_GT(ports.game, 0);
     // Far more connections than the process has descriptors for, all open at once.
@@ -198,9 +198,11 @@ TEST(ProgramTest, RunningOutOfDescriptorsRefusesConnectionsUntilSomeClose) {
 }
 
 TEST(ProgramTest, UnknownOptionsAndBadPortsAreRefused) {
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--game-port", "70000"}, {"--game-port", "abc"}, {"--bogus"}, {"--add-account", "only-email"},
-             {"--phone", "0101"}}) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--game-port", "70000"},
+                                                                               {"--game-port", "abc"},
+                                                                               {"--bogus"},
+                                                                               {"--add-account", "only-email"},
+                                                                               {"--phone", "0101"}}) {
         ServerProcess process(args);
         EXPECT_EQ(process.waitExit(), 2) << args[0];
     }

@@ -46,8 +46,8 @@ TEST_F(RobustnessTest, BadFramesEndOnlyTheirConnection) {
         EXPECT_TRUE(client.closedByServer()) << c.what;
     }
     // The logged-in bystander is still served on its connection.
-    std::optional<harness::WireFrame> data = bystander.request(
-        FN_CG_REQ_USER_DATA, OwnIdBody(server().demoAccount().userId), FN_GC_ACK_USER_DATA);
+    std::optional<harness::WireFrame> data =
+        bystander.request(FN_CG_REQ_USER_DATA, OwnIdBody(server().demoAccount().userId), FN_GC_ACK_USER_DATA);
     EXPECT_TRUE(data);
 }
 
@@ -60,8 +60,8 @@ TEST_F(RobustnessTest, UnknownIdsAndOddKindBytesAreNotFatal) {
     WireClient social(socialPort());
     ASSERT_TRUE(social.sendRaw(harness::EncodeFrame(FN_CS_REQ_BANK_BALANCE, harness::Body().i64(1))));
     ASSERT_TRUE(social.sendRaw(harness::EncodeFrame(-1, harness::Body().zeros(100))));
-    std::optional<harness::WireFrame> answer = social.request(
-        FN_CS_REQ_LOAD_OPTION, OwnIdBody(server().demoAccount().userId), FN_SC_ACK_LOAD_OPTION);
+    std::optional<harness::WireFrame> answer =
+        social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(server().demoAccount().userId), FN_SC_ACK_LOAD_OPTION);
     EXPECT_TRUE(answer);
 }
 

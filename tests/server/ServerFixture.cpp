@@ -1,11 +1,11 @@
 #include "tests/server/ServerFixture.h"
 
-#include "net/MessageCatalogue.h"
-
 #include <iconv.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include "net/MessageCatalogue.h"
 
 namespace servertest {
 
@@ -13,9 +13,7 @@ harness::Bytes LoginBody(const std::string& email, const std::string& password, 
     return harness::Body().text(email, 64).text(password, 32).i32(storeKind);
 }
 
-harness::Bytes OwnIdBody(int64_t userId) {
-    return harness::Body().i64(userId);
-}
+harness::Bytes OwnIdBody(int64_t userId) { return harness::Body().i64(userId); }
 
 LoginAnswer ReadLoginAnswer(const harness::Bytes& body) {
     LoginAnswer answer;

@@ -1,13 +1,12 @@
 // The social server: options, version and hearts, device and version reports, and the
 // rule that a social request speaks only for an account with a live game session.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <thread>
-
-#include <sqlite3.h>
 
 #include "net/MessageCatalogue.h"
 #include "tests/harness/common/LogCapture.h"
@@ -22,14 +21,14 @@ namespace {
 // A 76-byte options record with every field set to something other than its default.
 harness::Bytes CustomOptions() {
     return harness::Body()
-        .i32(5)   // last channel
-        .i32(0)   // switch 5
-        .i32(0)   // sound
-        .i32(1)   // voice
-        .i32(0)   // vibration
+        .i32(5)  // last channel
+        .i32(0)  // switch 5
+        .i32(0)  // sound
+        .i32(1)  // voice
+        .i32(0)  // vibration
         .text("20261223", 16)
         .text("민수", 32)
-        .i32(1)   // review done
+        .i32(1)      // review done
         .i32(3002);  // emoticon set
 }
 
@@ -130,8 +129,9 @@ TEST_F(SocialTest, NoticeAnswerCatchesUpTheHeartsThatCameDue) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(databasePath().c_str(), &db), SQLITE_OK);
-        const std::string sql = "UPDATE account SET hearts = 10, heart_next_at = " +
-                                std::to_string(std::time(nullptr) - 1000) + " WHERE user_id = " + std::to_string(demo);
+        const std::string sql =
+            "UPDATE account SET hearts = 10, heart_next_at = " + std::to_string(std::time(nullptr) - 1000) +
+            " WHERE user_id = " + std::to_string(demo);
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
@@ -171,7 +171,8 @@ TEST_F(SocialTest, DeviceAndVersionReportsAreStoredWithoutAnswer) {
     ASSERT_TRUE(social.send(FN_CS_REQ_DEVICE_INFO, device));
     ASSERT_TRUE(social.send(FN_CS_REQ_UPDATE_DONE, harness::Body().i64(demo).i32(33)));
     // Neither is answered: the next frame is the answer to the request after them.
-    std::optional<harness::WireFrame> next = social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(demo), FN_SC_ACK_LOAD_OPTION);
+    std::optional<harness::WireFrame> next =
+        social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(demo), FN_SC_ACK_LOAD_OPTION);
     ASSERT_TRUE(next);
     std::optional<devserver::Account> account = server().accounts().findById(demo);
     ASSERT_TRUE(account);
@@ -205,7 +206,8 @@ TEST_F(SocialTest, RequestsForAnIdWithoutALiveSessionAreRefusedAndLogged) {
     ASSERT_TRUE(social.send(FN_CS_REQ_UPDATE_DONE, harness::Body().i64(other).i32(33)));
     ASSERT_TRUE(social.send(FN_CS_REQ_DEVICE_INFO, harness::Body().i64(other).i32(1077776666).text("x", 512)));
     // The first answer to come back is the one for the logged-in player's own request.
-    std::optional<harness::WireFrame> answer = social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(demo), FN_SC_ACK_LOAD_OPTION);
+    std::optional<harness::WireFrame> answer =
+        social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(demo), FN_SC_ACK_LOAD_OPTION);
     ASSERT_TRUE(answer);
 
     // Nothing was stored for the other player.

@@ -81,7 +81,8 @@ TEST_F(StoreTest, NewAccountHasTheStartingValues) {
 
 TEST_F(StoreTest, LookupsTakeTextAsDataNeverAsStatement) {
     ASSERT_EQ(store.addAccount({"first@moonpine.local", "pw-1", "첫째", 0}), AddAccountResult::Added);
-    for (const char* probe : {"' OR '1'='1", "first@moonpine.local' --", "%", "first@moonpine.local\"; DROP TABLE account; --"})
+    for (const char* probe :
+         {"' OR '1'='1", "first@moonpine.local' --", "%", "first@moonpine.local\"; DROP TABLE account; --"})
         EXPECT_FALSE(store.findByEmail(probe)) << probe;
     EXPECT_TRUE(store.findByEmail("first@moonpine.local"));
     EXPECT_EQ(store.accountCount(), 1);
@@ -154,7 +155,7 @@ TEST(KoreanTextTest, FieldCopyCutsOnlyBetweenCharacters) {
         std::string kept;
     } cases[] = {
         {ToEucKrForTest("가나다"), 40, ToEucKrForTest("가나다")},
-        {ToEucKrForTest("가나다"), 6, ToEucKrForTest("가나")},   // 5 usable bytes: the third would split
+        {ToEucKrForTest("가나다"), 6, ToEucKrForTest("가나")},  // 5 usable bytes: the third would split
         {ToEucKrForTest("가나다"), 7, ToEucKrForTest("가나다")},
         {"a" + ToEucKrForTest("가나"), 5, "a" + ToEucKrForTest("가")},
         {std::string(50, 'x'), 40, std::string(39, 'x')},
@@ -195,8 +196,8 @@ TEST_F(DatabaseFileTest, NoPasswordAppearsInTheDatabaseFile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder().path()))
         if (entry.is_regular_file()) bytes += readFileText(entry.path().string());
     ASSERT_NE(bytes.find("mina@moonpine.local"), std::string::npos);  // the file was read
-    for (const std::string& secret : {std::string("Mina-Secret-42"), std::string("Demo-Pass-913"),
-                                      std::string("Wrong-Guess-77"), temporary})
+    for (const std::string& secret :
+         {std::string("Mina-Secret-42"), std::string("Demo-Pass-913"), std::string("Wrong-Guess-77"), temporary})
         EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
 }
 

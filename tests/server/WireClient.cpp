@@ -11,9 +11,7 @@
 
 namespace servertest {
 
-WireClient::~WireClient() {
-    close();
-}
+WireClient::~WireClient() { close(); }
 
 bool WireClient::connect(int port) {
     close();
@@ -45,9 +43,7 @@ bool WireClient::sendRaw(const harness::Bytes& bytes) {
     return true;
 }
 
-bool WireClient::send(int32_t id, const harness::Bytes& body) {
-    return sendRaw(harness::EncodeFrame(id, body));
-}
+bool WireClient::send(int32_t id, const harness::Bytes& body) { return sendRaw(harness::EncodeFrame(id, body)); }
 
 bool WireClient::readExactly(uint8_t* out, size_t size, std::chrono::steady_clock::time_point deadline) {
     size_t got = 0;

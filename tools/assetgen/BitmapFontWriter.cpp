@@ -49,14 +49,14 @@ BitmapFontFiles makeBitmapFont(const FontSpec& spec, TextRenderer& text) {
     std::ostringstream f;
     f << "info face=\"" << stem << "\" size=" << spec.size << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100"
       << " smooth=1 aa=1 padding=0,0,0,0 spacing=2,2\n";
-    f << "common lineHeight=" << lineHeight << " base=" << (spec.size * 4 / 5 + style.outline) << " scaleW="
-      << page.width << " scaleH=" << page.height << " pages=1 packed=0\n";
+    f << "common lineHeight=" << lineHeight << " base=" << (spec.size * 4 / 5 + style.outline)
+      << " scaleW=" << page.width << " scaleH=" << page.height << " pages=1 packed=0\n";
     f << "page id=0 file=\"" << out.pageFileName << "\"\n";
     f << "chars count=" << glyphs.size() << "\n";
     for (size_t i = 0; i < glyphs.size(); ++i) {
         f << "char id=" << static_cast<uint32_t>(spec.characters[i]) << " x=" << packed->x[i] << " y=" << packed->y[i]
-          << " width=" << glyphs[i].width << " height=" << glyphs[i].height << " xoffset=0 yoffset=0 xadvance="
-          << std::max(1, glyphs[i].width - style.outline) << " page=0 chnl=15\n";
+          << " width=" << glyphs[i].width << " height=" << glyphs[i].height
+          << " xoffset=0 yoffset=0 xadvance=" << std::max(1, glyphs[i].width - style.outline) << " page=0 chnl=15\n";
     }
     out.fnt = f.str();
     out.page = encodePng(page);

@@ -143,12 +143,11 @@ void bounds(float x, float y, float w, float h, int& x0, int& y0, int& x1, int& 
 void fillRoundRect(Canvas& c, float x, float y, float w, float h, float radius, Rgba colour) {
     int x0, y0, x1, y1;
     bounds(x, y, w, h, x0, y0, x1, y1);
-    fillShape(c, x0, y0, x1, y1, [=](float px, float py) { return sdRoundRect(px, py, x, y, w, h, radius); },
-              colour);
+    fillShape(
+        c, x0, y0, x1, y1, [=](float px, float py) { return sdRoundRect(px, py, x, y, w, h, radius); }, colour);
 }
 
-void fillRoundRectGradient(Canvas& c, float x, float y, float w, float h, float radius, Rgba top,
-                           Rgba bottom) {
+void fillRoundRectGradient(Canvas& c, float x, float y, float w, float h, float radius, Rgba top, Rgba bottom) {
     int x0, y0, x1, y1;
     bounds(x, y, w, h, x0, y0, x1, y1);
     fillShape(
@@ -156,8 +155,7 @@ void fillRoundRectGradient(Canvas& c, float x, float y, float w, float h, float 
         [=](float, float py) { return mix(top, bottom, h > 0 ? (py - y) / h : 0); });
 }
 
-void strokeRoundRect(Canvas& c, float x, float y, float w, float h, float radius, float thickness,
-                     Rgba colour) {
+void strokeRoundRect(Canvas& c, float x, float y, float w, float h, float radius, float thickness, Rgba colour) {
     int x0, y0, x1, y1;
     bounds(x, y, w, h, x0, y0, x1, y1);
     float half = thickness / 2;
@@ -175,7 +173,8 @@ void strokeRoundRect(Canvas& c, float x, float y, float w, float h, float radius
 void fillCircle(Canvas& c, float cx, float cy, float r, Rgba colour) {
     int x0, y0, x1, y1;
     bounds(cx - r, cy - r, 2 * r, 2 * r, x0, y0, x1, y1);
-    fillShape(c, x0, y0, x1, y1, [=](float px, float py) { return sdCircle(px, py, cx, cy, r); }, colour);
+    fillShape(
+        c, x0, y0, x1, y1, [=](float px, float py) { return sdCircle(px, py, cx, cy, r); }, colour);
 }
 
 void strokeCircle(Canvas& c, float cx, float cy, float r, float thickness, Rgba colour) {
@@ -183,8 +182,8 @@ void strokeCircle(Canvas& c, float cx, float cy, float r, float thickness, Rgba 
     bounds(cx - r, cy - r, 2 * r, 2 * r, x0, y0, x1, y1);
     float half = thickness / 2;
     fillShape(
-        c, x0, y0, x1, y1,
-        [=](float px, float py) { return std::fabs(sdCircle(px, py, cx, cy, r - half)) - half; }, colour);
+        c, x0, y0, x1, y1, [=](float px, float py) { return std::fabs(sdCircle(px, py, cx, cy, r - half)) - half; },
+        colour);
 }
 
 void drawLine(Canvas& c, float ax, float ay, float bx, float by, float thickness, Rgba colour) {
@@ -192,8 +191,8 @@ void drawLine(Canvas& c, float ax, float ay, float bx, float by, float thickness
     int x0, y0, x1, y1;
     bounds(std::min(ax, bx) - half, std::min(ay, by) - half, std::fabs(bx - ax) + thickness,
            std::fabs(by - ay) + thickness, x0, y0, x1, y1);
-    fillShape(c, x0, y0, x1, y1, [=](float px, float py) { return sdSegment(px, py, ax, ay, bx, by, half); },
-              colour);
+    fillShape(
+        c, x0, y0, x1, y1, [=](float px, float py) { return sdSegment(px, py, ax, ay, bx, by, half); }, colour);
 }
 
 void fillPolygon(Canvas& c, const std::vector<float>& points, Rgba colour) {
@@ -207,7 +206,8 @@ void fillPolygon(Canvas& c, const std::vector<float>& points, Rgba colour) {
     }
     int x0, y0, x1, y1;
     bounds(minX, minY, maxX - minX, maxY - minY, x0, y0, x1, y1);
-    fillShape(c, x0, y0, x1, y1, [&points](float px, float py) { return sdPolygon(px, py, points); }, colour);
+    fillShape(
+        c, x0, y0, x1, y1, [&points](float px, float py) { return sdPolygon(px, py, points); }, colour);
 }
 
 }  // namespace assetgen

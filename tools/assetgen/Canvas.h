@@ -13,9 +13,9 @@ struct Rgba {
     constexpr bool operator==(const Rgba&) const = default;
 };
 
-Rgba mix(Rgba a, Rgba b, float t);     // t = 0 gives a, 1 gives b
-Rgba lighten(Rgba c, float amount);    // towards white
-Rgba darken(Rgba c, float amount);     // towards black
+Rgba mix(Rgba a, Rgba b, float t);   // t = 0 gives a, 1 gives b
+Rgba lighten(Rgba c, float amount);  // towards white
+Rgba darken(Rgba c, float amount);   // towards black
 Rgba withAlpha(Rgba c, uint8_t alpha);
 
 struct Canvas {
@@ -52,10 +52,8 @@ float sdPolygon(float px, float py, const std::vector<float>& points);
 
 // Convenience wrappers over fillShape.
 void fillRoundRect(Canvas& c, float x, float y, float w, float h, float radius, Rgba colour);
-void fillRoundRectGradient(Canvas& c, float x, float y, float w, float h, float radius, Rgba top,
-                           Rgba bottom);
-void strokeRoundRect(Canvas& c, float x, float y, float w, float h, float radius, float thickness,
-                     Rgba colour);
+void fillRoundRectGradient(Canvas& c, float x, float y, float w, float h, float radius, Rgba top, Rgba bottom);
+void strokeRoundRect(Canvas& c, float x, float y, float w, float h, float radius, float thickness, Rgba colour);
 void fillCircle(Canvas& c, float cx, float cy, float r, Rgba colour);
 void strokeCircle(Canvas& c, float cx, float cy, float r, float thickness, Rgba colour);
 void drawLine(Canvas& c, float ax, float ay, float bx, float by, float thickness, Rgba colour);

@@ -44,9 +44,9 @@ void drawFlower(Canvas& c, int month, int position, float x, float y, float w, f
     float cx = x + w / 2, cy = y + h / 2;
     if (month == 8) {  // the moon over a dark hill
         fillCircle(c, cx, cy - h * 0.12f, std::min(w, h) * 0.28f, {245, 215, 90, 255});
-        fillShape(c, static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h),
-                  [=](float px, float py) { return sdCircle(px, py, cx, y + h * 1.35f, h * 0.75f); },
-                  darken(colour, 0.35f));
+        fillShape(
+            c, static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h),
+            [=](float px, float py) { return sdCircle(px, py, cx, y + h * 1.35f, h * 0.75f); }, darken(colour, 0.35f));
     }
     if (month == 12) {  // rain: slanted strokes
         for (int i = 0; i < 6; ++i) {
@@ -113,9 +113,10 @@ CardInfo cardInfo(int id) {
         info.alsoDoublePi = in(kDoublePi, id);
     } else if (in(kRibbons, id)) {
         info.kind = CardKind::Ribbon;
-        info.ribbon = in(kRed, id) ? RibbonGroup::Red : in(kBlue, id) ? RibbonGroup::Blue
-                                                    : in(kGrass, id) ? RibbonGroup::Grass
-                                                                     : RibbonGroup::None;
+        info.ribbon = in(kRed, id)     ? RibbonGroup::Red
+                      : in(kBlue, id)  ? RibbonGroup::Blue
+                      : in(kGrass, id) ? RibbonGroup::Grass
+                                       : RibbonGroup::None;
     } else {
         info.kind = in(kDoublePi, id) ? CardKind::DoublePi : CardKind::Pi;
         info.piValue = info.kind == CardKind::DoublePi ? 2 : 1;
@@ -134,16 +135,16 @@ Rgba ribbonColour(RibbonGroup g) {
 }
 
 Rgba monthColour(int month) {
-    static const Rgba colours[12] = {
-        {40, 125, 60, 255},   {215, 60, 110, 255}, {240, 145, 180, 255}, {70, 55, 85, 255},
-        {115, 80, 195, 255},  {200, 30, 95, 255},  {185, 65, 50, 255},   {95, 95, 110, 255},
-        {230, 180, 30, 255},  {230, 95, 25, 255},  {85, 70, 45, 255},    {60, 90, 145, 255}};
+    static const Rgba colours[12] = {{40, 125, 60, 255}, {215, 60, 110, 255}, {240, 145, 180, 255},
+                                     {70, 55, 85, 255},  {115, 80, 195, 255}, {200, 30, 95, 255},
+                                     {185, 65, 50, 255}, {95, 95, 110, 255},  {230, 180, 30, 255},
+                                     {230, 95, 25, 255}, {85, 70, 45, 255},   {60, 90, 145, 255}};
     return month >= 1 && month <= 12 ? colours[month - 1] : Rgba{128, 128, 128, 255};
 }
 
 const char* monthFlower(int month) {
-    static const char* names[12] = {"송학", "매조", "벚꽃", "흑싸리", "난초", "모란",
-                                    "홍싸리", "공산", "국진", "단풍", "오동", "비"};
+    static const char* names[12] = {"송학",   "매조", "벚꽃", "흑싸리", "난초", "모란",
+                                    "홍싸리", "공산", "국진", "단풍",   "오동", "비"};
     return month >= 1 && month <= 12 ? names[month - 1] : "";
 }
 
@@ -228,10 +229,12 @@ Canvas drawCard(int id, int width, int height, TextRenderer& text) {
     switch (info.kind) {
         case CardKind::Light:
             markCircle(c, text, "광", w / 2, markTop + markH / 2, std::min(markH / 2, px(24)), kLightRed);
-            if (info.rainLight) markTag(c, text, "비광", px(6), px(40), px(40), px(18), {60, 90, 145, 255}, {255, 255, 255, 255});
+            if (info.rainLight)
+                markTag(c, text, "비광", px(6), px(40), px(40), px(18), {60, 90, 145, 255}, {255, 255, 255, 255});
             break;
         case CardKind::Animal: {
-            markTag(c, text, "열끗", px(15), markTop + markH * 0.15f, w - px(30), markH * 0.7f, {250, 200, 60, 255}, kInk);
+            markTag(c, text, "열끗", px(15), markTop + markH * 0.15f, w - px(30), markH * 0.7f, {250, 200, 60, 255},
+                    kInk);
             if (info.bird)
                 markTag(c, text, "고도리", px(6), px(40), px(52), px(18), {40, 40, 45, 255}, {255, 230, 90, 255});
             if (info.alsoDoublePi)
@@ -254,13 +257,14 @@ Canvas drawCard(int id, int width, int height, TextRenderer& text) {
             fillCircle(c, w - px(12), markTop + markH / 2, px(4), {120, 40, 160, 255});
             break;
         default:
-            markTag(c, text, "피", w * 0.3f, markTop + markH * 0.15f, w * 0.4f, markH * 0.7f, {235, 230, 215, 255}, kInk);
+            markTag(c, text, "피", w * 0.3f, markTop + markH * 0.15f, w * 0.4f, markH * 0.7f, {235, 230, 215, 255},
+                    kInk);
             break;
     }
     // Month and place in the month, so that every face is told apart.
     TextStyle corner{Face::Bold, static_cast<int>(px(11)), darken(colour, 0.3f), 0, {}};
-    text.drawCentred(c, std::to_string(info.month) + "-" + std::to_string(position + 1), corner, w - px(40),
-                     h - px(20), px(34), px(16));
+    text.drawCentred(c, std::to_string(info.month) + "-" + std::to_string(position + 1), corner, w - px(40), h - px(20),
+                     px(34), px(16));
     return c;
 }
 

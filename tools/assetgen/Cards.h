@@ -14,11 +14,11 @@ enum class RibbonGroup { None, Red, Blue, Grass };
 
 struct CardInfo {
     CardKind kind = CardKind::Pi;
-    int month = 0;         // 1..12 for regular cards, 0 otherwise
+    int month = 0;  // 1..12 for regular cards, 0 otherwise
     RibbonGroup ribbon = RibbonGroup::None;
-    bool bird = false;     // one of the three godori birds
+    bool bird = false;          // one of the three godori birds
     bool alsoDoublePi = false;  // the September animal
-    int piValue = 1;       // pi the card counts for in the pi row
+    int piValue = 1;            // pi the card counts for in the pi row
     bool rainLight = false;
 };
 
@@ -27,7 +27,7 @@ CardInfo cardInfo(int id);
 bool isDrawableCard(int id);
 Rgba monthColour(int month);
 Rgba ribbonColour(RibbonGroup group);  // the ribbon drawn on the card and its kind tag
-const char* monthFlower(int month);  // "송학", "매조", ...
+const char* monthFlower(int month);    // "송학", "매조", ...
 
 // Draws card `id` filling a w x h picture.
 Canvas drawCard(int id, int width, int height, TextRenderer& text);

@@ -123,7 +123,8 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         // missing afterwards is a failure.
         std::error_code ec;
         std::filesystem::create_directories(p.parent_path(), ec);
-        if (!std::filesystem::is_directory(p.parent_path())) throw std::runtime_error("cannot create " + p.parent_path().string());
+        if (!std::filesystem::is_directory(p.parent_path()))
+            throw std::runtime_error("cannot create " + p.parent_path().string());
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

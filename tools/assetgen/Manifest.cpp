@@ -26,16 +26,16 @@ const std::map<std::string, Rgba>& palette() {
 }
 
 const std::set<std::string>& styles() {
-    static const std::set<std::string> names = {
-        "button", "tab",   "panel", "bg",    "title", "label",   "icon", "heart",    "coin",
-        "arrow",  "check", "close", "photo", "frame", "bar",     "nine", "anim",     "spinner",
-        "card",   "tag",   "star",  "digit", "gauge", "cardback", "shine", "fan"};
+    static const std::set<std::string> names = {"button", "tab",   "panel",    "bg",      "title", "label", "icon",
+                                                "heart",  "coin",  "arrow",    "check",   "close", "photo", "frame",
+                                                "bar",    "nine",  "anim",     "spinner", "card",  "tag",   "star",
+                                                "digit",  "gauge", "cardback", "shine",   "fan"};
     return names;
 }
 
 const std::set<std::string>& soundStyles() {
-    static const std::set<std::string> names = {"click", "tone", "chime", "rise", "fall", "noise",
-                                                "music", "voice", "tick", "silence"};
+    static const std::set<std::string> names = {"click", "tone",  "chime", "rise", "fall",
+                                                "noise", "music", "voice", "tick", "silence"};
     return names;
 }
 
@@ -118,7 +118,8 @@ std::optional<Conversion> findConversion(const std::string& pattern) {
 }
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+        s.replace(p, from.size(), to);
 }
 
 std::string readFile(const std::string& path, bool& ok) {
@@ -153,159 +154,164 @@ void forEachManifestLine(const std::string& text, const char* file, std::vector<
 void parseFrames(const std::string& text, Manifest& m, std::vector<ManifestError>& errors,
                  std::set<std::string>& seen) {
     SheetSpec* current = nullptr;
-    forEachManifestLine(text, "frames.txt", errors, [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
-        if (t[0] == "sheet" || t[0] == "files") {
-            SheetSpec s;
-            s.standalone = t[0] == "files";
-            if (!s.standalone) {
-                if (t.size() != 2) {
-                    fail("sheet needs one base name");
+    forEachManifestLine(
+        text, "frames.txt", errors, [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
+            if (t[0] == "sheet" || t[0] == "files") {
+                SheetSpec s;
+                s.standalone = t[0] == "files";
+                if (!s.standalone) {
+                    if (t.size() != 2) {
+                        fail("sheet needs one base name");
+                        return;
+                    }
+                    s.base = t[1];
+                    if (!seen.insert(s.plistPath()).second) fail("sheet " + s.base + " is declared twice");
+                }
+                m.sheets.push_back(s);
+                current = &m.sheets.back();
+                return;
+            }
+            if (!current) {
+                fail("frame before the first sheet or files line");
+                return;
+            }
+            size_t k = 1;
+            std::vector<int> numbers;
+            bool ranged = false;
+            if (k < t.size() && !t[k].empty() && t[k].find_first_not_of("0123456789.,") == std::string::npos) {
+                auto r = parseRange(t[k]);
+                if (!r) {
+                    fail("bad range " + t[k]);
                     return;
                 }
-                s.base = t[1];
-                if (!seen.insert(s.plistPath()).second) fail("sheet " + s.base + " is declared twice");
+                numbers = *r;
+                ranged = true;
+                ++k;
             }
-            m.sheets.push_back(s);
-            current = &m.sheets.back();
-            return;
-        }
-        if (!current) {
-            fail("frame before the first sheet or files line");
-            return;
-        }
-        size_t k = 1;
-        std::vector<int> numbers;
-        bool ranged = false;
-        if (k < t.size() && !t[k].empty() && t[k].find_first_not_of("0123456789.,") == std::string::npos) {
-            auto r = parseRange(t[k]);
-            if (!r) {
-                fail("bad range " + t[k]);
+            int width = 0, height = 0;
+            if (k >= t.size() || !parseSize(t[k], width, height)) {
+                fail("expected <width>x<height>");
                 return;
             }
-            numbers = *r;
-            ranged = true;
             ++k;
-        }
-        int width = 0, height = 0;
-        if (k >= t.size() || !parseSize(t[k], width, height)) {
-            fail("expected <width>x<height>");
-            return;
-        }
-        ++k;
-        if (width < 1 || height < 1 || width > 2048 || height > 2048) {
-            fail("size out of 1..2048");
-            return;
-        }
-        if (k >= t.size() || isQuoted(t[k])) {
-            fail("expected a style");
-            return;
-        }
-        std::string style = t[k], colour;
-        if (size_t colon = style.find(':'); colon != std::string::npos) {
-            colour = style.substr(colon + 1);
-            style = style.substr(0, colon);
-            if (!paletteColour(colour)) fail("unknown colour " + colour);
-        }
-        if (!isKnownStyle(style)) fail("unknown style " + style);
-        ++k;
-        std::string caption;
-        if (k < t.size()) {
-            if (!isQuoted(t[k]) || k + 1 != t.size()) {
-                fail("the caption must be one quoted text at the end");
+            if (width < 1 || height < 1 || width > 2048 || height > 2048) {
+                fail("size out of 1..2048");
                 return;
             }
-            caption = unquote(t[k]);
-        }
-        const std::string& pattern = t[0];
-        bool hasConversion = findConversion(pattern).has_value();
-        if (hasConversion != ranged) {
-            fail(ranged ? "a range needs a printf conversion in the name" : "a printf name needs a range");
-            return;
-        }
-        if (!ranged) numbers = {-1};
-        for (size_t position = 0; position < numbers.size(); ++position) {
-            int n = numbers[position];
-            FrameSpec f;
-            f.pattern = pattern;
-            f.index = n;
-            f.position = static_cast<int>(position);
-            f.rangeSize = static_cast<int>(numbers.size());
-            f.name = n < 0 ? pattern : formatPattern(pattern, n);
-            f.width = width;
-            f.height = height;
-            f.style = style;
-            f.colour = colour;
-            f.caption = caption;
-            if (n >= 0) replaceAll(f.caption, "{n}", std::to_string(n));
-            f.line = lineNo;
-            if (f.name.empty()) {
-                fail("cannot expand " + pattern);
-                break;
+            if (k >= t.size() || isQuoted(t[k])) {
+                fail("expected a style");
+                return;
             }
-            if (!seen.insert(f.name).second) fail("duplicate name " + f.name);
-            current->frames.push_back(std::move(f));
-        }
-    });
+            std::string style = t[k], colour;
+            if (size_t colon = style.find(':'); colon != std::string::npos) {
+                colour = style.substr(colon + 1);
+                style = style.substr(0, colon);
+                if (!paletteColour(colour)) fail("unknown colour " + colour);
+            }
+            if (!isKnownStyle(style)) fail("unknown style " + style);
+            ++k;
+            std::string caption;
+            if (k < t.size()) {
+                if (!isQuoted(t[k]) || k + 1 != t.size()) {
+                    fail("the caption must be one quoted text at the end");
+                    return;
+                }
+                caption = unquote(t[k]);
+            }
+            const std::string& pattern = t[0];
+            bool hasConversion = findConversion(pattern).has_value();
+            if (hasConversion != ranged) {
+                fail(ranged ? "a range needs a printf conversion in the name" : "a printf name needs a range");
+                return;
+            }
+            if (!ranged) numbers = {-1};
+            for (size_t position = 0; position < numbers.size(); ++position) {
+                int n = numbers[position];
+                FrameSpec f;
+                f.pattern = pattern;
+                f.index = n;
+                f.position = static_cast<int>(position);
+                f.rangeSize = static_cast<int>(numbers.size());
+                f.name = n < 0 ? pattern : formatPattern(pattern, n);
+                f.width = width;
+                f.height = height;
+                f.style = style;
+                f.colour = colour;
+                f.caption = caption;
+                if (n >= 0) replaceAll(f.caption, "{n}", std::to_string(n));
+                f.line = lineNo;
+                if (f.name.empty()) {
+                    fail("cannot expand " + pattern);
+                    break;
+                }
+                if (!seen.insert(f.name).second) fail("duplicate name " + f.name);
+                current->frames.push_back(std::move(f));
+            }
+        });
 }
 
-void parseFonts(const std::string& text, Manifest& m, std::vector<ManifestError>& errors,
-                std::set<std::string>& seen) {
-    forEachManifestLine(text, "fonts.txt", errors, [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
-        FontSpec f;
-        if (t.size() < 5 || !isQuoted(t[4]) || !parseInt(t[2], f.size)) {
-            fail("expected <file> <face> <size> <colour> \"<characters>\"");
-            return;
-        }
-        f.file = t[0];
-        f.face = t[1];
-        f.colour = t[3];
-        f.characters = decodeUtf8(unquote(t[4]));
-        f.line = lineNo;
-        if (f.face != "regular" && f.face != "bold" && f.face != "extrabold") fail("unknown face " + f.face);
-        if (!paletteColour(f.colour)) fail("unknown colour " + f.colour);
-        if (f.size < 6 || f.size > 128) fail("font size out of 6..128");
-        if (f.characters.empty()) fail("a font needs characters");
-        for (size_t k = 5; k < t.size(); ++k) {
-            std::string item = unquote(t[k]);
-            std::u32string key = decodeUtf8(item.substr(0, item.find('=')));
-            size_t eq = item.find('=');
-            if (eq == std::string::npos || key.size() != 1 || eq + 1 >= item.size()) {
-                fail("expected X=text, got " + item);
-                continue;
-            }
-            if (f.characters.find(key[0]) == std::u32string::npos) fail("X=text names a character the font lacks");
-            f.drawnAs[key[0]] = item.substr(eq + 1);
-        }
-        if (!seen.insert(f.file).second) fail("duplicate name " + f.file);
-        m.fonts.push_back(std::move(f));
-    });
+void parseFonts(const std::string& text, Manifest& m, std::vector<ManifestError>& errors, std::set<std::string>& seen) {
+    forEachManifestLine(text, "fonts.txt", errors,
+                        [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
+                            FontSpec f;
+                            if (t.size() < 5 || !isQuoted(t[4]) || !parseInt(t[2], f.size)) {
+                                fail("expected <file> <face> <size> <colour> \"<characters>\"");
+                                return;
+                            }
+                            f.file = t[0];
+                            f.face = t[1];
+                            f.colour = t[3];
+                            f.characters = decodeUtf8(unquote(t[4]));
+                            f.line = lineNo;
+                            if (f.face != "regular" && f.face != "bold" && f.face != "extrabold")
+                                fail("unknown face " + f.face);
+                            if (!paletteColour(f.colour)) fail("unknown colour " + f.colour);
+                            if (f.size < 6 || f.size > 128) fail("font size out of 6..128");
+                            if (f.characters.empty()) fail("a font needs characters");
+                            for (size_t k = 5; k < t.size(); ++k) {
+                                std::string item = unquote(t[k]);
+                                std::u32string key = decodeUtf8(item.substr(0, item.find('=')));
+                                size_t eq = item.find('=');
+                                if (eq == std::string::npos || key.size() != 1 || eq + 1 >= item.size()) {
+                                    fail("expected X=text, got " + item);
+                                    continue;
+                                }
+                                if (f.characters.find(key[0]) == std::u32string::npos)
+                                    fail("X=text names a character the font lacks");
+                                f.drawnAs[key[0]] = item.substr(eq + 1);
+                            }
+                            if (!seen.insert(f.file).second) fail("duplicate name " + f.file);
+                            m.fonts.push_back(std::move(f));
+                        });
 }
 
 void parseSounds(const std::string& text, Manifest& m, std::vector<ManifestError>& errors,
                  std::set<std::string>& seen) {
-    forEachManifestLine(text, "sounds.txt", errors, [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
-        if (t.size() != 3) {
-            fail("expected <file> <style> <seconds>");
-            return;
-        }
-        SoundSpec s;
-        s.file = t[0];
-        s.style = t[1];
-        s.line = lineNo;
-        try {
-            size_t used = 0;
-            s.seconds = std::stof(t[2], &used);
-            if (used != t[2].size()) throw std::invalid_argument("trailing");
-        } catch (const std::exception&) {
-            fail("bad duration " + t[2]);
-            return;
-        }
-        if (!isKnownSoundStyle(s.style)) fail("unknown sound style " + s.style);
-        if (s.seconds < 0.05f || s.seconds > 30) fail("duration out of 0.05..30 s");
-        if (s.file.size() < 5 || s.file.substr(s.file.size() - 4) != ".ogg") fail("sound files end in .ogg");
-        if (!seen.insert(s.file).second) fail("duplicate name " + s.file);
-        m.sounds.push_back(std::move(s));
-    });
+    forEachManifestLine(text, "sounds.txt", errors,
+                        [&](const std::vector<std::string>& t, int lineNo, const LineFail& fail) {
+                            if (t.size() != 3) {
+                                fail("expected <file> <style> <seconds>");
+                                return;
+                            }
+                            SoundSpec s;
+                            s.file = t[0];
+                            s.style = t[1];
+                            s.line = lineNo;
+                            try {
+                                size_t used = 0;
+                                s.seconds = std::stof(t[2], &used);
+                                if (used != t[2].size()) throw std::invalid_argument("trailing");
+                            } catch (const std::exception&) {
+                                fail("bad duration " + t[2]);
+                                return;
+                            }
+                            if (!isKnownSoundStyle(s.style)) fail("unknown sound style " + s.style);
+                            if (s.seconds < 0.05f || s.seconds > 30) fail("duration out of 0.05..30 s");
+                            if (s.file.size() < 5 || s.file.substr(s.file.size() - 4) != ".ogg")
+                                fail("sound files end in .ogg");
+                            if (!seen.insert(s.file).second) fail("duplicate name " + s.file);
+                            m.sounds.push_back(std::move(s));
+                        });
 }
 
 }  // namespace

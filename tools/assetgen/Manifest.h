@@ -31,13 +31,13 @@ struct FrameSpec {
     int width = 0;
     int height = 0;
     std::string style;
-    std::string colour;   // palette name, "" for the style's choice
+    std::string colour;  // palette name, "" for the style's choice
     std::string caption;
-    int line = 0;         // where it stands in the manifest
+    int line = 0;  // where it stands in the manifest
 };
 
 struct SheetSpec {
-    std::string base;     // "Popup", "InGame/Emoticon/Emoticon3001"; "" for standalone files
+    std::string base;  // "Popup", "InGame/Emoticon/Emoticon3001"; "" for standalone files
     bool standalone = false;
     std::vector<FrameSpec> frames;
     std::string plistPath() const { return base + ".plist"; }

@@ -52,8 +52,8 @@ void writeSheet(const SheetSpec& sheet, const std::string& outDir, TextRenderer&
         texture = Canvas(packed->width, packed->height);
         for (size_t i = 0; i < pictures.size(); ++i) {
             texture.copyFrom(pictures[i], packed->x[i], packed->y[i]);
-            frames.push_back({sheet.frames[i].name, packed->x[i], packed->y[i], sheet.frames[i].width,
-                              sheet.frames[i].height});
+            frames.push_back(
+                {sheet.frames[i].name, packed->x[i], packed->y[i], sheet.frames[i].width, sheet.frames[i].height});
         }
     }
     writeFile(outDir + "/" + sheet.texturePath(), encodePvrCcz(texture));

@@ -6,8 +6,8 @@
 namespace assetgen {
 
 namespace {
-std::optional<PackResult> packAtWidth(const std::vector<PackItem>& items, const std::vector<size_t>& order,
-                                      int width, int padding) {
+std::optional<PackResult> packAtWidth(const std::vector<PackItem>& items, const std::vector<size_t>& order, int width,
+                                      int padding) {
     PackResult r;
     r.width = width;
     r.x.assign(items.size(), 0);

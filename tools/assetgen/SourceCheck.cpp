@@ -88,10 +88,14 @@ std::vector<QuotedName> quotedAssetNames(const std::string& source, const std::s
         if (c == '\n') ++line;
         switch (state) {
             case Code:
-                if (c == '/' && next == '/') state = LineComment, ++i;
-                else if (c == '/' && next == '*') state = BlockComment, ++i;
-                else if (c == '"') state = String, literal.clear(), startLine = line;
-                else if (c == '\'') state = Char;
+                if (c == '/' && next == '/')
+                    state = LineComment, ++i;
+                else if (c == '/' && next == '*')
+                    state = BlockComment, ++i;
+                else if (c == '"')
+                    state = String, literal.clear(), startLine = line;
+                else if (c == '\'')
+                    state = Char;
                 break;
             case String:
                 if (c == '\\' && i + 1 < source.size()) {
@@ -107,8 +111,10 @@ std::vector<QuotedName> quotedAssetNames(const std::string& source, const std::s
                 }
                 break;
             case Char:
-                if (c == '\\') ++i;
-                else if (c == '\'' || c == '\n') state = Code;
+                if (c == '\\')
+                    ++i;
+                else if (c == '\'' || c == '\n')
+                    state = Code;
                 break;
             case LineComment:
                 if (c == '\n') state = Code;

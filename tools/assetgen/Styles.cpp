@@ -24,7 +24,8 @@ uint32_t hashName(const std::string& s) {
 std::string stripExtension(const std::string& name) {
     std::string base = name;
     for (const char* ext : {".pvr.ccz", ".png"})
-        if (base.size() > std::string(ext).size() && base.ends_with(ext)) base.resize(base.size() - std::string(ext).size());
+        if (base.size() > std::string(ext).size() && base.ends_with(ext))
+            base.resize(base.size() - std::string(ext).size());
     size_t slash = base.rfind('/');
     return slash == std::string::npos ? base : base.substr(slash + 1);
 }
@@ -83,12 +84,13 @@ void drawButton(Canvas& c, const FrameSpec& f, TextRenderer& text, bool tab) {
     }
     float bodyH = tab ? h + r : h;  // a tab's lower corners are cut off by the frame
     fillRoundRectGradient(c, 0, 0, w, bodyH, r, top, bottom);
-    if (state == ButtonState::Normal) fillRoundRect(c, r * 0.5f, h * 0.08f, w - r, h * 0.22f, h * 0.1f, withAlpha(kWhite, 60));
+    if (state == ButtonState::Normal)
+        fillRoundRect(c, r * 0.5f, h * 0.08f, w - r, h * 0.22f, h * 0.1f, withAlpha(kWhite, 60));
     strokeRoundRect(c, 0, 0, w, bodyH, r, borderWidth, border);
     float shift = state == ButtonState::Pressed ? std::max(1.0f, h / 25) : 0;
     // Buttons without a caption carry a picture or a label of the screen's own.
-    text.drawCentred(c, f.caption, captionStyle(static_cast<int>(h * 0.45f), ink), borderWidth + 2,
-                     borderWidth + shift, w - 2 * borderWidth - 4, h - 2 * borderWidth);
+    text.drawCentred(c, f.caption, captionStyle(static_cast<int>(h * 0.45f), ink), borderWidth + 2, borderWidth + shift,
+                     w - 2 * borderWidth - 4, h - 2 * borderWidth);
 }
 
 void drawPanel(Canvas& c, const FrameSpec& f, TextRenderer& text) {
@@ -108,8 +110,8 @@ void drawPanel(Canvas& c, const FrameSpec& f, TextRenderer& text) {
         return;
     }
     float band = std::clamp(h * 0.12f, 14.0f, 40.0f);  // a board: the caption is its heading
-    text.drawCentred(c, f.caption, captionStyle(static_cast<int>(band * 0.75f), withAlpha(kWhite, 230), 1),
-                     border + 4, border + 2, w - 2 * border - 8, band);
+    text.drawCentred(c, f.caption, captionStyle(static_cast<int>(band * 0.75f), withAlpha(kWhite, 230), 1), border + 4,
+                     border + 2, w - 2 * border - 8, band);
 }
 
 void drawBackground(Canvas& c, const FrameSpec& f, TextRenderer& text) {
@@ -149,8 +151,8 @@ void drawIcon(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     Rgba base = baseColour(f);
     fillCircle(c, w / 2, h / 2, r, base);
     strokeCircle(c, w / 2, h / 2, r, std::max(1.5f, r / 8), lighten(base, 0.7f));
-    text.drawCentred(c, f.caption, captionStyle(static_cast<int>(r * 1.0f), kWhite, 1, darken(base, 0.6f)), w / 2 - r * 0.8f,
-                     h / 2 - r * 0.8f, r * 1.6f, r * 1.6f);
+    text.drawCentred(c, f.caption, captionStyle(static_cast<int>(r * 1.0f), kWhite, 1, darken(base, 0.6f)),
+                     w / 2 - r * 0.8f, h / 2 - r * 0.8f, r * 1.6f, r * 1.6f);
 }
 
 void drawHeart(Canvas& c, const FrameSpec& f, TextRenderer& text) {
@@ -187,10 +189,14 @@ void drawArrow(Canvas& c, const FrameSpec& f) {
     if (state == ButtonState::Pressed) base = lighten(base, 0.5f);
     std::vector<float> pts;
     const std::string& d = f.caption;
-    if (d == "left") pts = {w * 0.1f, h / 2, w * 0.9f, h * 0.1f, w * 0.9f, h * 0.9f};
-    else if (d == "up") pts = {w / 2, h * 0.1f, w * 0.9f, h * 0.9f, w * 0.1f, h * 0.9f};
-    else if (d == "down") pts = {w * 0.1f, h * 0.1f, w * 0.9f, h * 0.1f, w / 2, h * 0.9f};
-    else pts = {w * 0.1f, h * 0.1f, w * 0.9f, h / 2, w * 0.1f, h * 0.9f};
+    if (d == "left")
+        pts = {w * 0.1f, h / 2, w * 0.9f, h * 0.1f, w * 0.9f, h * 0.9f};
+    else if (d == "up")
+        pts = {w / 2, h * 0.1f, w * 0.9f, h * 0.9f, w * 0.1f, h * 0.9f};
+    else if (d == "down")
+        pts = {w * 0.1f, h * 0.1f, w * 0.9f, h * 0.1f, w / 2, h * 0.9f};
+    else
+        pts = {w * 0.1f, h * 0.1f, w * 0.9f, h / 2, w * 0.1f, h * 0.9f};
     fillPolygon(c, pts, darken(base, 0.5f));
     // The inner, lighter triangle: the outline shrunk and moved back to the centre.
     for (float& v : pts) v *= 0.7f;
@@ -251,11 +257,12 @@ void drawPhoto(Canvas& c, const FrameSpec& f) {
     Rgba figure{140, 148, 165, 255};
     float s = std::min(w, h);
     fillCircle(c, w / 2, h * 0.4f, s * 0.2f, figure);
-    fillShape(c, 0, 0, f.width, f.height,
-              [=](float px, float py) {
-                  return std::max(sdCircle(px, py, w / 2, h * 1.02f, s * 0.42f), -sdRoundRect(px, py, -1, h, w + 2, h, 0));
-              },
-              figure);
+    fillShape(
+        c, 0, 0, f.width, f.height,
+        [=](float px, float py) {
+            return std::max(sdCircle(px, py, w / 2, h * 1.02f, s * 0.42f), -sdRoundRect(px, py, -1, h, w + 2, h, 0));
+        },
+        figure);
     strokeRoundRect(c, 0, 0, w, h, std::min(w, h) * 0.08f, std::max(2.0f, s / 40), {110, 115, 130, 255});
 }
 
@@ -282,12 +289,13 @@ void drawBar(Canvas& c, const FrameSpec& f, bool empty) {
 // A soft diagonal band of light, swept over a button.
 void drawShine(Canvas& c, const FrameSpec& f) {
     float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
-    fillShape(c, 0, 0, f.width, f.height,
-              [=](float px, float py) { return std::fabs((px - w / 2) + (py - h / 2) * 0.5f) - w * 0.22f; },
-              [=](float px, float py) {
-                  float d = std::fabs((px - w / 2) + (py - h / 2) * 0.5f) / (w * 0.22f);
-                  return withAlpha(kWhite, static_cast<uint8_t>(170 * (1 - std::min(d, 1.0f))));
-              });
+    fillShape(
+        c, 0, 0, f.width, f.height,
+        [=](float px, float py) { return std::fabs((px - w / 2) + (py - h / 2) * 0.5f) - w * 0.22f; },
+        [=](float px, float py) {
+            float d = std::fabs((px - w / 2) + (py - h / 2) * 0.5f) / (w * 0.22f);
+            return withAlpha(kWhite, static_cast<uint8_t>(170 * (1 - std::min(d, 1.0f))));
+        });
 }
 
 // The other player's hand: as many face-down cards as the frame's number, overlapping.
@@ -381,30 +389,54 @@ Canvas drawFrame(const FrameSpec& f, TextRenderer& text) {
     if (f.style == "cardback") return drawCardBack(f.width, f.height, text);
     Canvas c(f.width, f.height);
     const std::string& s = f.style;
-    if (s == "button") drawButton(c, f, text, false);
-    else if (s == "tab") drawButton(c, f, text, true);
-    else if (s == "panel") drawPanel(c, f, text);
-    else if (s == "bg") drawBackground(c, f, text);
-    else if (s == "title") drawTitle(c, f, text);
-    else if (s == "label") drawLabel(c, f, text, false);
-    else if (s == "digit") drawLabel(c, f, text, true);
-    else if (s == "icon") drawIcon(c, f, text);
-    else if (s == "heart") drawHeart(c, f, text);
-    else if (s == "coin") drawCoin(c, f, text);
-    else if (s == "arrow") drawArrow(c, f);
-    else if (s == "check") drawCheck(c, f);
-    else if (s == "close") drawClose(c, f);
-    else if (s == "star") drawStar(c, f, text);
-    else if (s == "photo") drawPhoto(c, f);
-    else if (s == "frame") drawFrameStyle(c, f);
-    else if (s == "bar") drawBar(c, f, false);
-    else if (s == "gauge") drawBar(c, f, true);
-    else if (s == "shine") drawShine(c, f);
-    else if (s == "fan") drawFan(c, f, text);
-    else if (s == "nine") drawNine(c, f);
-    else if (s == "anim") drawAnimFrame(c, f, text);
-    else if (s == "spinner") drawSpinner(c, f);
-    else if (s == "tag") drawTag(c, f, text);
+    if (s == "button")
+        drawButton(c, f, text, false);
+    else if (s == "tab")
+        drawButton(c, f, text, true);
+    else if (s == "panel")
+        drawPanel(c, f, text);
+    else if (s == "bg")
+        drawBackground(c, f, text);
+    else if (s == "title")
+        drawTitle(c, f, text);
+    else if (s == "label")
+        drawLabel(c, f, text, false);
+    else if (s == "digit")
+        drawLabel(c, f, text, true);
+    else if (s == "icon")
+        drawIcon(c, f, text);
+    else if (s == "heart")
+        drawHeart(c, f, text);
+    else if (s == "coin")
+        drawCoin(c, f, text);
+    else if (s == "arrow")
+        drawArrow(c, f);
+    else if (s == "check")
+        drawCheck(c, f);
+    else if (s == "close")
+        drawClose(c, f);
+    else if (s == "star")
+        drawStar(c, f, text);
+    else if (s == "photo")
+        drawPhoto(c, f);
+    else if (s == "frame")
+        drawFrameStyle(c, f);
+    else if (s == "bar")
+        drawBar(c, f, false);
+    else if (s == "gauge")
+        drawBar(c, f, true);
+    else if (s == "shine")
+        drawShine(c, f);
+    else if (s == "fan")
+        drawFan(c, f, text);
+    else if (s == "nine")
+        drawNine(c, f);
+    else if (s == "anim")
+        drawAnimFrame(c, f, text);
+    else if (s == "spinner")
+        drawSpinner(c, f);
+    else if (s == "tag")
+        drawTag(c, f, text);
     return c;
 }
 

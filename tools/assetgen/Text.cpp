@@ -137,8 +137,8 @@ Canvas TextRenderer::renderFitting(std::string_view text, TextStyle style, int m
     return c;
 }
 
-void TextRenderer::drawCentred(Canvas& target, std::string_view text, const TextStyle& style, float x, float y,
-                               float w, float h) {
+void TextRenderer::drawCentred(Canvas& target, std::string_view text, const TextStyle& style, float x, float y, float w,
+                               float h) {
     if (text.empty() || w < 1 || h < 1) return;
     Canvas c = renderFitting(text, style, static_cast<int>(w), static_cast<int>(h));
     target.draw(c, static_cast<int>(std::lround(x + (w - c.width) / 2)),

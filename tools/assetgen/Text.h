@@ -40,8 +40,7 @@ public:
     // maxW x maxH.
     Canvas renderFitting(std::string_view text, TextStyle style, int maxW, int maxH);
     // Draws `text` fitted into the box and centred on it.
-    void drawCentred(Canvas& target, std::string_view text, const TextStyle& style, float x, float y,
-                     float w, float h);
+    void drawCentred(Canvas& target, std::string_view text, const TextStyle& style, float x, float y, float w, float h);
 
 private:
     TTF_Font* font(Face face, int size, int outline);

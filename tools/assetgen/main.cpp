@@ -35,10 +35,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--manifest") manifestDir = next();
-        else if (a == "--out") outDir = next();
-        else if (a == "--fonts") fontDir = next();
-        else if (a == "--stamp") stamp = next();
+        if (a == "--manifest")
+            manifestDir = next();
+        else if (a == "--out")
+            outDir = next();
+        else if (a == "--fonts")
+            fontDir = next();
+        else if (a == "--stamp")
+            stamp = next();
         else if (a == "--copy") {
             copyRoot = next();
             while (i + 1 < argc && argv[i + 1][0] != '-') copies.push_back(argv[++i]);

@@ -36,8 +36,11 @@ void addDemoSheet() {
         const char* name;
         int width, height;
     };
-    const std::vector<Cell> cells = {{"card_01", 60, 90}, {"Popup_Board_S.pvr.ccz", 396, 400},
-                                     {"btn_ok_off", 120, 50}, {"btn_ok_on", 120, 50}, {"main_expbar", 300, 20}};
+    const std::vector<Cell> cells = {{"card_01", 60, 90},
+                                     {"Popup_Board_S.pvr.ccz", 396, 400},
+                                     {"btn_ok_off", 120, 50},
+                                     {"btn_ok_on", 120, 50},
+                                     {"main_expbar", 300, 20}};
     int sheetWidth = 0, sheetHeight = 0;
     for (const Cell& c : cells) {
         sheetWidth += c.width;
@@ -59,9 +62,7 @@ void addDemoSheet() {
 void say(const char* what) { std::printf("[%5.2f s] %s\n", Director::instance().getTotalTime(), what); }
 // From inside a frame step (action callbacks): the clock moves on at the end of the step,
 // so the frame being run ends one frame later than the clock says.
-void sayInFrame(const char* what) {
-    std::printf("[%5.2f s] %s\n", Director::instance().getTotalTime() + kFrame, what);
-}
+void sayInFrame(const char* what) { std::printf("[%5.2f s] %s\n", Director::instance().getTotalTime() + kFrame, what); }
 
 void advance(double seconds) { Director::instance().advance(seconds, kFrame); }
 
@@ -120,8 +121,8 @@ int main() {
         std::printf("[%5.2f s] button %d pressed: the board shrinks and removes itself\n", director.getTotalTime(),
                     sender->getTag());
         title->setString("확인을 눌렀습니다");
-        board->runAction(Sequence::create({ScaleTo::create(0.1, 0), CallFunc::create([] { sayInFrame("board gone"); }),
-                                           RemoveSelf::create()}));
+        board->runAction(Sequence::create(
+            {ScaleTo::create(0.1, 0), CallFunc::create([] { sayInFrame("board gone"); }), RemoveSelf::create()}));
     });
     ok->setTag(7);
     ok->setAnchorPoint(Vec2(0, 1));
@@ -132,14 +133,16 @@ int main() {
                 director.getWinSizeInPixels().width, director.getWinSizeInPixels().height);
     std::printf("card content size %.0f x %.0f; missing image is a placeholder: %s\n", card->getContentSize().width,
                 card->getContentSize().height, missing->isPlaceholder() ? "yes" : "no");
-    std::printf("title \"%s\" measures %.1f x %.1f points\n", title->getString().c_str(),
-                title->getContentSize().width, title->getContentSize().height);
+    std::printf("title \"%s\" measures %.1f x %.1f points\n", title->getString().c_str(), title->getContentSize().width,
+                title->getContentSize().height);
 
-    card->runAction(Sequence::create({MoveTo::create(0.5, Vec2(0, -100)), CallFunc::create([] { sayInFrame("card landed"); })}));
+    card->runAction(
+        Sequence::create({MoveTo::create(0.5, Vec2(0, -100)), CallFunc::create([] { sayInFrame("card landed"); })}));
     title->runAction(FadeIn::create(0.25));
     bar->runAction(ProgressTo::create(1.0, 75));
     cover->runAction(FadeTo::create(0.15, 192));
-    board->runAction(Sequence::create({EaseBackOut(ScaleTo::create(0.25, 1)), CallFunc::create([] { sayInFrame("board open"); })}));
+    board->runAction(
+        Sequence::create({EaseBackOut(ScaleTo::create(0.25, 1)), CallFunc::create([] { sayInFrame("board open"); })}));
 
     say("scene built, actions started");
     advance(0.25);

@@ -17,8 +17,7 @@ std::string LoadSavedPassword() {
     if (settings.has(SETTING_PASSWORD)) {
         // Only ever moved out: a clear-text copy must not stay next to the other settings.
         const std::string legacy = settings.getString(SETTING_PASSWORD);
-        if (!legacy.empty() && !mp::SecureStore::instance().get(SETTING_PASSWORD) &&
-            !StoreSavedPassword(legacy)) {
+        if (!legacy.empty() && !mp::SecureStore::instance().get(SETTING_PASSWORD) && !StoreSavedPassword(legacy)) {
             // The store cannot take it now: keep the old copy where it is (deleting it would lose
             // the player's password) and try again at the next read.
             mp::log("settings: the remembered password could not be moved into the credential store");

@@ -4,15 +4,15 @@
 // (mp::SecureStore). Every write is flushed at once.
 #include <string>
 
-inline constexpr const char* SETTING_SAVE_EMAIL = "isSaveEmail";       // bool, default true
-inline constexpr const char* SETTING_AUTO_LOGIN = "isAutoLogin";       // bool, see IsAutoLogin
-inline constexpr const char* SETTING_EMAIL = "SaveEmail";              // string ""
-inline constexpr const char* SETTING_DOMAIN_NAME = "SaveDomainName";   // int 0
-inline constexpr const char* SETTING_DOMAIN = "SaveDomain";            // string ""
-inline constexpr const char* SETTING_PASSWORD = "SavePassword";        // secure store only
-inline constexpr const char* SETTING_UPDATE = "Update";                // bool false
-inline constexpr const char* SETTING_PUSH_ID = "GcmID";                // string ""
-inline constexpr const char* SETTING_PHONE_NUMBER = "PhoneNum";        // int 0
+inline constexpr const char* SETTING_SAVE_EMAIL = "isSaveEmail";             // bool, default true
+inline constexpr const char* SETTING_AUTO_LOGIN = "isAutoLogin";             // bool, see IsAutoLogin
+inline constexpr const char* SETTING_EMAIL = "SaveEmail";                    // string ""
+inline constexpr const char* SETTING_DOMAIN_NAME = "SaveDomainName";         // int 0
+inline constexpr const char* SETTING_DOMAIN = "SaveDomain";                  // string ""
+inline constexpr const char* SETTING_PASSWORD = "SavePassword";              // secure store only
+inline constexpr const char* SETTING_UPDATE = "Update";                      // bool false
+inline constexpr const char* SETTING_PUSH_ID = "GcmID";                      // string ""
+inline constexpr const char* SETTING_PHONE_NUMBER = "PhoneNum";              // int 0
 inline constexpr const char* SETTING_LOW_HIGH_PLAYED = "LowHighEverPlayed";  // bool false
 // Per user (and date): printf patterns with the user id (and the "%Y%m%d" day), int 0.
 inline constexpr const char* SETTING_ROULETTE_POINT = "%lld:RoulettePoint";

@@ -53,10 +53,10 @@ bool CSettingPage::init() {
     for (int row = 1; row <= rows; ++row) {
         const float y = FIRST_ROW_Y - step * (row - 1);
         RowButtons buttons{};
-        buttons.label = popup::AddSprite(this, popup::Format("setup_txt%02d.pvr.ccz", row), mp::Vec2(95, y), 0,
-                                         mp::Vec2(0, 0.5f));
-        buttons.on = AddSwitchButton(m_pMenu, "setup_btn_on_off.pvr.ccz", "setup_btn_on_on.pvr.ccz",
-                                     mp::Vec2(248, y), [this, row](mp::MenuItem*) { CallBackOn(row); });
+        buttons.label =
+            popup::AddSprite(this, popup::Format("setup_txt%02d.pvr.ccz", row), mp::Vec2(95, y), 0, mp::Vec2(0, 0.5f));
+        buttons.on = AddSwitchButton(m_pMenu, "setup_btn_on_off.pvr.ccz", "setup_btn_on_on.pvr.ccz", mp::Vec2(248, y),
+                                     [this, row](mp::MenuItem*) { CallBackOn(row); });
         buttons.off = AddSwitchButton(m_pMenu, "setup_btn_off_off.pvr.ccz", "setup_btn_off_on.pvr.ccz",
                                       mp::Vec2(376, y), [this, row](mp::MenuItem*) { CallBackOff(row); });
         m_vRows.push_back(buttons);

@@ -16,7 +16,7 @@ class CSettingPage : public CTabLayer {
 public:
     enum Row { ROW_SOUND = 1, ROW_VOICE, ROW_VIBRATION, ROW_AUTO_LOGIN, ROW_SWITCH5, ROW_INVITE };
     static constexpr float FIRST_ROW_Y = 682;
-    static constexpr float ROW_STEP_SIX = 70;   // with the invitation row
+    static constexpr float ROW_STEP_SIX = 70;  // with the invitation row
     static constexpr float ROW_STEP_FIVE = 84;
 
     static mp::RefPtr<CSettingPage> create();

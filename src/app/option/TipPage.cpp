@@ -31,8 +31,8 @@ bool CTipPage::init() {
 
     popup::AddSprite(this, "tip_txt_bg.pvr.ccz", mp::Vec2(62, 219), 0, mp::Vec2(0, 0));
     mp::Sprite* counterBack = popup::AddSprite(this, "page_bg.pvr.ccz", mp::Vec2(236, 158), 0, mp::Vec2(0, 0));
-    mp::RefPtr<mp::Label> counter = mp::Label::createWithTTF("", kFont, 18, mp::Size(), mp::TextHAlign::Center,
-                                                             mp::TextVAlign::Center);
+    mp::RefPtr<mp::Label> counter =
+        mp::Label::createWithTTF("", kFont, 18, mp::Size(), mp::TextHAlign::Center, mp::TextVAlign::Center);
     const mp::Size backSize = counterBack->getContentSize();
     counter->setPosition(mp::Vec2(backSize.width / 2, backSize.height / 2));
     counterBack->addChild(counter.get());

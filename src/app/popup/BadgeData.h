@@ -5,12 +5,12 @@
 
 #pragma pack(push, 4)
 struct stBadgeData {
-    int32_t m_nBadgeID;          // picture "badge%04d.pvr.ccz"
-    int32_t m_nKind;             // kind icon "ico_badge_kind%02d.pvr.ccz"
-    char m_szName[64];           // UTF-8, zero-terminated
-    char m_szDescription[128];   // UTF-8, zero-terminated
+    int32_t m_nBadgeID;         // picture "badge%04d.pvr.ccz"
+    int32_t m_nKind;            // kind icon "ico_badge_kind%02d.pvr.ccz"
+    char m_szName[64];          // UTF-8, zero-terminated
+    char m_szDescription[128];  // UTF-8, zero-terminated
     int32_t m_nPrice;
-    int32_t m_nUseMinutes;       // 0: no use time shown
+    int32_t m_nUseMinutes;  // 0: no use time shown
 };
 #pragma pack(pop)
 static_assert(sizeof(stBadgeData) == 208, "a badge record is 208 bytes");

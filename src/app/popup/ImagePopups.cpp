@@ -53,8 +53,7 @@ void CNotify::openImgPopup(const char* imageFile) {
     const mp::Vec2 half = HalfSizeOnScreen(image.get());
     image->setPosition(mp::Vec2(-half.x, centre.y));
     dim->addChild(image.get());
-    image->runAction(
-        mp::Ease::create(mp::MoveTo::create(0.25, centre).get(), mp::easing::backOut).get());
+    image->runAction(mp::Ease::create(mp::MoveTo::create(0.25, centre).get(), mp::easing::backOut).get());
 
     mp::RefPtr<mp::Menu> menu = mp::Menu::create();
     image->addChild(menu.get());

@@ -79,8 +79,14 @@ void PrizeLayout(mp::Node* board, int prizeKind, int amount) {
     const char* icon = nullptr;
     std::string text;
     switch (prizeKind) {
-        case 8001: icon = "gift_heart.pvr.ccz"; text = Format("하트 %d개", amount); break;
-        case 8002: icon = "gift_gold.pvr.ccz"; text = Format("황금 %d개", amount); break;
+        case 8001:
+            icon = "gift_heart.pvr.ccz";
+            text = Format("하트 %d개", amount);
+            break;
+        case 8002:
+            icon = "gift_gold.pvr.ccz";
+            text = Format("황금 %d개", amount);
+            break;
         case 8003:
             icon = "gift_money.pvr.ccz";
             text = "게임머니 " + MoneyText(static_cast<long long>(amount) * 10000) + "냥";
@@ -112,8 +118,9 @@ void LevelUpLayout(mp::Node* board, int level) {
 
 std::string PrizeDeliveryText() {
     const CBuildConfig& config = CBuildConfig::instance();
-    return std::string("당첨을 축하드립니다!\n당첨된 상품은 매주 월요일\nSMS(문자)를 통해 일괄 발송됩니다.\n\n"
-                       "문의사항은 고객센터로 문의바랍니다.\n") +
+    return std::string(
+               "당첨을 축하드립니다!\n당첨된 상품은 매주 월요일\nSMS(문자)를 통해 일괄 발송됩니다.\n\n"
+               "문의사항은 고객센터로 문의바랍니다.\n") +
            config.get("cs.email") + "\n" + config.get("cs.phone");
 }
 
@@ -149,16 +156,17 @@ bool BuildContent(mp::Node* board, int kind, const void* data, const void* data2
         case 10: NoticeText(board, "소지금이 부족합니다!", kLargeTextSize); return true;
         case 13: NetworkLayout(board, "서버와의 연결이 끊겼습니다.\n다시 접속해 주세요."); return true;
         case 14:
-            NoticeText(board,
-                       "상대방의 네트워크 접속이\n불안정하여 연결이 지연되고 있습니다.\n\n게임을 종료하지 마시고\n잠시만 "
-                       "기다려 주세요.");
+            NoticeText(
+                board,
+                "상대방의 네트워크 접속이\n불안정하여 연결이 지연되고 있습니다.\n\n게임을 종료하지 마시고\n잠시만 "
+                "기다려 주세요.");
             return true;
         case 15:
         case 16: {
             mp::RefPtr<mp::Sprite> photo = PhotoFromTextureKey(static_cast<const char*>(data2));
             FramedPhoto(board, photo.get());
-            const char* format = kind == 15 ? "%s님이\n초대를 거절했습니다."
-                                            : "%s님이\n초대에 응답하지 않았습니다.\n로비로 돌아갑니다.";
+            const char* format =
+                kind == 15 ? "%s님이\n초대를 거절했습니다." : "%s님이\n초대에 응답하지 않았습니다.\n로비로 돌아갑니다.";
             AddText(board, Format(format, TextArg(data)), kTextSize, mp::Vec2(198, 145));
             return true;
         }
@@ -172,7 +180,8 @@ bool BuildContent(mp::Node* board, int kind, const void* data, const void* data2
             return true;
         case 19:
             AddSprite(board, "popup_ttl_24.pvr.ccz", kTitlePos);
-            AddText(board, "소지금이 부족합니다!\n\n게임초대와 게임신청은 소지금이\n20만냥 이상일때 이용 할 수 있습니다.",
+            AddText(board,
+                    "소지금이 부족합니다!\n\n게임초대와 게임신청은 소지금이\n20만냥 이상일때 이용 할 수 있습니다.",
                     kTextSize, kTextPos);
             return true;
         case 20:
@@ -195,7 +204,10 @@ bool BuildContent(mp::Node* board, int kind, const void* data, const void* data2
 
 bool IsKnownKind(int kind) {
     switch (kind) {
-        case 11: case 12: case 21: case 25: return false;
+        case 11:
+        case 12:
+        case 21:
+        case 25: return false;
         default: return kind >= 0 && kind <= 28;
     }
 }

@@ -61,8 +61,8 @@ void BadgeUse(mp::Node* board, const stBadgeData* badge) {
     mp::Sprite* picture = AddSprite(board, Format("badge%04d.pvr.ccz", badge->m_nBadgeID), mp::Vec2(198, 245));
     picture->setScale(0.75f);
     OutlineRequestText(AddText(board, FieldText(badge->m_szName, sizeof badge->m_szName), 24, mp::Vec2(198, 195)));
-    OutlineRequestText(AddText(board, FieldText(badge->m_szDescription, sizeof badge->m_szDescription), 18,
-                               mp::Vec2(198, 170)));
+    OutlineRequestText(
+        AddText(board, FieldText(badge->m_szDescription, sizeof badge->m_szDescription), 18, mp::Vec2(198, 170)));
     OutlineRequestText(AddText(board, "지금 사용하시겠습니까?", 20, mp::Vec2(198, 132)));
 }
 
@@ -107,7 +107,9 @@ bool BuildContent(mp::Node* board, mp::Menu* menu, int kind, const void* data, c
             AddSprite(board, "Exit_Title.pvr.ccz", kTitlePos);
             AddSprite(board, "Exit_Text.pvr.ccz", kTextPos);
             return true;
-        case 2: TitledText(board, kNoticeTitle, "황금이 부족합니다.\n황금을 구입하러 가시겠습니까?", 20, 360); return true;
+        case 2:
+            TitledText(board, kNoticeTitle, "황금이 부족합니다.\n황금을 구입하러 가시겠습니까?", 20, 360);
+            return true;
         case 3:
             TitledText(board, kNoticeTitle,
                        Format("황금 %d돈으로 하트 %d개를\n구입하시겠습니까?", IntArg(data2), IntArg(data)), 20, 360);
@@ -153,8 +155,8 @@ bool BuildContent(mp::Node* board, mp::Menu* menu, int kind, const void* data, c
         case kInviteKind: InvitationReceived(board, menu, TextArg(data), IntArg(data2), data3, layout); return true;
         case 15:
             TitledText(board, kNoticeTitle,
-                       "초대설정이 OFF로 설정되어\n초대 메세지를 보낼 수 없습니다.\n설정을 ON으로 변경하시겠습니까?", 20,
-                       0, false);
+                       "초대설정이 OFF로 설정되어\n초대 메세지를 보낼 수 없습니다.\n설정을 ON으로 변경하시겠습니까?",
+                       20, 0, false);
             return true;
         case 17:
             TitledText(board, kNoticeTitle, Format("%s 이모티콘을\n 구입하시겠습니까?", TextArg(data)), 22, 340);
@@ -168,8 +170,20 @@ bool BuildContent(mp::Node* board, mp::Menu* menu, int kind, const void* data, c
 
 bool IsKnownKind(int kind) {
     switch (kind) {
-        case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-        case 11: case 13: case 14: case 15: case 17: case 20: return true;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 11:
+        case 13:
+        case 14:
+        case 15:
+        case 17:
+        case 20: return true;
         default: return false;
     }
 }

@@ -23,9 +23,9 @@ struct MailDomainDefault {
     const char* label;
 };
 constexpr MailDomainDefault kMailDomainDefaults[7] = {
-    {"naver.com", "네이버(naver.com)"},     {"hanmail.net", "한메일(hanmail.net)"},
-    {"daum.net", "다음(daum.net)"},         {"nate.com", "네이트(nate.com)"},
-    {"gmail.com", "지메일(gmail.com)"},     {"hotmail.com", "핫메일(hotmail.com)"},
+    {"naver.com", "네이버(naver.com)"},   {"hanmail.net", "한메일(hanmail.net)"},
+    {"daum.net", "다음(daum.net)"},       {"nate.com", "네이트(nate.com)"},
+    {"gmail.com", "지메일(gmail.com)"},   {"hotmail.com", "핫메일(hotmail.com)"},
     {"yahoo.co.kr", "야후(yahoo.co.kr)"},
 };
 
@@ -39,9 +39,7 @@ const char* mailDomainDefault(const std::string& key) {
     return nullptr;
 }
 
-bool isAddressKey(const std::string& key) {
-    return key.size() > 4 && key.compare(key.size() - 4, 4, ".url") == 0;
-}
+bool isAddressKey(const std::string& key) { return key.size() > 4 && key.compare(key.size() - 4, 4, ".url") == 0; }
 
 }  // namespace
 

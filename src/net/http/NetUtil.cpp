@@ -107,8 +107,7 @@ mp::Texture* CacheImage(mp::HttpResponse* response, const std::string& key, bool
     const std::vector<char>& data = response->getResponseData();
     std::vector<uint8_t> bytes(data.begin(), data.end());
     mp::TextureCache& cache = mp::TextureCache::instance();
-    mp::Texture* texture =
-        cache.addImage(bytes, key, as24Bit ? mp::PixelFormat::RGB888 : cache.defaultPixelFormat());
+    mp::Texture* texture = cache.addImage(bytes, key, as24Bit ? mp::PixelFormat::RGB888 : cache.defaultPixelFormat());
     if (!texture) mp::log("%s: the answer is not an image", key.c_str());
     return texture;
 }

@@ -148,8 +148,7 @@ bool ParseForgottenAccount(const std::string& body, stForgottenAccount& out) {
     if (!readString(doc, "result", result, what)) return false;
     stForgottenAccount account;
     account.found = result == "1";
-    if (account.found &&
-        (!readString(doc, "email", account.email, what) || !readString(doc, "pwd", account.pwd, what)))
+    if (account.found && (!readString(doc, "email", account.email, what) || !readString(doc, "pwd", account.pwd, what)))
         return false;
     out = std::move(account);
     return true;

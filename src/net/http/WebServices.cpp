@@ -60,8 +60,12 @@ std::string GetProfilePhotoName(long long userId, int n) { return format("p_%lld
 std::string GetProfilePhotoURL(long long userId, int n) { return g_strURLGetProfile + GetProfilePhotoName(userId, n); }
 std::string GetAlbumPhotoName(long long userId, int index) { return format("%lld_%d.png", userId, index); }
 std::string GetAlbumThumbName(long long userId, int index) { return format("%lld_%d_s.png", userId, index); }
-std::string GetAlbumPhotoURL(long long userId, int index) { return g_strURLGetPhoto + GetAlbumPhotoName(userId, index); }
-std::string GetAlbumThumbURL(long long userId, int index) { return g_strURLGetPhoto + GetAlbumThumbName(userId, index); }
+std::string GetAlbumPhotoURL(long long userId, int index) {
+    return g_strURLGetPhoto + GetAlbumPhotoName(userId, index);
+}
+std::string GetAlbumThumbURL(long long userId, int index) {
+    return g_strURLGetPhoto + GetAlbumThumbName(userId, index);
+}
 
 std::string GetUploadURL(long long userId, int photoType) {
     std::string url = g_strURLImageUpload + "?" + QUERY_USER_ID + "=" + std::to_string(userId) + "&" + QUERY_FUNC + "=";

@@ -60,10 +60,12 @@ std::vector<Node*> findBySpriteFrame(const std::string& frameName, Node* root) {
 
 std::vector<Label*> findByLabelText(const std::string& text, Node* root) {
     std::vector<Label*> labels;
-    for (Node* n : findAll([&](Node* n) {
-             auto* label = dynamic_cast<Label*>(n);
-             return label && label->getString() == text;
-         }, root)) {
+    for (Node* n : findAll(
+             [&](Node* n) {
+                 auto* label = dynamic_cast<Label*>(n);
+                 return label && label->getString() == text;
+             },
+             root)) {
         labels.push_back(static_cast<Label*>(n));
     }
     return labels;
@@ -85,10 +87,12 @@ Label* findLabel(const std::string& text, Node* root) {
 
 std::vector<MenuItemSprite*> findButtons(const std::string& normalImage, Node* root) {
     std::vector<MenuItemSprite*> buttons;
-    for (Node* n : findAll([&](Node* n) {
-             auto* item = dynamic_cast<MenuItemSprite*>(n);
-             return item && item->getNormalImage() && imageNameOf(item->getNormalImage()) == normalImage;
-         }, root)) {
+    for (Node* n : findAll(
+             [&](Node* n) {
+                 auto* item = dynamic_cast<MenuItemSprite*>(n);
+                 return item && item->getNormalImage() && imageNameOf(item->getNormalImage()) == normalImage;
+             },
+             root)) {
         buttons.push_back(static_cast<MenuItemSprite*>(n));
     }
     return buttons;
@@ -149,9 +153,7 @@ void Finger::up(Vec2 points) {
     Director::instance().touchEnded(id_, Director::instance().pointsToPixels(points));
 }
 
-void Finger::cancel() {
-    Director::instance().touchCancelled(id_, Director::instance().pointsToPixels(last_));
-}
+void Finger::cancel() { Director::instance().touchCancelled(id_, Director::instance().pointsToPixels(last_)); }
 
 void tap(Vec2 points) {
     Finger finger;

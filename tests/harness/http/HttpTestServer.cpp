@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace harness {
@@ -144,8 +144,8 @@ std::vector<HttpTestServer::Received> HttpTestServer::received() const {
 
 size_t HttpTestServer::requestCount(const std::string& path) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<size_t>(std::count_if(received_.begin(), received_.end(),
-                                             [&](const Received& r) { return r.path == path; }));
+    return static_cast<size_t>(
+        std::count_if(received_.begin(), received_.end(), [&](const Received& r) { return r.path == path; }));
 }
 
 bool HttpTestServer::waitForRequests(const std::string& path, size_t count, std::chrono::milliseconds timeout) const {

@@ -2,13 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,8 +21,8 @@ constexpr uint32_t kLargestClientBody = 1u << 20;  // beyond this a client frame
 BodyCheck BodyIs(Bytes exact) {
     return [exact = std::move(exact)](const Bytes& body, std::string& why) {
         if (body == exact) return true;
-        why = "body " + HexDump(body) + "(" + std::to_string(body.size()) + " bytes), expected " +
-              HexDump(exact) + "(" + std::to_string(exact.size()) + " bytes)";
+        why = "body " + HexDump(body) + "(" + std::to_string(body.size()) + " bytes), expected " + HexDump(exact) +
+              "(" + std::to_string(exact.size()) + " bytes)";
         return false;
     };
 }
@@ -90,17 +89,13 @@ FakeServer& FakeServer::add(Step step) {
     return *this;
 }
 
-FakeServer& FakeServer::expectConnection() {
-    return add({.kind = Step::Connection, .what = "a client connection"});
-}
+FakeServer& FakeServer::expectConnection() { return add({.kind = Step::Connection, .what = "a client connection"}); }
 
 FakeServer& FakeServer::expect(int32_t id) {
     return add({.kind = Step::Expect, .what = "message " + Describe(id), .id = id});
 }
 
-FakeServer& FakeServer::expect(int32_t id, Bytes exactBody) {
-    return expect(id, BodyIs(std::move(exactBody)));
-}
+FakeServer& FakeServer::expect(int32_t id, Bytes exactBody) { return expect(id, BodyIs(std::move(exactBody))); }
 
 FakeServer& FakeServer::expect(int32_t id, BodyCheck check) {
     return add({.kind = Step::Expect, .what = "message " + Describe(id), .id = id, .check = std::move(check)});
@@ -115,9 +110,8 @@ FakeServer& FakeServer::answer(int32_t id, std::function<Bytes(const Bytes& requ
 }
 
 FakeServer& FakeServer::sendBytes(Bytes bytes) {
-    return add({.kind = Step::Send,
-                .what = "sending " + std::to_string(bytes.size()) + " bytes",
-                .bytes = std::move(bytes)});
+    return add(
+        {.kind = Step::Send, .what = "sending " + std::to_string(bytes.size()) + " bytes", .bytes = std::move(bytes)});
 }
 
 FakeServer& FakeServer::sendPieces(Bytes bytes, std::vector<size_t> pieceSizes, std::chrono::milliseconds gap) {
@@ -128,9 +122,7 @@ FakeServer& FakeServer::sendPieces(Bytes bytes, std::vector<size_t> pieceSizes, 
                 .gap = gap});
 }
 
-FakeServer& FakeServer::closeConnection() {
-    return add({.kind = Step::Close, .what = "closing the connection"});
-}
+FakeServer& FakeServer::closeConnection() { return add({.kind = Step::Close, .what = "closing the connection"}); }
 
 FakeServer& FakeServer::expectClientClose() {
     return add({.kind = Step::ClientClose, .what = "the client closing its connection"});
@@ -219,9 +211,7 @@ void FakeServer::verify() {
     for (const std::string& message : fresh) ADD_FAILURE() << message;
 }
 
-void FakeServer::fail(std::string message) {
-    m_failures.push_back(m_name + ": " + std::move(message));
-}
+void FakeServer::fail(std::string message) { m_failures.push_back(m_name + ": " + std::move(message)); }
 
 void FakeServer::wake() {
     if (m_wakePipe[1] == -1) return;
@@ -241,8 +231,7 @@ void FakeServer::serve() {
         if (::poll(fds, count, 100) <= 0) continue;
         if (fds[0].revents) {
             char drain[64];
-            while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
-            }
+            while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {}
         }
         // The current client first: its last messages and its close come before a
         // reconnection that arrived in the same wait.
@@ -255,66 +244,66 @@ bool FakeServer::runFrontStep(std::unique_lock<std::mutex>& lock) {
     if (m_steps.empty()) return false;
     Step& step = m_steps.front();
     switch (step.kind) {
-    case Step::Connection:
-        if (m_accepted <= m_connectionsConsumed) return false;
-        ++m_connectionsConsumed;
-        break;
-    case Step::ClientClose:
-        if (m_clientCloses <= m_clientClosesConsumed) return false;
-        ++m_clientClosesConsumed;
-        break;
-    case Step::Expect: {
-        bool matched = false;
-        while (!m_inbox.empty() && !matched) {
-            WireFrame frame = std::move(m_inbox.front());
-            m_inbox.pop_front();
-            if (frame.id != step.id) {
-                fail("unexpected message " + Describe(frame.id) + " while waiting for " + step.what);
-                continue;
+        case Step::Connection:
+            if (m_accepted <= m_connectionsConsumed) return false;
+            ++m_connectionsConsumed;
+            break;
+        case Step::ClientClose:
+            if (m_clientCloses <= m_clientClosesConsumed) return false;
+            ++m_clientClosesConsumed;
+            break;
+        case Step::Expect: {
+            bool matched = false;
+            while (!m_inbox.empty() && !matched) {
+                WireFrame frame = std::move(m_inbox.front());
+                m_inbox.pop_front();
+                if (frame.id != step.id) {
+                    fail("unexpected message " + Describe(frame.id) + " while waiting for " + step.what);
+                    continue;
+                }
+                std::string why;
+                if (step.check && !step.check(frame.body, why)) fail(step.what + ": " + why);
+                m_lastExpectedBody = std::move(frame.body);
+                matched = true;
             }
-            std::string why;
-            if (step.check && !step.check(frame.body, why)) fail(step.what + ": " + why);
-            m_lastExpectedBody = std::move(frame.body);
-            matched = true;
+            if (!matched) return false;
+            break;
         }
-        if (!matched) return false;
-        break;
-    }
-    case Step::Send: {
-        if (m_client == -1) return false;  // sent once a client is there
-        Step copy = step;
-        if (copy.make) copy.bytes = EncodeFrame(copy.id, copy.make(m_lastExpectedBody));
-        lock.unlock();
-        bool written = true;
-        size_t offset = 0;
-        for (size_t piece : copy.pieces) {
-            if (offset >= copy.bytes.size()) break;
-            piece = std::min(piece, copy.bytes.size() - offset);
-            if (piece == 0) continue;
-            written = written && writeAll(copy.bytes.data() + offset, piece);
-            offset += piece;
-            if (offset < copy.bytes.size()) std::this_thread::sleep_for(copy.gap);
+        case Step::Send: {
+            if (m_client == -1) return false;  // sent once a client is there
+            Step copy = step;
+            if (copy.make) copy.bytes = EncodeFrame(copy.id, copy.make(m_lastExpectedBody));
+            lock.unlock();
+            bool written = true;
+            size_t offset = 0;
+            for (size_t piece : copy.pieces) {
+                if (offset >= copy.bytes.size()) break;
+                piece = std::min(piece, copy.bytes.size() - offset);
+                if (piece == 0) continue;
+                written = written && writeAll(copy.bytes.data() + offset, piece);
+                offset += piece;
+                if (offset < copy.bytes.size()) std::this_thread::sleep_for(copy.gap);
+            }
+            if (offset < copy.bytes.size())
+                written = written && writeAll(copy.bytes.data() + offset, copy.bytes.size() - offset);
+            lock.lock();
+            if (!written) fail(copy.what + ": the write failed: " + std::strerror(errno));
+            break;
         }
-        if (offset < copy.bytes.size())
-            written = written && writeAll(copy.bytes.data() + offset, copy.bytes.size() - offset);
-        lock.lock();
-        if (!written) fail(copy.what + ": the write failed: " + std::strerror(errno));
-        break;
-    }
-    case Step::Close:
-        if (m_client != -1) {
-            ::close(m_client);
-            m_client = -1;
-            m_inBuffer.clear();
+        case Step::Close:
+            if (m_client != -1) {
+                ::close(m_client);
+                m_client = -1;
+                m_inBuffer.clear();
+            }
+            break;
+        case Step::Run: {
+            std::function<void()> action = step.action;
+            lock.unlock();
+            if (action) action();
+            lock.lock();
+            break;
         }
-        break;
-    case Step::Run: {
-        std::function<void()> action = step.action;
-        lock.unlock();
-        if (action) action();
-        lock.lock();
-        break;
-    }
     }
     m_steps.pop_front();
     return true;
@@ -330,8 +319,7 @@ void FakeServer::acceptClient() {
     if (m_client != -1) {
         // A reconnecting client replaces the old connection: take what is still buffered
         // on it, then count it as closed.
-        while (m_client != -1 && readClient(MSG_DONTWAIT)) {
-        }
+        while (m_client != -1 && readClient(MSG_DONTWAIT)) {}
         if (m_client != -1) dropClient();
     }
     m_client = client;

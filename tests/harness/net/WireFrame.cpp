@@ -65,9 +65,7 @@ std::string TextAt(const Bytes& body, size_t offset, size_t fieldSize) {
     return out;
 }
 
-std::string Describe(int32_t id) {
-    return std::to_string(id) + " " + MessageName(id);
-}
+std::string Describe(int32_t id) { return std::to_string(id) + " " + MessageName(id); }
 
 std::string HexDump(const Bytes& bytes, size_t limit) {
     std::string out;

@@ -27,8 +27,7 @@ struct WireFrame {
 
 // Header then body; the body length is the body's size unless `statedLength` is given
 // (a header that lies about its body, for the framing limits).
-Bytes EncodeFrame(int32_t id, const Bytes& body = {}, std::array<uint8_t, 4> kind = kKindBytes,
-                  int32_t reserved = 0);
+Bytes EncodeFrame(int32_t id, const Bytes& body = {}, std::array<uint8_t, 4> kind = kKindBytes, int32_t reserved = 0);
 Bytes EncodeHeader(int32_t id, uint32_t statedLength, std::array<uint8_t, 4> kind = kKindBytes);
 Bytes Join(std::initializer_list<Bytes> parts);
 
