@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "server/KoreanText.h"
+#include "server/MoneyLedger.h"
 #include "server/PasswordHash.h"
 
 namespace devserver {
@@ -119,7 +120,7 @@ const char* Describe(AddAccountResult result) {
 bool AccountStore::open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_db.open(path, error)) return false;
-    if (!m_db.exec(kSchema)) {
+    if (!m_db.exec(kSchema) || !MoneyLedger::CreateTable(m_db)) {
         error = "cannot create the tables in " + path;
         return false;
     }
@@ -319,6 +320,14 @@ int64_t AccountStore::accountCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     SqliteStatement select(m_db, "SELECT COUNT(*) FROM account");
     return select.step() ? select.columnInt(0) : 0;
+}
+
+bool AccountStore::transact(const std::function<bool(SqliteDatabase&)>& work) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db.exec("BEGIN IMMEDIATE")) return false;
+    if (work(m_db) && m_db.exec("COMMIT")) return true;
+    m_db.exec("ROLLBACK");
+    return false;
 }
 
 }  // namespace devserver

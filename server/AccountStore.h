@@ -6,6 +6,7 @@
 // are only ever bound. One connection, used under one lock, from any thread.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,6 +106,12 @@ public:
     std::optional<WebLink> advertisement();
 
     int64_t accountCount();
+
+    // Runs `work` in one transaction under the store's lock: committed when it returns true,
+    // rolled back when it returns false. Other tables of the server (their owners create
+    // them through here too) change together with money, gold and hearts this way, the
+    // money through MoneyLedger. `work` must not call the store again (the lock is held).
+    bool transact(const std::function<bool(SqliteDatabase&)>& work);
 
 private:
     std::optional<Account> findWhere(const char* sql, const std::string* text, int64_t number);
