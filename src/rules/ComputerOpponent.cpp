@@ -52,26 +52,15 @@ void CSingleModeEngine::SingleModeAISelectCard() {
 }
 
 void CSingleModeEngine::computerGoStop() {
-    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(goStopRecord(1, _ePlayStateStop));
+    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(m_referee.goStopRecord(1, _ePlayStateStop));
 }
 
 void CSingleModeEngine::computerNineChoice() {
-    _tagRetSelectNine record{};
-    record.userId = COMPUTER_USER_ID;
-    record.choice = 1;
-    record.playState = nineAnswerState(1, 1, true);
-    record.score = 0;
-    m_sink.FN_GC_BROADCAST_9_SSANG_PI_CHOICE(record);
+    m_sink.FN_GC_BROADCAST_9_SSANG_PI_CHOICE(m_referee.nineAnswer(1, 1, true));
 }
 
-void CSingleModeEngine::computerPresident() {
-    _tagRetSelectChongtong record{};
-    record.kind = 1;
-    record.userId = COMPUTER_USER_ID;
-    record.month = presidentMonth(m_state.m_nYourHandCard);
-    m_sink.BroadcastUserPresident(record);
-}
+void CSingleModeEngine::computerPresident() { m_sink.BroadcastUserPresident(m_referee.presidentRecord(1, 2)); }
 
 void CSingleModeEngine::computerWinEnd() {
-    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(goStopRecord(1, _ePlayStateStop));
+    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(m_referee.goStopRecord(1, _ePlayStateStop));
 }

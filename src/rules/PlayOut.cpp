@@ -238,6 +238,23 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
     return steal(s, seat, r.stolenPi, error) && ok;
 }
 
+bool playOutPlayWithBothHands(GameCardState& s, const _tagRetPlayCard& r, std::string* error, PlayEvents* events) {
+    const int seat = s.seatOf(r.userId);
+    if (seat != 1) return playOutPlay(s, r, error, events);
+    // playOutPlay takes seat 0's cards out of its hand; seat 1's leave here, as the
+    // computer's leave its hand when it chooses.
+    bool ok = true;
+    CardId* hand = s.handOf(1);
+    for (int i = 0; i < 3; ++i) {
+        const CardId card = r.playedCards[i];
+        if (card == CARD_NONE) continue;
+        const int slot = removeFromHand(hand, card);
+        if (slot < 0) ok = fail(error, "played card " + std::to_string(card) + " is not in the hand");
+        if (slot >= 0 && i > 0) hand[slot] = DUMMY_CARD;
+    }
+    return playOutPlay(s, r, error, events) && ok;
+}
+
 bool playOutSameCardChoice(GameCardState& s, const _tagRetPlayCard& r, std::string* error, PlayEvents* eventsOut) {
     const int seat = s.seatOf(r.userId);
     if (seat < 0) return fail(error, "choice of an unknown player");

@@ -33,6 +33,13 @@ struct PlayEvents {
 bool playOutPlay(GameCardState& state, const _tagRetPlayCard& record, std::string* error = nullptr,
                  PlayEvents* events = nullptr);
 
+// A play record on a state that holds both hands (the referee's own copy, as the
+// development server keeps it): the played cards leave the player's hand whichever
+// seat plays, a bomb leaves dummy cards in the freed slots but the first (two for
+// three cards, one for two), a bonus card's draw takes its slot; then playOutPlay.
+bool playOutPlayWithBothHands(GameCardState& state, const _tagRetPlayCard& record, std::string* error = nullptr,
+                              PlayEvents* events = nullptr);
+
 // The record that resolves a same-card choice (20013 / the single-mode completion):
 // the captures of the whole play, then the steal that waited.
 bool playOutSameCardChoice(GameCardState& state, const _tagRetPlayCard& record, std::string* error = nullptr,

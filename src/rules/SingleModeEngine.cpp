@@ -2,74 +2,13 @@
 
 #include <algorithm>
 #include <ctime>
-#include <string>
-
-#include "rules/RulesLog.h"
-
-namespace {
-
-constexpr int32_t kNoMissionKind = 22;
-
-void fillNone(int32_t* values, int count) { std::fill(values, values + count, CARD_NONE); }
-
-// Appends to a -1 terminated list of ten; a card that does not fit is simply not
-// listed, so the table leaves it where it lies (nothing is lost).
-void append(int32_t (&list)[10], CardId card) {
-    for (auto& slot : list) {
-        if (slot == CARD_NONE) {
-            slot = card;
-            return;
-        }
-    }
-}
-
-bool listed(const int32_t (&list)[10], CardId card) {
-    for (int32_t c : list) {
-        if (c == CARD_NONE) return false;
-        if (c == card) return true;
-    }
-    return false;
-}
-
-int playedCount(const int32_t cards[3]) {
-    int n = 0;
-    for (int i = 0; i < 3; ++i) n += cards[i] != CARD_NONE;
-    return n;
-}
-
-}  // namespace
-
-int32_t firstFourOfAMonth(const CardId* hand, int size) {
-    int counts[kMonthCount] = {};
-    for (int i = 0; i < size; ++i) {
-        if (!isRegularCard(hand[i])) continue;
-        if (++counts[cardMonth(hand[i])] == 4) return cardMonth(hand[i]);
-    }
-    return -1;
-}
 
 CSingleModeEngine::CSingleModeEngine(GameCardState& state, ISingleModeSink& sink, IRandomSource& random, Clock clock)
-    : m_state(state), m_sink(sink), m_random(random), m_clock(std::move(clock)) {
+    : m_state(state), m_sink(sink), m_random(random), m_referee(state, random), m_clock(std::move(clock)) {
     if (!m_clock) m_clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
-    fillNone(m_nLastStolenPi, 10);
-}
-
-CardId CSingleModeEngine::draw() {
-    if (m_state.m_vDeck.empty()) {
-        ++m_nEmptyDraws;
-        return CARD_NONE;
-    }
-    const CardId card = m_state.m_vDeck.back();
-    m_state.m_vDeck.pop_back();
-    return card;
-}
-
-int CSingleModeEngine::fieldCardsOfMonth(CardId card, CardId out[kFieldSlots]) const {
-    const int position = m_state.checkUserToBadak(card);
-    if (position < 0) return 0;
-    const int depth = m_state.checkBadakDepth(position);
-    for (int i = 0; i < depth; ++i) out[i] = m_state.m_nBadakCard[position][i];
-    return depth;
+    // The local player is asked every same-card choice; the computer takes the first card.
+    m_referee.setAsksSameCardChoice(0, true);
+    m_referee.setAsksSameCardChoice(1, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -88,97 +27,34 @@ void CSingleModeEngine::setSingleMode() {
     const float share = static_cast<float>(800 + m_random.lrand48() % 400) / 1000.0f;
     s.seatMoney[1] = static_cast<int64_t>(static_cast<float>(s.seatMoney[0]) * share);
 
-    s.m_vDeck.resize(kDeckCardCount);
-    for (int i = 0; i < kDeckCardCount; ++i) s.m_vDeck[i] = i;
-    m_random.srand48(m_clock());
-    for (int i = 1; i < kDeckCardCount; ++i) {
-        const int j = m_random.lrand48() % (i + 1);
-        std::swap(s.m_vDeck[i], s.m_vDeck[j]);
-    }
-
-    _tagShuffleCard record{};
-    record.startKind = m_bSingleMode ? 1 : 2;
+    m_referee.shuffle(m_clock());
+    const int32_t startKind = m_bSingleMode ? 1 : 2;
     if (!m_bSingleMode) m_nComputerFirstTurnValue = -1;
     m_bSingleMode = true;
-    record.missionKind = kNoMissionKind;
-    fillNone(record.missionCards, 4);
-    record.missionReward = 1;
-    fillNone(&record.field[0][0], 12 * 6);
-    fillNone(record.dealBonus, 3);
-    fillNone(record.fieldPresident, 4);
-
-    int bonusCount = 0;
-    for (int k = 0; k < 8;) {
-        const CardId card = draw();
-        if (isBonusCard(card)) {
-            if (bonusCount < 3) record.dealBonus[bonusCount++] = card;
-            continue;
-        }
-        record.field[k++][0] = card;
-    }
-
-    std::string handLine;
-    for (int i = 0; i < kHandSize; ++i) {
-        s.m_nYourHandCard[i] = draw();
-        if (rulesLogEnabled()) handLine += std::to_string(s.m_nYourHandCard[i]) + " ";
-    }
-    if (rulesLogEnabled()) rulesLog(handLine);
-    for (int i = 0; i < kHandSize; ++i) record.hand[i] = draw();
-
-    if (firstFourOfAMonth(record.hand, kHandSize) >= 0) record.presidentUserId[0] = localUserId();
-    if (firstFourOfAMonth(s.m_nYourHandCard, kHandSize) >= 0) {
-        // The computer takes the first free holder entry (listed once).
-        if (record.presidentUserId[0] == 0) {
-            record.presidentUserId[0] = COMPUTER_USER_ID;
-        } else if (record.presidentUserId[1] == 0) {
-            record.presidentUserId[1] = COMPUTER_USER_ID;
-        }
-    }
-
-    for (int k = 0; k < 8; ++k) {
-        const int month = cardMonth(record.field[k][0]);
-        int count = 0;
-        for (int m = 0; m < 8; ++m) count += cardMonth(record.field[m][0]) == month;
-        if (count < 4) continue;
-        int next = 0;
-        for (int m = 0; m < 8; ++m) {
-            if (cardMonth(record.field[m][0]) != month) continue;
-            record.fieldPresident[next++] = record.field[m][0];
-            record.field[m][0] = CARD_NONE;
-        }
-        break;
-    }
-
+    const _tagShuffleCard record = m_referee.deal(startKind);
     m_sink.FN_GC_BROADCAST_START_GAME(record);
 }
 
 void CSingleModeEngine::SingleModeSelectFirstTurn(int32_t cardIndex) {
     auto monthCard = [this] { return 4 * (m_random.lrand48() % 12); };
     if (m_nComputerFirstTurnValue < 0) {
-        _tagSelectFirstTurn local{};
-        local.kind = 1;
-        local.userId = localUserId();
-        local.cardIndex = cardIndex;
-        local.cardValue = monthCard();
-
-        _tagSelectFirstTurn computer{};
-        computer.kind = 2;
-        computer.userId = COMPUTER_USER_ID;
-        computer.cardIndex = (cardIndex + 1 + m_random.lrand48() % 2) % 3;
-        do { computer.cardValue = monthCard(); } while (computer.cardValue == local.cardValue);
-        computer.firstUserId = local.cardValue > computer.cardValue ? localUserId() : COMPUTER_USER_ID;
-        m_nComputerFirstTurnValue = computer.cardValue;
+        const int32_t localValue = monthCard();
+        const _tagSelectFirstTurn local =
+            CGameReferee::firstTurnRecord(1, localUserId(), cardIndex, localValue, COMPUTER_USER_ID, -1);
+        const int32_t computerIndex = (cardIndex + 1 + m_random.lrand48() % 2) % 3;
+        int32_t computerValue = 0;
+        do { computerValue = monthCard(); } while (computerValue == localValue);
+        const _tagSelectFirstTurn computer =
+            CGameReferee::firstTurnRecord(2, COMPUTER_USER_ID, computerIndex, computerValue, localUserId(), localValue);
+        m_nComputerFirstTurnValue = computerValue;
         m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(local);
         m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(computer);
         return;
     }
-    _tagSelectFirstTurn local{};
-    local.kind = 2;
-    local.userId = localUserId();
-    local.cardIndex = cardIndex;
-    do { local.cardValue = monthCard(); } while (local.cardValue == m_nComputerFirstTurnValue);
-    local.firstUserId = local.cardValue > m_nComputerFirstTurnValue ? localUserId() : COMPUTER_USER_ID;
-    m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(local);
+    int32_t localValue = 0;
+    do { localValue = monthCard(); } while (localValue == m_nComputerFirstTurnValue);
+    m_sink.FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(CGameReferee::firstTurnRecord(
+        2, localUserId(), cardIndex, localValue, COMPUTER_USER_ID, m_nComputerFirstTurnValue));
 }
 
 bool CSingleModeEngine::takeOver(const _tagRetOtherPlayerInfo& record) {
@@ -200,215 +76,21 @@ bool CSingleModeEngine::takeOver(const _tagRetOtherPlayerInfo& record) {
     return true;
 }
 
-void CSingleModeEngine::keepPlayRecord(const _tagRetPlayCard& record) {
-    m_tLastPlayCard = record;
-    for (int i = 0; i < 10; ++i) m_nLastStolenPi[i] = record.stolenPi[i];
-}
+void CSingleModeEngine::keepPlayRecord(const _tagRetPlayCard& record) { m_referee.keepPlayRecord(record); }
 
 // ---------------------------------------------------------------------------
 // Resolving a play
 
-void CSingleModeEngine::stealPi(int victimSeat, int stealCount, int32_t stolen[10]) const {
-    const CardId* row = m_state.pilesOf(victimSeat).rows[ROW_PI];
-    const int n = m_state.pilesOf(victimSeat).depth(ROW_PI);
-    bool hasSingle = false;
-    bool hasDouble = false;
-    for (int i = 0; i < n; ++i) {
-        hasSingle |= piWorth(row[i]) == 1;
-        hasDouble |= piWorth(row[i]) == 2;
-    }
-    const int unit = hasSingle ? 1 : hasDouble ? 2 : 3;
-    if (stealCount > 0 && stealCount < unit) stealCount = unit;
-    int next = 0;
-    // Entries past the end of the row are -1: taking one uses up a count and lists nothing.
-    for (int i = 0; i < kCapturedRowSize && stealCount > 0; ++i) {
-        const CardId card = row[i];
-        const int worth = card == CARD_NONE ? 1 : piWorth(card);
-        if (worth > stealCount) continue;
-        stealCount -= worth;
-        if (card != CARD_NONE && next < 10) stolen[next++] = card;
-    }
-}
-
-bool CSingleModeEngine::fieldClearedBy(const _tagRetPlayCard& r, CardId flipped) const {
-    if (r.handChoice[0] != CARD_NONE || r.flipChoice[0] != CARD_NONE) return false;
-    for (const auto& position : m_state.m_nBadakCard) {
-        for (CardId c : position) {
-            if (c != CARD_NONE && !listed(r.takenCards, c)) return false;
-        }
-    }
-    for (CardId c : r.playedCards) {
-        if (c != CARD_NONE && c != DUMMY_CARD && !listed(r.takenCards, c)) return false;
-    }
-    for (CardId c : r.nextCards) {
-        if (c != CARD_NONE && !listed(r.takenCards, c)) return false;
-    }
-    return flipped == CARD_NONE || listed(r.takenCards, flipped);
-}
-
 void CSingleModeEngine::SingleModePlayGame(int64_t userId, const int32_t cards[3]) {
-    const int seat = m_state.seatOf(userId);
-    const bool local = seat == 0;
-    _tagRetPlayCard r{};
-    r.userId = userId;
-    r.playState = 0;
-    for (int i = 0; i < 3; ++i) r.playedCards[i] = cards[i];
-    fillNone(r.nextCards, 4);
-    fillNone(r.takenCards, 10);
-    fillNone(r.stolenPi, 10);
-    fillNone(r.handChoice, 2);
-    fillNone(r.flipChoice, 2);
-    fillNone(r.reserved1, 74);
-    r.score = 0;
-
-    const int n = playedCount(cards);
-    const CardId played = cards[0];
-    int steal = 0;
-    CardId flipped = CARD_NONE;
-
-    // Draws into nextCards until a regular card turns up; bonus cards on the way are
-    // taken at once and each steals a pi.
-    auto flip = [&]() {
-        for (int k = 0; k < 4; ++k) {
-            const CardId card = draw();
-            if (card == CARD_NONE) return;
-            r.nextCards[k] = card;
-            if (!isBonusCard(card)) {
-                flipped = card;
-                return;
-            }
-            append(r.takenCards, card);
-            ++steal;
-        }
-    };
-    // Resolves the flipped card against the field as it lay before the play.
-    auto resolveFlip = [&]() {
-        if (flipped == CARD_NONE) return;
-        CardId field[kFieldSlots];
-        const int e = fieldCardsOfMonth(flipped, field);
-        const bool matchesPlayed = isRegularCard(played) && cardMonth(flipped) == cardMonth(played);
-        if (matchesPlayed) {
-            if (e == 0) {  // jjok: the played card found nothing and the flip matches it
-                append(r.takenCards, played);
-                append(r.takenCards, flipped);
-                ++steal;
-            }
-            return;
-        }
-        if (e == 1) {
-            append(r.takenCards, flipped);
-            append(r.takenCards, field[0]);
-        } else if (e == 2) {
-            if (local) {
-                r.playState = _ePlayStateSelectCard;
-                int32_t* pair = r.handChoice[0] == CARD_NONE ? r.handChoice : r.flipChoice;
-                pair[0] = field[0];
-                pair[1] = field[1];
-                append(r.takenCards, flipped);
-            } else {
-                append(r.takenCards, field[0]);
-                append(r.takenCards, flipped);
-            }
-        } else if (e >= 3) {
-            append(r.takenCards, flipped);
-            for (int i = 0; i < e; ++i) append(r.takenCards, field[i]);
-            ++steal;
-        }
-    };
-
-    if (n == 1 && isBonusCard(played)) {
-        r.playState = _ePlayStateBonus;
-        r.nextCards[0] = draw();
-        steal = 1;
-    } else if (n == 1) {
-        r.playState = _ePlayStateNormal;
-        flip();
-        CardId field[kFieldSlots];
-        const int d = fieldCardsOfMonth(played, field);
-        const bool flipMatches = flipped != CARD_NONE && cardMonth(flipped) == cardMonth(played);
-        if (d == 1 && flipMatches) {  // ppuk: nothing is taken this turn
-            fillNone(r.takenCards, 10);
-            if (seat >= 0 && ++m_state.m_nBbuckCount[seat] == 3) r.playState = _ePlayStateWinThreeBBuck;
-        } else if (d == 1) {
-            append(r.takenCards, played);
-            append(r.takenCards, field[0]);
-        } else if (d == 2 && flipMatches) {  // ttadak
-            append(r.takenCards, played);
-            append(r.takenCards, flipped);
-            append(r.takenCards, field[0]);
-            append(r.takenCards, field[1]);
-            ++steal;
-        } else if (d == 2) {
-            if (local) {
-                r.playState = _ePlayStateSelectCard;
-                r.handChoice[0] = field[0];
-                r.handChoice[1] = field[1];
-                append(r.takenCards, played);
-            } else {
-                append(r.takenCards, field[0]);
-                append(r.takenCards, played);
-            }
-        } else if (d >= 3) {  // eating a ppuk
-            append(r.takenCards, played);
-            for (int i = 0; i < d; ++i) append(r.takenCards, field[i]);
-            ++steal;
-        }
-        resolveFlip();
-    } else if (n >= 2) {
-        // A bomb: three cards of a month with one on the field, or two with two on the
-        // field. The played cards and the field cards make the whole month and are taken.
-        r.playState = _ePlayStateNormal;
-        flip();
-        CardId field[kFieldSlots];
-        const int d = fieldCardsOfMonth(played, field);
-        if (d == 4 - n) {
-            for (int i = 0; i < 3; ++i) {
-                if (cards[i] != CARD_NONE) append(r.takenCards, cards[i]);
-            }
-            for (int i = 0; i < d; ++i) append(r.takenCards, field[i]);
-            ++steal;
-        }
-        resolveFlip();
-    }
-
-    m_tLastPlayCard = r;
-    const bool choicePending = r.handChoice[0] != CARD_NONE || r.flipChoice[0] != CARD_NONE;
-
-    if (r.playState != _ePlayStateBonus && fieldClearedBy(r, flipped)) ++steal;
-    if (steal > 0 && seat >= 0) stealPi(1 - seat, steal, r.stolenPi);
-    for (int i = 0; i < 10; ++i) m_nLastStolenPi[i] = r.stolenPi[i];
-
-    // With a same-card choice open the end of the play is decided when the choice is
-    // made, with the chosen card counted (completeSameCardChoice).
-    if (r.playState != _ePlayStateBonus && r.playState != _ePlayStateWinThreeBBuck && !choicePending && n > 0) {
-        r.playState = SingleModeScoreCheck(userId, r.takenCards, r.stolenPi, r.playState, local);
-    }
-    m_sink.BroadcastPlayCard(r);
+    // The table plays the local card out of the hand after the record; the computer
+    // has emptied its slot when it chose.
+    const bool local = m_state.seatOf(userId) == 0;
+    m_sink.BroadcastPlayCard(m_referee.resolvePlay(userId, cards, local));
 }
 
 int32_t CSingleModeEngine::SingleModeScoreCheck(int64_t userId, const int32_t takenCards[10],
                                                 const int32_t stolenPi[10], int32_t playState, bool playedStillInHand) {
-    const int seat = m_state.seatOf(userId);
-    if (seat < 0) return playState;
-    CapturedPiles trial = m_state.pilesOf(seat);
-    for (int i = 0; i < 10 && takenCards[i] != CARD_NONE; ++i) trial.add(takenCards[i]);
-    for (int i = 0; i < 10 && stolenPi[i] != CARD_NONE; ++i) trial.add(stolenPi[i]);
-    const int c = SingleModeScoreCalc(trial);
-    const int left = m_state.handCardCount(seat) - (playedStillInHand ? 1 : 0);
-    const bool handEmpty = left <= 0;
-
-    if (c > 6 && c > m_state.m_nLastScore[seat]) {
-        playState = _ePlayStateWin;
-        if (handEmpty) playState = _ePlayStateWinEnd;
-    }
-    if (userId != m_state.m_nFirstUserId && handEmpty && playState != _ePlayStateWinEnd) {
-        playState = _ePlayStateNagari;
-    }
-    if (c >= 5 && !m_state.m_bNineAsked && trial.rowContains(ROW_ANIMAL, CARD_SEPTEMBER_ANIMAL)) {
-        m_state.m_bNineAsked = true;
-        playState = _ePlayStateSelectNine;
-    }
-    return playState;
+    return m_referee.scoreCheck(userId, takenCards, stolenPi, playState, playedStillInHand);
 }
 
 // ---------------------------------------------------------------------------
@@ -433,80 +115,29 @@ void CSingleModeEngine::requestShakeChoice(bool shake, const int32_t cards[3], C
     SingleModePlayGame(localUserId(), single);
 }
 
-int32_t CSingleModeEngine::presidentMonth(const CardId* hand) const { return firstFourOfAMonth(hand, kHandSize); }
-
 void CSingleModeEngine::requestPresidentChoice(int32_t answer) {
-    _tagRetSelectChongtong record{};
-    record.kind = answer == 1 ? 13 : 1;
-    record.userId = localUserId();
-    record.month = presidentMonth(m_state.m_nMyHandCard);
-    m_sink.BroadcastUserPresident(record);
-}
-
-_tagRetGoSTOP CSingleModeEngine::goStopRecord(int seat, int32_t choice) const {
-    _tagRetGoSTOP record{};
-    record.userId = m_state.seatUserId[seat];
-    record.choice = choice;
-    record.goCount = m_state.m_nGoCount[seat] + (choice == _ePlayStateGo ? 1 : 0);
-    const ScoreContext ctx = m_state.scoreContext();
-    record.score = scorePoints(ctx, seat);
-    record.multiplier = static_cast<int32_t>(scoreMultiplier(ctx, seat, 1 - seat));
-    record.pushMultiplier = 1;
-    return record;
+    m_sink.BroadcastUserPresident(m_referee.presidentRecord(0, answer));
 }
 
 void CSingleModeEngine::requestGoStopChoice(int32_t answer) {
-    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(goStopRecord(0, answer == 1 ? _ePlayStateGo : _ePlayStateStop));
-}
-
-int32_t CSingleModeEngine::nineAnswerState(int seat, int32_t choice, bool computerRule) const {
-    CapturedPiles trial = m_state.pilesOf(seat);
-    if (choice == 1) trial.moveSeptemberAnimalToPi();
-    const int c = SingleModeScoreCalc(trial);
-    const bool handEmpty = m_state.handCardCount(seat) == 0;
-    int32_t playState = _ePlayStateNormal;
-    if (c > 6) {
-        if (c > m_state.m_nLastScore[seat]) playState = _ePlayStateWin;
-        // The computer ends the game on its last card with more than six points even
-        // when that is not above its last score; the local player needs the rise.
-        if (handEmpty && (computerRule || playState == _ePlayStateWin)) playState = _ePlayStateWinEnd;
-    }
-    // The answer came with the second player's last card: without a win the game is
-    // over as a draw (both hands are empty).
-    if (playState == _ePlayStateNormal && handEmpty && m_state.seatUserId[seat] != m_state.m_nFirstUserId) {
-        playState = _ePlayStateNagari;
-    }
-    return playState;
+    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(
+        m_referee.goStopRecord(0, answer == 1 ? _ePlayStateGo : _ePlayStateStop));
 }
 
 void CSingleModeEngine::requestNineChoice(int32_t answer) {
-    _tagRetSelectNine record{};
-    record.userId = localUserId();
-    record.choice = answer == 1 ? 1 : 2;
-    record.playState = nineAnswerState(0, answer == 1 ? 1 : 2, false);
-    record.score = 0;
-    m_sink.FN_GC_BROADCAST_9_SSANG_PI_CHOICE(record);
+    m_sink.FN_GC_BROADCAST_9_SSANG_PI_CHOICE(m_referee.nineAnswer(0, answer == 1 ? 1 : 2, false));
 }
 
 void CSingleModeEngine::completeSameCardChoice(CardId handPick, CardId flipPick) {
-    _tagRetPlayCard r = m_tLastPlayCard;
-    fillNone(r.handChoice, 2);
-    fillNone(r.flipChoice, 2);
-    if (handPick != CARD_NONE) append(r.takenCards, handPick);
-    if (flipPick != CARD_NONE) append(r.takenCards, flipPick);
-    // The play's own stolen pi travelled with the first delivery; they count for the
-    // end-of-play decision made now. The table has played the card out of the hand.
-    r.playState = SingleModeScoreCheck(r.userId, r.takenCards, m_nLastStolenPi, _ePlayStateNormal, false);
-    m_tLastPlayCard = r;
-    m_sink.BroadcastSelectCard(r);
+    m_sink.BroadcastSelectCard(m_referee.completeSameCardChoice(handPick, flipPick));
 }
 
-void CSingleModeEngine::localWinEnd() { m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(goStopRecord(0, _ePlayStateStop)); }
+void CSingleModeEngine::localWinEnd() {
+    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(m_referee.goStopRecord(0, _ePlayStateStop));
+}
 
 void CSingleModeEngine::presidentWin(int64_t holderId) {
     const int seat = m_state.seatOf(holderId);
     if (seat < 0) return;
-    _tagRetGoSTOP record = goStopRecord(seat, _ePlayStateStop);
-    record.presidentMark = 7;
-    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(record);
+    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(m_referee.specialWinRecord(seat, WinKind::President));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The single-mode engine: it stands in for the game server when the local player
-// plays against the computer. It deals, resolves every play, decides the end of a
-// play and answers the table's requests with the records the server would send,
-// delivered through the sink. The computer's own decisions are in
+// plays against the computer. It drives the two-seat referee (which deals, resolves
+// every play and decides the end of a play, as it does on the server) and answers
+// the table's requests with the records the server would send, delivered through
+// the sink. The computer's own decisions are in
 // ComputerOpponent.cpp. The engine reads and changes the table's card state; it
 // delivers each record after it has finished its own changes, so a sink may call
 // the engine again from inside a delivery.
@@ -11,6 +12,7 @@
 
 #include "rules/CardState.h"
 #include "rules/GameRecords.h"
+#include "rules/GameReferee.h"
 #include "rules/Random.h"
 #include "rules/SingleModeSink.h"
 
@@ -76,29 +78,15 @@ public:
     void computerWinEnd();
 
     // Draws that found the deck empty since construction (zero in a sound game).
-    int emptyDraws() const { return m_nEmptyDraws; }
-    const _tagRetPlayCard& lastPlayCard() const { return m_tLastPlayCard; }
+    int emptyDraws() const { return m_referee.emptyDraws(); }
+    const _tagRetPlayCard& lastPlayCard() const { return m_referee.lastPlayCard(); }
 
 private:
-    CardId draw();
-    int fieldCardsOfMonth(CardId card, CardId out[kFieldSlots]) const;
-    void stealPi(int victimSeat, int stealCount, int32_t stolen[10]) const;
-    bool fieldClearedBy(const _tagRetPlayCard& record, CardId flipped) const;
-    int32_t nineAnswerState(int seat, int32_t choice, bool computerRule) const;
-    _tagRetGoSTOP goStopRecord(int seat, int32_t choice) const;
-    int32_t presidentMonth(const CardId* hand) const;
-
     GameCardState& m_state;
     ISingleModeSink& m_sink;
     IRandomSource& m_random;
+    CGameReferee m_referee;
     Clock m_clock;
     bool m_bSingleMode = false;
     int32_t m_nComputerFirstTurnValue = -1;
-    _tagRetPlayCard m_tLastPlayCard{};
-    int32_t m_nLastStolenPi[10];
-    int m_nEmptyDraws = 0;
 };
-
-// The month (0..11) that first reaches four cards when the hand is counted in slot
-// order, bonus and dummy cards skipped; -1 when none does.
-int32_t firstFourOfAMonth(const CardId* hand, int size);
