@@ -1,6 +1,7 @@
 #pragma once
 // Decoded pixels in memory, shared by sprites through reference counting.
 // The renderer uploads them and keeps its upload keyed by generation().
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     // Changes whenever the pixels change.
     uint64_t generation() const { return generation_; }
     PixelFormat pixelFormat() const { return format_; }
+    // The bytes its pixels take in process memory.
+    size_t memoryBytes() const { return rgba_.size(); }
 
     // Replaces the pixels (same rules as create); returns false and changes nothing when
     // the buffer does not hold width * height * 4 bytes.

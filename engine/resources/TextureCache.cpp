@@ -182,6 +182,15 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAll() { entries_.clear(); }
 
+size_t TextureCache::memoryBytes() const {
+    std::set<const Texture*> counted;
+    size_t bytes = 0;
+    for (const auto& entry : entries_) {
+        if (counted.insert(entry.second.texture.get()).second) bytes += entry.second.texture->memoryBytes();
+    }
+    return bytes;
+}
+
 Texture* TextureCache::placeholder() {
     if (!placeholder_) {
         // 16 x 16 pixels of 4 x 4 magenta and black squares.

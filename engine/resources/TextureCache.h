@@ -58,6 +58,8 @@ public:
     void removeUnusedTextures();
     void removeAll();
     size_t count() const { return entries_.size(); }
+    // The pixel bytes of the cached textures, each counted once however many keys it has.
+    size_t memoryBytes() const;
 
     // A shared magenta and black checker, plainly visible where art is missing.
     Texture* placeholder();

@@ -1,0 +1,258 @@
+// bench_memory: the real client, headless, in this process against the development server
+// (also in this process), from the logo through the log-in with the demo account to the lobby,
+// then round trips lobby -> table -> lobby. After each screen it prints
+//
+//   memory screen=NAME rss_kb=N peak_kb=N textures=N texture_kb=N
+//
+// where peak_kb is the highest resident memory while that screen was up, then the start-up
+// time and a last line "memory summary peak_kb=N" (the highest of all).
+//
+// startup_ms is the wall time from the process start to the first frame the log-in screen
+// draws, less the time this program spent starting its own server. The clock of the client
+// is stepped frame after frame without waiting (the logo's three seconds pass as fast as the
+// frames can be stepped), so the figure is the work on the way, not the logo's wait.
+//
+//   bench_memory [--round-trips N]   (20 by default)
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "account/AccountScreens.h"
+#include "account/Loading.h"
+#include "account/Login.h"
+#include "account/LoginDomains.h"
+#include "account/PopupLogin.h"
+#include "app/AppDelegate.h"
+#include "app/LoadingCompletion.h"
+#include "app/MainScene.h"
+#include "app/PlatformBridge.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/EditBox.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/MemoryReport.h"
+#include "engine/resources/TextureCache.h"
+#include "engine/storage/SecureStore.h"
+#include "engine/storage/Settings.h"
+#include "net/NetGlobals.h"
+#include "net/http/WebServices.h"
+#include "server/DevServer.h"
+#include "shell/desktop/FirstScreen.h"
+#include "shell/desktop/bridge/DesktopBridge.h"
+#include "tests/harness/engine/EngineSelectors.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* kPassword = "bench-memory-demo";
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Milliseconds since this process started (from /proc; the kernel counts in clock ticks).
+double msSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    // Field 22 (starttime); fields 3 onwards follow the command name in parentheses.
+    const char* p = stat.c_str() + close + 2;
+    for (int field = 3; field < 22 && *p; ++field) p = std::strchr(p, ' ') ? std::strchr(p, ' ') + 1 : "";
+    const double startTicks = std::strtod(p, nullptr);
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    return nowMs - startTicks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+size_t g_peakKb = 0;
+
+// Prints the screen's line and starts the next screen's peak.
+void report(const std::string& screen) {
+    const mp::MemorySample sample = mp::sampleMemory();
+    g_peakKb = std::max(g_peakKb, sample.peakKb);
+    std::printf("%s\n", mp::memoryLine(screen, sample).c_str());
+    std::fflush(stdout);
+    mp::resetPeakMemory();
+}
+
+void step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) mp::Director::instance().step(kFrame);
+}
+
+// Steps frames until `done`, giving the server and the loader threads a moment between
+// frames; false after `seconds` of wall time.
+bool stepUntil(const std::function<bool()>& done, double seconds) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+template <typename Screen>
+Screen* current() {
+    return dynamic_cast<Screen*>(g_MainScene.GetCurLayer());
+}
+
+bool isMode(int mode) { return g_MainScene.GetCurLayer() && g_MainScene.GetCurLayer()->GetCurrentGameMode() == mode; }
+
+// A loading screen that has finished and run its completion action (the lobby loading's
+// action asks for the lobby, which may already have replaced it).
+bool loadingDone() {
+    CLoading* loading = current<CLoading>();
+    return (loading && loading->IsCompleted()) || isMode(GAME_MODE_LOBBY);
+}
+
+bool fail(const char* what) {
+    std::fprintf(stderr, "bench_memory: %s\n", what);
+    return false;
+}
+
+// The log-in popup with the demo account, as a player types it.
+bool logIn() {
+    auto* login = current<CLogin>();
+    if (!login) return fail("no log-in screen after the logo");
+    if (!harness::pressButton("btn_login_off.pvr.ccz")) return fail("no log-in button");
+    step(60);
+    CPopupLogin* popup = login->GetPopupLogin();
+    popup->CallBackSelectDomain(DOMAIN_TYPED_INDEX);
+    popup->getIdBox()->typeText("demo");
+    popup->getDomainBox()->typeText("moonpine.local");
+    popup->getPasswordBox()->typeText(kPassword);
+    report("login");
+    if (!harness::pressButton("member_btn_login_off.pvr.ccz")) return fail("no log-in button in the popup");
+    return true;
+}
+
+// Lobby loading -> lobby; the lobby stays up two seconds.
+bool reachLobby(const char* loadingName) {
+    if (!stepUntil(loadingDone, 30)) return fail("the lobby loading did not finish");
+    report(loadingName);
+    if (!stepUntil([] { return isMode(GAME_MODE_LOBBY); }, 10)) return fail("no lobby after the loading");
+    step(120);
+    report("lobby");
+    return true;
+}
+
+// Lobby -> table loading -> table -> lobby loading -> lobby.
+bool roundTrip() {
+    g_MainScene.ChangeGameMode(GAME_MODE_LOADING_QUICK_JOIN);
+    step(2);
+    if (!stepUntil(loadingDone, 30)) return fail("the table loading did not finish");
+    report("loading_table");
+    // The development server does not seat players yet: the room answer (20004) is what
+    // moves a quick join to the table, so the table is entered as that answer would.
+    g_MainScene.ChangeGameMode(GAME_MODE_TABLE);
+    if (!stepUntil([] { return isMode(GAME_MODE_TABLE); }, 10)) return fail("no table");
+    step(120);
+    report("table");
+    g_MainScene.ChangeGameMode(GAME_MODE_LOADING_LOBBY);
+    step(2);
+    return reachLobby("loading_lobby");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int roundTrips = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--round-trips") == 0 && i + 1 < argc) {
+            roundTrips = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: bench_memory [--round-trips N]\n");
+            return 2;
+        }
+    }
+
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/moonpine-bench-memory-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::string folder = pattern;
+    fs::create_directories(folder + "/client");
+
+    // The server first, off the clock.
+    const Clock::time_point serverStart = Clock::now();
+    devserver::ServerSettings settings;
+    settings.databasePath = folder + "/server.db";
+    settings.gamePort = settings.socialPort = settings.httpPort = 0;
+    settings.demoPassword = kPassword;
+    devserver::DevServer server(settings);
+    std::string error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "bench_memory: the development server did not start: %s\n", error.c_str());
+        return 1;
+    }
+    const double serverMs = msBetween(serverStart, Clock::now());
+    const devserver::ServerPorts ports = server.ports();
+
+    // The client as the desktop program starts it, pointed at that server.
+    mp::FileUtils::instance().setWritablePath(folder + "/client");
+    mp::Settings::instance().reopen(folder + "/client/settings.dat");
+    mp::SecureStore::setInstance(std::make_unique<mp::FileSecureStore>(folder + "/client"));
+    g_nGameServerPort = ports.game;
+    g_nSocialServerPort = ports.social;
+    const std::string web = "http://127.0.0.1:" + std::to_string(ports.http);
+    g_strURLWeb = web;
+    g_strURLCms = web;
+    g_strURLGetProfile = web + IMAGE_PATH_PROFILE;
+    DesktopBridgeSettings device;
+    device.phoneNum = "01012345678";
+    device.appVersion = "1.0";
+    device.model = "bench";
+    CDesktopBridge bridge(device);
+    SetPlatformBridge(&bridge);
+    InstallDesktopFirstScreens();
+    InstallAccountScreens();
+    CAppDelegate app("127.0.0.1");
+    mp::Director& director = mp::Director::instance();
+    director.setAppDelegate(&app);
+    if (!director.launch()) return 1;
+
+    bool ok = true;
+    step();
+    const double logoFirstFrameMs = msSinceProcessStart() - serverMs;
+    while (!current<CLogin>() && director.getTotalTime() < 10) step();
+    report("logo");
+    step();  // the log-in screen's first frame
+    const double startupMs = msSinceProcessStart() - serverMs;
+    // The connection, the notices and the background picture arrive.
+    ok = stepUntil([] { return g_GameServerSocket.GetState() == CClientSocket::STATE_CONNECTED; }, 10);
+    if (ok) {
+        step(120);
+        ok = logIn() && stepUntil([] { return current<CLoading>() != nullptr; }, 15) && reachLobby("loading_lobby");
+    }
+    for (int trip = 0; ok && trip < roundTrips; ++trip) ok = roundTrip();
+
+    std::printf("startup screen=login startup_ms=%.0f logo_first_frame_ms=%.0f\n", startupMs, logoFirstFrameMs);
+    std::printf("memory summary peak_kb=%zu\n", g_peakKb);
+
+    g_GameServerSocket.Close();
+    g_SocialServerSocket.Close();
+    g_GameServerSocket.CloseThread();
+    g_SocialServerSocket.CloseThread();
+    while (mp::TextureCache::instance().pendingAsyncLoads() > 0) mp::MainThreadQueue::instance().drain();
+    director.setAppDelegate(nullptr);
+    director.reset();
+    SetPlatformBridge(nullptr);
+    server.stop();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return ok ? 0 : 1;
+}
