@@ -4,6 +4,7 @@
 #include "app/DisplayRatio.h"
 #include "app/MainScene.h"
 #include "app/PlatformBridge.h"
+#include "app/shell/Contact.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/WebView.h"
 #include "engine/resources/TextureCache.h"
@@ -24,7 +25,7 @@ bool CAppDelegate::applicationDidFinishLaunching() {
         const int32_t mapped = MapServiceStore(*store);
         if (mapped != 0) g_iServiceStore = mapped;
     }
-    bridge.getContacts();
+    CContact::LoadContact();
 
     const mp::Size pixels = director.getWinSizeInPixels();
     ComputeDisplayRatios(pixels.width, pixels.height);

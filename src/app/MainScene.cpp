@@ -12,6 +12,7 @@
 #include "app/ProcessWideHandlers.h"
 #include "app/ScreenFactory.h"
 #include "app/SocialQueue.h"
+#include "app/shell/ShellEntries.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "net/NetGlobals.h"
@@ -52,7 +53,8 @@ void CMainScene::update(float) {
     //    back to the log-in; the lobby and the table have their own handling).
     if (g_GameServerSocket.GetState() == CClientSocket::STATE_CLOSED && m_pCurLayer) m_pCurLayer->Disconnect();
 
-    // 2. One queued social message per frame.
+    // 2. One queued social message per frame (after the shell's waiting rewards are queued).
+    ShellFrameStep();
     PumpSocialSendQueue();
 
     // 3. The screen swap.

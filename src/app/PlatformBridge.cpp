@@ -3,26 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/shell/Utf16Text.h"
+
 namespace {
 
 CNoPlatformBridge g_noBridge;
 CPlatformBridge* g_pBridge = &g_noBridge;
 
-// Length of the longest prefix of `text` (at most `limit` bytes) that ends on a whole UTF-8
-// character.
-size_t utf8PrefixLength(std::string_view text, size_t limit) {
-    if (text.size() <= limit) return text.size();
-    size_t n = limit;
-    // Step back over continuation bytes to the start of the character that was cut.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
-}
-
 // Zero-terminated copy of `text` into `dst` of `size` bytes; `wholeUtf8` keeps characters whole.
 void copyOut(std::string_view text, char* dst, int size, bool wholeUtf8) {
     if (size <= 0) return;
     const size_t limit = static_cast<size_t>(size) - 1;
-    const size_t n = wholeUtf8 ? utf8PrefixLength(text, limit) : std::min(text.size(), limit);
+    const size_t n = wholeUtf8 ? Utf8WholePrefix(text, limit) : std::min(text.size(), limit);
     std::memmove(dst, text.data(), n);
     dst[n] = '\0';
 }
@@ -63,12 +55,7 @@ void UTF8toEUCKR(const char* src, char* dst, int size) {
     std::string euckr;
     if (!GetPlatformBridge().UTF8ToEUCKR(utf8, euckr)) euckr.assign(utf8);
     // EUC-KR characters are two bytes with the high bit set: a cut must not split one.
-    size_t limit = static_cast<size_t>(size) - 1, n = 0;
-    while (n < euckr.size()) {
-        const size_t step = (static_cast<unsigned char>(euckr[n]) & 0x80) ? 2 : 1;
-        if (n + step > limit) break;
-        n += step;
-    }
-    std::memmove(dst, euckr.data(), std::min(n, euckr.size()));
-    dst[std::min(n, euckr.size())] = '\0';
+    const size_t n = EucKrWholePrefix(euckr, static_cast<size_t>(size) - 1);
+    std::memmove(dst, euckr.data(), n);
+    dst[n] = '\0';
 }

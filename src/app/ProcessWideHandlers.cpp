@@ -4,6 +4,7 @@
 #include "app/HeartCounter.h"
 #include "app/Notify.h"
 #include "app/Options.h"
+#include "app/shell/OfferWall.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"
 
@@ -53,6 +54,7 @@ void HandleProcessWideMessage(const _TPacket& packet) {
             break;
         case FN_SC_ACK_JOIN_EVENT: recvJoinEvent(packet); break;
         case FN_GC_ACK_USER_DATA: recvUserData(packet); break;
+        case FN_SC_ACK_REFRESH: RecvOfferWallAnswer(packet); break;
         default: break;
     }
 }

@@ -3,6 +3,7 @@
 // these before the current screen's OnRecvPacket (which still sees every message):
 //   2002  heart generation answer      -> the heart counter
 //   2032  stored options               -> g_STR_Option (CSave::RecvLoad)
+//   2047  offer-wall reward answer     -> message popup 7 with the credited points
 //   2066  sign-up event answer         -> the welcome-gift toast when its first int32 is 1
 //   20023 user data                    -> money, gold and free charges into g_STR_MyInfo,
 //                                         the heart count into the heart counter

@@ -109,9 +109,9 @@ void CDesktopBridge::getContacts() { mp::log("desktop: no phone book"); }
 void CDesktopBridge::recvInviteGame() {}
 
 void CDesktopBridge::sendSMS(const std::string& number, std::string_view euckrText) {
-    std::string text;
-    if (!EUCKRToUTF8(euckrText, text)) text.assign(euckrText);
-    mp::log("desktop: SMS to %s: %s", number.c_str(), text.c_str());
+    // The number is one of the player's contacts: it is not written to the log.
+    mp::log("desktop: no SMS on the desktop (%zu bytes to a %zu-digit number not sent)", euckrText.size(),
+            number.size());
 }
 
 void CDesktopBridge::kakaolink(std::string_view euckrText) {
