@@ -11,7 +11,30 @@ void ConnectionThreads::setMaxConnections(size_t maxConnections) {
     m_nMaxConnections = maxConnections;
 }
 
-bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::function<void()> serve) {
+bool ConnectionThreads::withinShareLocked(const Connection& connection, const PortShare& share) const {
+    size_t onPort = 0;
+    size_t fromPeer = 0;
+    for (const Entry& entry : m_entries) {
+        if (entry.port != share.name) continue;
+        ++onPort;
+        if (entry.peer == connection.peerAddress()) ++fromPeer;
+    }
+    const auto id = static_cast<unsigned long long>(connection.id());
+    if (share.maxConnections != 0 && onPort >= share.maxConnections) {
+        mp::log("%s connection %llu from %s refused: %zu %s connections are open already", share.name, id,
+                connection.peerAddress().c_str(), onPort, share.name);
+        return false;
+    }
+    if (share.maxPerAddress != 0 && fromPeer >= share.maxPerAddress) {
+        mp::log("%s connection %llu from %s refused: %zu %s connections from that address are open already", share.name,
+                id, connection.peerAddress().c_str(), fromPeer, share.name);
+        return false;
+    }
+    return true;
+}
+
+bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, const PortShare& share,
+                              std::function<void()> serve) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bStopping) {
         connection->shutdown();
@@ -21,6 +44,10 @@ bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::funct
     if (m_entries.size() >= m_nMaxConnections) {
         mp::log("connection %llu from %s refused: %zu connections are open already",
                 static_cast<unsigned long long>(connection->id()), connection->peerAddress().c_str(), m_entries.size());
+        connection->shutdown();
+        return false;
+    }
+    if (!withinShareLocked(*connection, share)) {
         connection->shutdown();
         return false;
     }
@@ -38,7 +65,7 @@ bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, std::funct
         connection->shutdown();
         return false;
     }
-    m_entries.push_back({connection, std::move(thread), std::move(done)});
+    m_entries.push_back({connection, std::move(thread), std::move(done), share.name, connection->peerAddress()});
     return true;
 }
 

@@ -8,11 +8,20 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "server/Connection.h"
 
 namespace devserver {
+
+// The share of the connections one port may have: in all, and from one peer address (so that
+// one address holding sockets open shuts out neither the other ports nor the other addresses).
+struct PortShare {
+    const char* name = "";
+    size_t maxConnections = 0;
+    size_t maxPerAddress = 0;
+};
 
 class ConnectionThreads {
 public:
@@ -23,8 +32,9 @@ public:
 
     void setMaxConnections(size_t maxConnections);
     // Runs `serve` on a new thread for `connection`; false (the connection shut down) when
-    // the server is stopping, at its connection limit, or no thread can be started.
-    bool spawn(std::shared_ptr<Connection> connection, std::function<void()> serve);
+    // the server is stopping, at its connection limit or the port's share of it, or no
+    // thread can be started.
+    bool spawn(std::shared_ptr<Connection> connection, const PortShare& share, std::function<void()> serve);
     // Shuts every connection down and waits for every thread. No thread runs afterwards.
     void stopAll();
     size_t liveCount();
@@ -37,8 +47,12 @@ private:
         std::weak_ptr<Connection> connection;
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
+        std::string port;
+        std::string peer;
     };
     void reapLocked();
+    // Whether `share` leaves room for one more connection from `peer` (logs a refusal).
+    bool withinShareLocked(const Connection& connection, const PortShare& share) const;
 
     std::mutex m_mutex;
     std::list<Entry> m_entries;

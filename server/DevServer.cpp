@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "server/HttpServer.h"
 #include "server/PasswordHash.h"
@@ -10,6 +12,9 @@ namespace devserver {
 
 DevServer::DevServer(ServerSettings settings) : m_settings(std::move(settings)) {
     if (m_settings.photoFolder.empty()) m_settings.photoFolder = m_settings.databasePath + ".photos";
+    if (!m_settings.clock) m_settings.clock = std::make_shared<ServerClock>();
+    m_pGuard = std::make_unique<LoginGuard>(*m_settings.clock, m_settings.loginLimits);
+    m_pRecovery = std::make_unique<AccountRecovery>(*m_settings.clock, m_settings.recoveryLimits);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -53,36 +58,44 @@ bool DevServer::start(std::string& error) {
     if (!ensureDemoAccount(error)) return false;
     ::mkdir(m_settings.photoFolder.c_str(), 0700);
     m_threads.setMaxConnections(m_settings.maxConnections);
+    if (m_settings.passwordHashSlots != 0) SetPasswordHashSlots(m_settings.passwordHashSlots);
 
-    m_pGame = std::make_unique<GameServer>(m_accounts, m_sessions, GameServerSettings{m_settings.gameIdleTimeout});
-    m_pSocial =
-        std::make_unique<SocialServer>(m_accounts, m_sessions,
-                                       SocialServerSettings{m_settings.socialIdleTimeout, m_settings.serverVersion,
-                                                            m_settings.socialRequiresSameAddress});
+    m_pGame = std::make_unique<GameServer>(
+        GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock},
+        GameServerSettings{m_settings.gameIdleTimeout, m_settings.loginTimeout});
+    m_pSocial = std::make_unique<SocialServer>(
+        m_accounts, m_sessions,
+        SocialServerSettings{m_settings.socialIdleTimeout, m_settings.loginTimeout, m_settings.serverVersion,
+                             m_settings.socialRequiresSameAddress});
 
-    if (!m_gameListener.listen(m_settings.host, m_settings.gamePort, error) ||
-        !m_socialListener.listen(m_settings.host, m_settings.socialPort, error) ||
-        !m_httpListener.listen(m_settings.host, m_settings.httpPort, error)) {
+    // Room in the listen queues for every connection the server may serve: a burst of
+    // connections waits to be accepted instead of being dropped by the kernel.
+    const int backlog = static_cast<int>(std::min<size_t>(m_settings.maxConnections, 65535));
+    if (!m_gameListener.listen(m_settings.host, m_settings.gamePort, error, backlog) ||
+        !m_socialListener.listen(m_settings.host, m_settings.socialPort, error, backlog) ||
+        !m_httpListener.listen(m_settings.host, m_settings.httpPort, error, backlog)) {
         m_gameListener.stop();
         m_socialListener.stop();
         m_httpListener.stop();
         return false;
     }
     m_ports = {m_gameListener.port(), m_socialListener.port(), m_httpListener.port()};
-    m_pWeb = std::make_unique<WebServices>(
-        m_accounts, WebSettings{m_settings.photoFolder, m_settings.host + ":" + std::to_string(m_ports.http)});
+    const std::string webBase = !m_settings.webBaseAddress.empty()
+                                    ? m_settings.webBaseAddress
+                                    : "http://" + m_settings.host + ":" + std::to_string(m_ports.http);
+    m_pWeb = std::make_unique<WebServices>(m_accounts, *m_pRecovery, WebSettings{m_settings.photoFolder, webBase});
 
     m_gameListener.start([this](int fd, std::string peer) {
         auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
-        m_threads.spawn(connection, [this, connection] { m_pGame->serve(connection); });
+        m_threads.spawn(connection, m_settings.gameShare, [this, connection] { m_pGame->serve(connection); });
     });
     m_socialListener.start([this](int fd, std::string peer) {
         auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
-        m_threads.spawn(connection, [this, connection] { m_pSocial->serve(connection); });
+        m_threads.spawn(connection, m_settings.socialShare, [this, connection] { m_pSocial->serve(connection); });
     });
     m_httpListener.start([this](int fd, std::string peer) {
         auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
-        m_threads.spawn(connection, [this, connection] {
+        m_threads.spawn(connection, m_settings.webShare, [this, connection] {
             ServeHttp(*connection, [this](const HttpRequest& request) { return m_pWeb->handle(request); });
             connection->shutdown();
         });

@@ -11,9 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "server/AccountRecovery.h"
 #include "server/AccountStore.h"
 #include "server/ConnectionThreads.h"
 #include "server/GameServer.h"
+#include "server/LoginGuard.h"
+#include "server/ServerClock.h"
 #include "server/ServerRecords.h"
 #include "server/SessionRegistry.h"
 #include "server/SocialServer.h"
@@ -33,15 +36,33 @@ struct ServerSettings {
     int32_t serverVersion = kServerClientVersion;
     std::chrono::milliseconds gameIdleTimeout{std::chrono::seconds(60)};
     std::chrono::milliseconds socialIdleTimeout{std::chrono::seconds(60)};
+    // A game connection that has not logged in, or a social connection that has not been
+    // bound to a game session, this long after it opened is closed.
+    std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
     bool socialRequiresSameAddress = true;
-    // Connections served at once over all three ports; more are closed as they arrive.
+    // Connections served at once over all three ports; more are closed as they arrive. Each
+    // port has its own share of them, in all and per peer address.
     size_t maxConnections = 1000;
+    PortShare gameShare{"game", 600, 64};
+    PortShare socialShare{"social", 300, 64};
+    PortShare webShare{"web", 100, 16};
+    // Password hashes run at once (0: by the processor count, 2 to 8).
+    size_t passwordHashSlots = 0;
+    LoginLimits loginLimits;
+    RecoveryLimits recoveryLimits;
+    // Where clients reach the web port, for absolute picture addresses; "" means
+    // "http://<host>:<web port>".
+    std::string webBaseAddress;
+    // The clock of the limits; null means the real one.
+    std::shared_ptr<ServerClock> clock;
     // The demo account made on first start (no demo account when the e-mail is empty). The
     // password is a setting of the program, shown when it starts.
     std::string demoEmail = "demo@moonpine.local";
     std::string demoPassword = "moonpine";
     std::string demoNickname = "맞고초보";
-    int64_t demoPhone = 1012345678;  // 010-1234-5678, the desktop's default phone number
+    // No phone number unless one is configured: a well-known number would let anyone use the
+    // forgotten-account lookup on the demo account.
+    int64_t demoPhone = 0;
 };
 
 struct ServerPorts {
@@ -75,6 +96,7 @@ public:
     const DemoAccountStatus& demoAccount() const { return m_demo; }
     AccountStore& accounts() { return m_accounts; }
     SessionRegistry& sessions() { return m_sessions; }
+    AccountRecovery& recovery() { return *m_pRecovery; }
 
 private:
     bool ensureDemoAccount(std::string& error);
@@ -83,6 +105,8 @@ private:
     ServerSettings m_settings;
     AccountStore m_accounts;
     SessionRegistry m_sessions;
+    std::unique_ptr<LoginGuard> m_pGuard;
+    std::unique_ptr<AccountRecovery> m_pRecovery;
     std::unique_ptr<GameServer> m_pGame;
     std::unique_ptr<SocialServer> m_pSocial;
     std::unique_ptr<WebServices> m_pWeb;

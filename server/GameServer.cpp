@@ -32,15 +32,22 @@ std::string FieldText(const char (&field)[N]) {
 
 }  // namespace
 
-GameServer::GameServer(AccountStore& accounts, SessionRegistry& sessions, GameServerSettings settings)
-    : m_accounts(accounts), m_sessions(sessions), m_settings(settings) {}
+GameServer::GameServer(const GameServerParts& parts, GameServerSettings settings)
+    : m_accounts(parts.accounts),
+      m_sessions(parts.sessions),
+      m_guard(parts.guard),
+      m_recovery(parts.recovery),
+      m_clock(parts.clock),
+      m_settings(settings),
+      m_strDummyHash(HashPassword(GenerateTemporaryPassword(16)).value_or("")) {}
 
 void GameServer::serve(const std::shared_ptr<Connection>& connection) {
-    Session session{connection, 0};
+    Session session{connection, 0, 0};
     mp::log("game connection %llu from %s opened", static_cast<unsigned long long>(connection->id()),
             connection->peerAddress().c_str());
-    ServeFrames(*connection, "game", m_settings.idleTimeout,
-                [&](const _TPacket& packet) { return handle(session, packet); });
+    const FrameTimeouts timeouts{m_settings.idleTimeout, m_settings.loginTimeout,
+                                 [&session] { return session.userId != 0; }};
+    ServeFrames(*connection, "game", timeouts, [&](const _TPacket& packet) { return handle(session, packet); });
     connection->shutdown();
     if (session.userId != 0) m_sessions.release(session.userId, connection->id());
     mp::log("game connection %llu closed", static_cast<unsigned long long>(connection->id()));
@@ -70,6 +77,23 @@ bool GameServer::sendLoginResult(Session& session, int32_t result) {
     return session.connection->sendRecord(FN_GC_ACK_LOGIN, answer);
 }
 
+bool GameServer::answerFailedLogin(Session& session, int32_t result) {
+    ++session.failedLogins;
+    if (!sendLoginResult(session, result)) return false;
+    if (session.failedLogins < m_guard.limits().failuresPerConnection) return true;
+    mp::log("game connection %llu: %d failed log-ins; closed",
+            static_cast<unsigned long long>(session.connection->id()), session.failedLogins);
+    return false;
+}
+
+void GameServer::refreshHash(int64_t userId, const std::string& stored, const std::string& password) {
+    if (!NeedsRehash(stored)) return;
+    const std::optional<std::string> hash = HashPassword(password);
+    if (!hash || !m_accounts.setPasswordHash(userId, *hash))
+        mp::log("password hash of user %lld could not be stored with the current limits",
+                static_cast<long long>(userId));
+}
+
 bool GameServer::onLogin(Session& session, const _TPacket& packet) {
     const auto connectionId = static_cast<unsigned long long>(session.connection->id());
     struct LoginRequest {
@@ -88,19 +112,39 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
     std::string password = FieldText(request.password);
     sodium_memzero(request.password, sizeof request.password);
 
-    std::optional<Account> account = email.empty() ? std::nullopt : m_accounts.findByEmail(email);
-    if (!account) {
+    const LoginGuard::Admission admission = m_guard.admit(email, session.connection->peerAddress());
+    if (admission.refused) {
         sodium_memzero(password.data(), password.size());
-        mp::log("game connection %llu: log-in for an unknown e-mail refused (4)", connectionId);
-        return sendLoginResult(session, kLoginUnknownEmail);
+        mp::log("game connection %llu: too many failed log-ins for this e-mail or from %s; refused for now (6)",
+                connectionId, session.connection->peerAddress().c_str());
+        return answerFailedLogin(session, kLoginFailed);
     }
-    const bool matches = VerifyPassword(m_accounts.passwordHash(account->userId), password);
-    sodium_memzero(password.data(), password.size());
+    std::optional<Account> account = email.empty() ? std::nullopt : m_accounts.findByEmail(email);
+    // An unknown e-mail is checked against the dummy hash: the answer takes the same work.
+    const std::string stored = account ? m_accounts.passwordHash(account->userId) : m_strDummyHash;
+    bool matches = VerifyPassword(stored, password) && account.has_value();
+    bool temporary = false;
+    if (account && !matches) temporary = matches = m_recovery.consume(account->userId, password);
     if (!matches) {
+        sodium_memzero(password.data(), password.size());
+        m_clock.pause(admission.failureDelay);
+        if (!account) {
+            mp::log("game connection %llu: log-in for an unknown e-mail refused (4)", connectionId);
+            return answerFailedLogin(session, kLoginUnknownEmail);
+        }
         mp::log("game connection %llu: wrong password for user %lld (5)", connectionId,
                 static_cast<long long>(account->userId));
-        return sendLoginResult(session, kLoginWrongPassword);
+        return answerFailedLogin(session, kLoginWrongPassword);
     }
+    m_guard.succeeded(email, session.connection->peerAddress());
+    if (temporary) {
+        mp::log("game connection %llu: user %lld used its temporary password (now void)", connectionId,
+                static_cast<long long>(account->userId));
+    } else {
+        m_recovery.discard(account->userId);
+        refreshHash(account->userId, stored, password);
+    }
+    sodium_memzero(password.data(), password.size());
     if (session.userId != 0 && session.userId != account->userId) {
         m_sessions.release(session.userId, session.connection->id());
         session.userId = 0;

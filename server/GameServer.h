@@ -3,12 +3,21 @@
 // user data (10023 -> 20023) and the heartbeat (15000). Every request other than the
 // log-in and the heartbeat needs a logged-in connection, and an "own id" in a body must be
 // the connection's own account; anything else is refused with a log line and no answer.
+// A connection that has not logged in within the log-in time-out is closed (heartbeats
+// before the log-in do not keep it open).
+//
+// Log-in: guessing is limited per account and per address (LoginGuard); an unknown e-mail
+// is checked against a dummy hash, so it costs the same work as a wrong password; the
+// forgotten-account lookup's temporary password (AccountRecovery) is accepted once.
 #include <chrono>
 #include <memory>
 
 #include "net/Packet.h"
+#include "server/AccountRecovery.h"
 #include "server/AccountStore.h"
 #include "server/Connection.h"
+#include "server/LoginGuard.h"
+#include "server/ServerClock.h"
 #include "server/SessionRegistry.h"
 
 namespace devserver {
@@ -16,11 +25,21 @@ namespace devserver {
 struct GameServerSettings {
     // The client beats every 20 s, also in the background; three missed beats end it.
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
+};
+
+// What the game server shares with the rest of the server.
+struct GameServerParts {
+    AccountStore& accounts;
+    SessionRegistry& sessions;
+    LoginGuard& guard;
+    AccountRecovery& recovery;
+    ServerClock& clock;
 };
 
 class GameServer {
 public:
-    GameServer(AccountStore& accounts, SessionRegistry& sessions, GameServerSettings settings = {});
+    GameServer(const GameServerParts& parts, GameServerSettings settings = {});
 
     // Serves one connection until it ends; the account's session ends with it.
     void serve(const std::shared_ptr<Connection>& connection);
@@ -29,16 +48,26 @@ private:
     struct Session {
         std::shared_ptr<Connection> connection;
         int64_t userId = 0;  // 0 before a successful log-in
+        int failedLogins = 0;
     };
 
     bool handle(Session& session, const _TPacket& packet);
     bool onLogin(Session& session, const _TPacket& packet);
     bool onUserData(Session& session, const _TPacket& packet);
     bool sendLoginResult(Session& session, int32_t result);
+    // Answers a failed or refused log-in; false when the connection has had its share.
+    bool answerFailedLogin(Session& session, int32_t result);
+    // Stores the hash again with the current limits when it was made with others.
+    void refreshHash(int64_t userId, const std::string& stored, const std::string& password);
 
     AccountStore& m_accounts;
     SessionRegistry& m_sessions;
+    LoginGuard& m_guard;
+    AccountRecovery& m_recovery;
+    ServerClock& m_clock;
     GameServerSettings m_settings;
+    // What an unknown e-mail's password is checked against.
+    std::string m_strDummyHash;
 };
 
 }  // namespace devserver

@@ -161,6 +161,7 @@ void ServeHttp(Connection& connection, const HttpHandler& handler, std::chrono::
         Send(connection, Plain(400));
         return;
     }
+    request.peer = connection.peerAddress();
     size_t bodyLength = 0;
     if (auto it = request.headers.find("content-length"); it != request.headers.end()) {
         char* end = nullptr;

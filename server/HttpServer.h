@@ -18,6 +18,7 @@ struct HttpRequest {
     std::map<std::string, std::string> query;    // percent-decoded; a repeated key keeps the first
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    std::string peer;  // the numeric address of the connection it came on
 };
 
 struct HttpResponse {

@@ -2,36 +2,43 @@
 
 #include <sodium.h>
 
-#include <semaphore>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "server/FifoSlots.h"
 
 namespace devserver {
 
 namespace {
-// Interactive limits: about a tenth of a second per hash on a desktop, well inside the
-// client's five seconds for a log-in answer.
-constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-// Each hash takes 64 MiB for its run: a burst of log-ins waits for a free slot instead of
-// taking the machine's memory.
-std::counting_semaphore<4> g_hashSlots(4);
 
-class HashSlot {
-public:
-    HashSlot() { g_hashSlots.acquire(); }
-    ~HashSlot() { g_hashSlots.release(); }
-    HashSlot(const HashSlot&) = delete;
-    HashSlot& operator=(const HashSlot&) = delete;
-};
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = size_t{19} << 20;
+
+FifoSlots& Slots() {
+    static FifoSlots slots(std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8));
+    return slots;
+}
+
+std::atomic<uint64_t> g_checksMade{0};
 
 constexpr char kTemporaryAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+
 }  // namespace
 
 bool InitPasswordHashing() { return sodium_init() >= 0; }
 
+size_t PasswordHashMemory() { return kMemLimit; }
+size_t PasswordHashSlots() { return Slots().slots(); }
+void SetPasswordHashSlots(size_t slots) { Slots().setSlots(slots); }
+
 std::optional<std::string> HashPassword(const std::string& password) {
     char out[crypto_pwhash_STRBYTES] = {};
-    HashSlot slot;
-    if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit, kMemLimit) != 0) return std::nullopt;
+    FifoSlot slot(Slots());
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), kOpsLimit, kMemLimit,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return std::nullopt;
     return std::string(out);
 }
 
@@ -39,8 +46,18 @@ bool VerifyPassword(const std::string& stored, const std::string& password) {
     if (stored.empty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
     char buffer[crypto_pwhash_STRBYTES] = {};
     stored.copy(buffer, stored.size());
-    HashSlot slot;
+    FifoSlot slot(Slots());
+    g_checksMade.fetch_add(1);
     return crypto_pwhash_str_verify(buffer, password.data(), password.size()) == 0;
+}
+
+uint64_t PasswordChecksMade() { return g_checksMade.load(); }
+
+bool NeedsRehash(const std::string& stored) {
+    if (stored.empty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
+    char buffer[crypto_pwhash_STRBYTES] = {};
+    stored.copy(buffer, stored.size());
+    return crypto_pwhash_str_needs_rehash(buffer, kOpsLimit, kMemLimit) != 0;
 }
 
 std::string GenerateTemporaryPassword(size_t length) {

@@ -17,7 +17,7 @@ SessionRegistry::Claim SessionRegistry::claim(int64_t userId, const std::shared_
     std::lock_guard<std::mutex> lock(m_mutex);
     if (const Entry* entry = liveEntryLocked(userId); entry && entry->connectionId != connection->id())
         return Claim::AlreadyConnected;
-    m_sessions[userId] = Entry{connection, connection->id(), connection->peerAddress()};
+    m_sessions[userId] = Entry{connection, connection->id(), connection->peerAddress(), {}, 0};
     return Claim::Claimed;
 }
 
@@ -25,6 +25,32 @@ void SessionRegistry::release(int64_t userId, uint64_t connectionId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_sessions.find(userId);
     if (it != m_sessions.end() && it->second.connectionId == connectionId) m_sessions.erase(it);
+}
+
+SessionRegistry::SocialBind SessionRegistry::bindSocial(int64_t userId, const std::shared_ptr<Connection>& social,
+                                                        bool sameAddress) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!liveEntryLocked(userId)) return SocialBind::NoSession;
+    Entry& entry = m_sessions[userId];
+    if (sameAddress && entry.peer != social->peerAddress()) return SocialBind::OtherAddress;
+    if (entry.socialId == social->id()) return SocialBind::Bound;
+    const std::shared_ptr<Connection> bound = entry.social.lock();
+    if (bound && !bound->isShutDown()) return SocialBind::Taken;
+    entry.social = social;
+    entry.socialId = social->id();
+    return SocialBind::Bound;
+}
+
+bool SessionRegistry::isOnlySessionFrom(int64_t userId, const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Entry* own = liveEntryLocked(userId);
+    if (!own || own->peer != address) return false;
+    for (const auto& [otherId, entry] : m_sessions) {
+        if (otherId == userId || entry.peer != address) continue;
+        const std::shared_ptr<Connection> connection = entry.connection.lock();
+        if (connection && !connection->isShutDown()) return false;
+    }
+    return true;
 }
 
 bool SessionRegistry::isLive(int64_t userId) {

@@ -41,8 +41,9 @@ SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, So
 
 void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
     Binding binding{connection, 0};
-    ServeFrames(*connection, "social", m_settings.idleTimeout,
-                [&](const _TPacket& packet) { return handle(binding, packet); });
+    const FrameTimeouts timeouts{m_settings.idleTimeout, m_settings.loginTimeout,
+                                 [&binding] { return binding.userId != 0; }};
+    ServeFrames(*connection, "social", timeouts, [&](const _TPacket& packet) { return handle(binding, packet); });
     connection->shutdown();
 }
 
@@ -83,15 +84,16 @@ bool SocialServer::authorise(Binding& binding, int32_t msgId, int64_t ownId) {
                 static_cast<long long>(binding.userId));
         return false;
     }
-    const std::optional<std::string> peer = m_sessions.peerOf(ownId);
-    if (!peer) {
-        mp::log("social connection %llu: %d %s for user %lld refused: no live game session", IdOf(connection), msgId,
-                MessageName(msgId), static_cast<long long>(ownId));
-        return false;
+    const char* refusal = nullptr;
+    switch (m_sessions.bindSocial(ownId, binding.connection, m_settings.requireSameAddress)) {
+        case SessionRegistry::SocialBind::Bound: break;
+        case SessionRegistry::SocialBind::NoSession: refusal = "no live game session"; break;
+        case SessionRegistry::SocialBind::OtherAddress: refusal = "the game session is from another address"; break;
+        case SessionRegistry::SocialBind::Taken: refusal = "another social connection speaks for that user"; break;
     }
-    if (m_settings.requireSameAddress && *peer != connection.peerAddress()) {
-        mp::log("social connection %llu: %d %s for user %lld refused: the game session is from another address",
-                IdOf(connection), msgId, MessageName(msgId), static_cast<long long>(ownId));
+    if (refusal) {
+        mp::log("social connection %llu: %d %s for user %lld refused: %s", IdOf(connection), msgId, MessageName(msgId),
+                static_cast<long long>(ownId), refusal);
         return false;
     }
     binding.userId = ownId;
@@ -143,7 +145,21 @@ void SocialServer::onDeviceInfo(Binding& binding, const _TPacket& packet) {
     std::memcpy(&phone, packet.m_pBody + 8, sizeof phone);
     const char* pushField = packet.m_pBody + 12;
     const std::string pushId(pushField, strnlen(pushField, 512));
-    m_accounts.setDevice(binding.userId, phone < 0 ? 0 : phone, pushId);
+    int64_t number = phone < 0 ? 0 : phone;
+    if (number != 0) {
+        const std::optional<Account> account = m_accounts.findById(binding.userId);
+        const bool mayChange =
+            account &&
+            (account->phone == 0 || m_sessions.isOnlySessionFrom(binding.userId, binding.connection->peerAddress()));
+        if (!mayChange) {
+            mp::log(
+                "social connection %llu: the phone number of user %lld is kept: other game sessions share its "
+                "address",
+                IdOf(*binding.connection), static_cast<long long>(binding.userId));
+            number = 0;  // keeps the stored number
+        }
+    }
+    m_accounts.setDevice(binding.userId, number, pushId);
 }
 
 }  // namespace devserver

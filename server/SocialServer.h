@@ -5,8 +5,14 @@
 //
 // The social protocol has no log-in of its own. A request is served only when its "own id"
 // belongs to an account with a live game session (from the same address unless that check
-// is turned off), and a social connection speaks for one account only: the first accepted
-// request binds it. Any other request is refused with a log line and no answer.
+// is turned off) that no other open social connection speaks for; a social connection
+// speaks for one account only: the first accepted request binds it, and it never speaks for
+// another. Any other request is refused with a log line and no answer. A connection that is
+// not bound within the log-in time-out is closed.
+//
+// The device information (1062) sets the account's phone number, which identifies the
+// account in the forgotten-account lookup: only when the account has none yet, or when its
+// game session is the only one from that address, and never a number another account holds.
 #include <chrono>
 #include <memory>
 
@@ -21,6 +27,7 @@ namespace devserver {
 struct SocialServerSettings {
     // The client closes an idle social connection itself after 15 s.
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
     int32_t serverVersion = kServerClientVersion;
     // The social connection must come from the address of the account's game connection.
     bool requireSameAddress = true;

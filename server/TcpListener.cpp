@@ -33,7 +33,7 @@ std::string NumericAddress(const sockaddr_storage& address) {
 
 TcpListener::~TcpListener() { stop(); }
 
-bool TcpListener::listen(const std::string& host, int port, std::string& error) {
+bool TcpListener::listen(const std::string& host, int port, std::string& error, int backlog) {
     if (port < 0 || port > 65535) {
         error = "port " + std::to_string(port) + " is out of range";
         return false;
@@ -54,7 +54,7 @@ bool TcpListener::listen(const std::string& host, int port, std::string& error) 
         if (fd < 0) continue;
         const int yes = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 64) == 0) {
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, backlog) == 0) {
             m_nFd = fd;
             break;
         }

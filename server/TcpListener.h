@@ -16,8 +16,9 @@ public:
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
 
-    // Binds and listens on host:port (port 0: a free port); false with `error` set.
-    bool listen(const std::string& host, int port, std::string& error);
+    // Binds and listens on host:port (port 0: a free port) with room for `backlog` connections
+    // waiting to be accepted (the kernel may cap it); false with `error` set.
+    bool listen(const std::string& host, int port, std::string& error, int backlog = 1024);
     // The port actually bound (the free port chosen for 0).
     int port() const { return m_nPort; }
     // Starts the accept thread.

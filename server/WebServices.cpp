@@ -97,8 +97,8 @@ bool ParsePhoneNumber(const std::string& text, int64_t& phone) {
     return phone != 0;
 }
 
-WebServices::WebServices(AccountStore& accounts, WebSettings settings)
-    : m_accounts(accounts), m_settings(std::move(settings)) {
+WebServices::WebServices(AccountStore& accounts, AccountRecovery& recovery, WebSettings settings)
+    : m_accounts(accounts), m_recovery(recovery), m_settings(std::move(settings)) {
     const uint8_t greyTop[3] = {200, 200, 205}, greyBottom[3] = {150, 150, 160};
     const uint8_t adTop[3] = {30, 90, 60}, adBottom[3] = {10, 30, 20};
     const uint8_t noticeTop[3] = {250, 230, 170}, noticeBottom[3] = {220, 170, 90};
@@ -114,8 +114,8 @@ HttpResponse WebServices::handle(const HttpRequest& request) {
         return response;
     }
     const std::string& path = request.path;
-    if (path == WEB_PATH_NOTICE_LIST) return noticeList(request);
-    if (path == WEB_PATH_ADVERTISE) return advertisement(request);
+    if (path == WEB_PATH_NOTICE_LIST) return noticeList();
+    if (path == WEB_PATH_ADVERTISE) return advertisement();
     if (path == WEB_PATH_BANNER) return banners();
     if (path == CMS_PATH_ROULETTE_SWITCH) return Text(m_accounts.switchValue("RouletteTime"));
     if (path == CMS_PATH_INVITE_SWITCH) return Text(m_accounts.switchValue("InviteMatch"));
@@ -132,15 +132,12 @@ HttpResponse WebServices::handle(const HttpRequest& request) {
     return NotFound();
 }
 
-std::string WebServices::absolute(const HttpRequest& request, const std::string& address) const {
+std::string WebServices::absolute(const std::string& address) const {
     if (address.empty() || address[0] != '/') return address;
-    auto host = request.headers.find("host");
-    const std::string& authority =
-        host != request.headers.end() && !host->second.empty() ? host->second : m_settings.fallbackHost;
-    return "http://" + authority + address;
+    return m_settings.baseAddress + address;
 }
 
-HttpResponse WebServices::noticeList(const HttpRequest& request) {
+HttpResponse WebServices::noticeList() {
     const std::vector<WebLink> notices = m_accounts.notices();
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
@@ -152,7 +149,7 @@ HttpResponse WebServices::noticeList(const HttpRequest& request) {
     for (const WebLink& notice : notices) {
         writer.StartObject();
         writer.Key("imgurl");
-        String(writer, absolute(request, notice.imgurl));
+        String(writer, absolute(notice.imgurl));
         writer.Key("linkurl");
         String(writer, notice.linkurl);
         writer.EndObject();
@@ -162,7 +159,7 @@ HttpResponse WebServices::noticeList(const HttpRequest& request) {
     return Json(buffer);
 }
 
-HttpResponse WebServices::advertisement(const HttpRequest& request) {
+HttpResponse WebServices::advertisement() {
     const WebLink ad = m_accounts.advertisement().value_or(WebLink{"/images/ad.png", ""});
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
@@ -174,7 +171,7 @@ HttpResponse WebServices::advertisement(const HttpRequest& request) {
     writer.Key("linkurl");
     String(writer, ad.linkurl);
     writer.Key("imgurl");
-    String(writer, absolute(request, ad.imgurl));
+    String(writer, absolute(ad.imgurl));
     writer.EndObject();
     writer.EndObject();
     return Json(buffer);
@@ -216,18 +213,25 @@ HttpResponse WebServices::checkPassword(const HttpRequest& request) {
     int64_t phone = 0;
     auto ph = request.query.find(QUERY_CHECK_PWD_PHONE);
     std::optional<Account> account;
-    if (ph != request.query.end() && ParsePhoneNumber(ph->second, phone)) account = m_accounts.findByPhone(phone);
+    if (ph != request.query.end() && ParsePhoneNumber(ph->second, phone)) {
+        if (m_recovery.admitLookup(phone, request.peer))
+            account = m_accounts.findByPhone(phone);
+        else
+            mp::log(
+                "forgotten-account lookup from %s: too many lookups of this number or from this address; "
+                "answered as no account",
+                request.peer.c_str());
+    }
     std::string temporary;
     if (account) {
-        temporary = GenerateTemporaryPassword();
-        const std::optional<std::string> hash = HashPassword(temporary);
-        if (!hash || !m_accounts.setPasswordHash(account->userId, *hash)) {
-            mp::log("forgotten-account lookup: the temporary password of user %lld could not be stored",
-                    static_cast<long long>(account->userId));
-            account.reset();
-        } else {
+        if (std::optional<std::string> issued = m_recovery.issue(account->userId)) {
+            temporary = std::move(*issued);
             mp::log("forgotten-account lookup: user %lld was given a temporary password",
                     static_cast<long long>(account->userId));
+        } else {
+            mp::log("forgotten-account lookup: the temporary password of user %lld could not be made",
+                    static_cast<long long>(account->userId));
+            account.reset();
         }
     } else {
         mp::log("forgotten-account lookup: no account for the number asked");

@@ -5,13 +5,18 @@
 // who has none) and the pictures the server itself provides under "/images/".
 //
 // The forgotten-account lookup ("/user/CheckPwd.asp?ph=<phone>") answers with the account's
-// e-mail and a freshly generated temporary password that replaces the stored one: the
-// server keeps only password hashes, so it has no old password to give. The temporary
+// e-mail and a freshly generated temporary password (AccountRecovery): a second credential
+// that logs in once within 15 minutes; the account's own password stays as it is. Lookups
+// past the limits per number and per address get the "no account" answer. The temporary
 // password is written to no log.
+//
+// Picture addresses in the answers are made absolute with the configured base address, never
+// with what a request says its host is.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "server/AccountRecovery.h"
 #include "server/AccountStore.h"
 #include "server/HttpServer.h"
 
@@ -20,13 +25,14 @@ namespace devserver {
 struct WebSettings {
     // Where uploaded profile photos are kept ("p_<user>_<n>.png").
     std::string photoFolder;
-    // Used for absolute picture addresses when a request names no Host.
-    std::string fallbackHost = "127.0.0.1:8088";
+    // Where clients reach this server's web port ("http://127.0.0.1:8088"): the start of
+    // every absolute picture address in the answers.
+    std::string baseAddress = "http://127.0.0.1:8088";
 };
 
 class WebServices {
 public:
-    WebServices(AccountStore& accounts, WebSettings settings);
+    WebServices(AccountStore& accounts, AccountRecovery& recovery, WebSettings settings);
 
     HttpResponse handle(const HttpRequest& request);
 
@@ -35,16 +41,17 @@ public:
     const std::string& advertisementImage() const { return m_strAdImage; }
 
 private:
-    HttpResponse noticeList(const HttpRequest& request);
-    HttpResponse advertisement(const HttpRequest& request);
+    HttpResponse noticeList();
+    HttpResponse advertisement();
     HttpResponse banners();
     HttpResponse checkPassword(const HttpRequest& request);
     HttpResponse profilePhoto(const std::string& name);
     HttpResponse serverImage(const std::string& name);
     // An address from the store made absolute: one starting with "/" is on this server.
-    std::string absolute(const HttpRequest& request, const std::string& address) const;
+    std::string absolute(const std::string& address) const;
 
     AccountStore& m_accounts;
+    AccountRecovery& m_recovery;
     WebSettings m_settings;
     std::string m_strDefaultPhoto;
     std::string m_strAdImage;

@@ -1,7 +1,7 @@
 // moonpine-server: the local development server (game, social and web services on loopback).
 //
 //   moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N] [--http-port N]
-//                   [--demo-password PASSWORD]
+//                   [--demo-password PASSWORD] [--demo-phone NUMBER] [--web-base URL]
 //   moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]
 //
 // Runs until SIGINT or SIGTERM, then stops accepting, ends every connection and exits.
@@ -23,7 +23,8 @@ namespace {
 void PrintUsage(FILE* out) {
     std::fprintf(out,
                  "usage: moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N]\n"
-                 "                       [--http-port N] [--demo-password PASSWORD]\n"
+                 "                       [--http-port N] [--demo-password PASSWORD] [--demo-phone NUMBER]\n"
+                 "                       [--web-base URL]\n"
                  "       moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]\n"
                  "defaults: --db moonpine-server.db --host 127.0.0.1 --game-port 18132 --social-port 19131\n"
                  "          --http-port 8088 (port 0 picks a free port)\n");
@@ -94,6 +95,14 @@ int main(int argc, char** argv) {
             settings.host = argv[++i];
         } else if (arg == "--demo-password" && hasValue) {
             settings.demoPassword = argv[++i];
+        } else if (arg == "--demo-phone" && hasValue) {
+            if (!devserver::ParsePhoneNumber(argv[++i], settings.demoPhone)) {
+                std::fprintf(stderr,
+                             "moonpine-server: the phone number must be digits only, for example 01012345678\n");
+                return 2;
+            }
+        } else if (arg == "--web-base" && hasValue) {
+            settings.webBaseAddress = argv[++i];
         } else if (arg == "--phone" && hasValue) {
             phoneText = argv[++i];
         } else if (arg == "--add-account" && i + 3 < argc) {

@@ -575,6 +575,7 @@ TEST_F(PopupLoginTest, WithoutAPhoneNumberTheLookupIsNotAskedAndAToastSaysSo) {
 
 TEST_F(PopupLoginTest, TheDevelopmentServerAnswersTheLookupWithAFreshTemporaryPassword) {
     devserver::ServerSettings settings;
+    settings.demoPhone = 1012345678;
     std::filesystem::create_directories(folder + "/server");
     settings.databasePath = folder + "/server/accounts.db";
     settings.gamePort = 0;
@@ -589,7 +590,7 @@ TEST_F(PopupLoginTest, TheDevelopmentServerAnswersTheLookupWithAFreshTemporaryPa
 
     make();
     openAndShow();
-    bridge.phone = "+821012345678";  // the demo account's phone
+    bridge.phone = "+821012345678";  // the demo account's phone, as configured above
     ASSERT_TRUE(harness::pressButton(kForgottenButton, popup));
     const std::string head =
         "010-1234-5678로 등록된 계정은\n다음과 같습니다.\n아이디 : demo@moonpine.local\n비밀번호 : ";
@@ -604,9 +605,9 @@ TEST_F(PopupLoginTest, TheDevelopmentServerAnswersTheLookupWithAFreshTemporaryPa
     }));
     const std::string temporary = shown->getString().substr(head.size());
     EXPECT_EQ(temporary.size(), 10u);
+    EXPECT_TRUE(server.recovery().hasLive(demo)) << "the password shown logs in now";
     const std::string stored = server.accounts().passwordHash(demo);
-    EXPECT_TRUE(devserver::VerifyPassword(stored, temporary)) << "the password shown logs in now";
-    EXPECT_FALSE(devserver::VerifyPassword(stored, settings.demoPassword)) << "it replaced the old one";
+    EXPECT_TRUE(devserver::VerifyPassword(stored, settings.demoPassword)) << "the account's own password stays";
 
     bridge.phone = "01099998888";  // no account has it
     ASSERT_TRUE(harness::pressButton(kForgottenButton, popup));

@@ -144,7 +144,7 @@ TEST_F(WebTest, MalformedRequestsGetAnErrorAndTheServerGoesOn) {
 
 class ForgottenAccountTest : public WebTest {};
 
-TEST_F(ForgottenAccountTest, LookupGivesTheEmailAndATemporaryPasswordThatReplacesTheOldOne) {
+TEST_F(ForgottenAccountTest, LookupGivesTheEmailAndATemporaryPasswordThatLogsInOnce) {
     addAccount("mina@moonpine.local", "old-secret", "미나", 1022223333);
     LogCapture log;
     rapidjson::Document answer = getJson("/user/CheckPwd.asp?ph=01022223333");
@@ -156,20 +156,16 @@ TEST_F(ForgottenAccountTest, LookupGivesTheEmailAndATemporaryPasswordThatReplace
     EXPECT_NE(temporary, "old-secret");
 
     WireClient game(gamePort());
-    EXPECT_EQ(login(game, "mina@moonpine.local", "old-secret").result, 5);
     EXPECT_EQ(login(game, "mina@moonpine.local", temporary).result, 1);
-
-    // A second lookup replaces it again.
-    rapidjson::Document again = getJson("/user/CheckPwd.asp?ph=01022223333");
-    const std::string second = again["pwd"].GetString();
-    EXPECT_NE(second, temporary);
     game.close();
+    ASSERT_TRUE(waitSessionEnded(server().accounts().findByEmail("mina@moonpine.local")->userId));
+    // Used once, it is gone; the account's own password still works.
     WireClient next(gamePort());
     EXPECT_EQ(login(next, "mina@moonpine.local", temporary).result, 5);
+    EXPECT_EQ(login(next, "mina@moonpine.local", "old-secret").result, 1);
 
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find(temporary), std::string::npos) << line;
-        EXPECT_EQ(line.find(second), std::string::npos) << line;
         EXPECT_EQ(line.find("old-secret"), std::string::npos) << line;
     }
 }
@@ -190,7 +186,18 @@ TEST_F(ForgottenAccountTest, UnknownOrMalformedNumbersFindNothingAndChangeNothin
     EXPECT_EQ(login(game, "mina@moonpine.local", "old-secret").result, 1);
 }
 
-TEST_F(ForgottenAccountTest, DemoAccountIsFoundByTheDesktopsPhoneNumber) {
+TEST_F(ForgottenAccountTest, DemoAccountHasNoPhoneNumberByDefault) {
+    // The desktop's default number is well known: it must not open the demo account.
+    EXPECT_EQ(server().accounts().findById(server().demoAccount().userId)->phone, 0);
+    rapidjson::Document answer = getJson("/user/CheckPwd.asp?ph=01012345678");
+    EXPECT_STREQ(answer["result"].GetString(), "0");
+}
+
+class ConfiguredDemoPhoneTest : public WebTest {
+    void adjust(devserver::ServerSettings& settings) override { settings.demoPhone = 1012345678; }
+};
+
+TEST_F(ConfiguredDemoPhoneTest, DemoAccountIsFoundByAConfiguredNumber) {
     rapidjson::Document answer = getJson("/user/CheckPwd.asp?ph=01012345678");
     EXPECT_STREQ(answer["result"].GetString(), "1");
     EXPECT_STREQ(answer["email"].GetString(), kDemoEmail);

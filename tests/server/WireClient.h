@@ -15,12 +15,14 @@ using namespace std::chrono_literals;
 class WireClient {
 public:
     WireClient() = default;
-    explicit WireClient(int port) { connect(port); }
+    explicit WireClient(int port, const char* fromAddress = nullptr) { connect(port, fromAddress); }
     ~WireClient();
     WireClient(const WireClient&) = delete;
     WireClient& operator=(const WireClient&) = delete;
 
-    bool connect(int port);
+    // Connects to 127.0.0.1:port, from `fromAddress` (another loopback address such as
+    // "127.0.0.2", so that a test can be two peers) when given.
+    bool connect(int port, const char* fromAddress = nullptr);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
