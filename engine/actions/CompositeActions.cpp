@@ -39,7 +39,10 @@ RefPtr<Sequence> Sequence::create(std::vector<ActionPtr> actions) {
         }
         duration += a->getDuration();
     }
-    return RefPtr<Sequence>::adopt(new Sequence(std::move(actions), std::move(tail), tail ? kEndless : duration));
+    // Read `tail` before it is moved: the order in which a call's arguments are evaluated is
+    // unspecified (GCC happens to go right to left, clang left to right).
+    const double total = tail ? kEndless : duration;
+    return RefPtr<Sequence>::adopt(new Sequence(std::move(actions), std::move(tail), total));
 }
 
 Sequence::Sequence(std::vector<ActionPtr> finite, ActionPtr tail, double duration)
