@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOONPINE_BENCH=OFF
+bash scripts/build.sh release
 
 if [ -z "${MOONPINE_CONFIG:-}" ] && ! grep -qsE '^[[:space:]]*server\.host[[:space:]]*=' moonpine.conf \
    && [ -x ./build/bin/moonpine-server ]; then
