@@ -16,6 +16,9 @@ add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${MOONPINE_WARNINGS}>")
 if(MOONPINE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitize-ignorelist.txt)
+  endif()
 endif()
 
 # add_subdirectory() for every direct child of DIR that has a CMakeLists.txt, in name order.

@@ -3,7 +3,8 @@
 # only those that are missing. Uses sudo when not root.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
+  clang clang-format clang-tidy libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-nanum fonts-nanum-extra
