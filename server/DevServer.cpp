@@ -10,7 +10,8 @@
 
 namespace devserver {
 
-DevServer::DevServer(ServerSettings settings) : m_settings(std::move(settings)) {
+DevServer::DevServer(ServerSettings settings)
+    : m_settings(std::move(settings)), m_rooms(OrWallClock(m_settings.epochClock)) {
     if (m_settings.photoFolder.empty()) m_settings.photoFolder = m_settings.databasePath + ".photos";
     if (!m_settings.clock) m_settings.clock = std::make_shared<ServerClock>();
     m_pGuard = std::make_unique<LoginGuard>(*m_settings.clock, m_settings.loginLimits);
@@ -61,8 +62,8 @@ bool DevServer::start(std::string& error) {
     if (m_settings.passwordHashSlots != 0) SetPasswordHashSlots(m_settings.passwordHashSlots);
 
     m_pGame = std::make_unique<GameServer>(
-        GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock},
-        GameServerSettings{m_settings.gameIdleTimeout, m_settings.loginTimeout});
+        GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock, m_rooms},
+        GameServerSettings{m_settings.gameIdleTimeout, m_settings.loginTimeout, m_settings.epochClock});
     m_pSocial = std::make_unique<SocialServer>(
         m_accounts, m_sessions,
         SocialServerSettings{m_settings.socialIdleTimeout, m_settings.loginTimeout, m_settings.serverVersion,

@@ -14,8 +14,10 @@
 #include "server/AccountRecovery.h"
 #include "server/AccountStore.h"
 #include "server/ConnectionThreads.h"
+#include "server/EpochClock.h"
 #include "server/GameServer.h"
 #include "server/LoginGuard.h"
+#include "server/RoomRegistry.h"
 #include "server/ServerClock.h"
 #include "server/ServerRecords.h"
 #include "server/SessionRegistry.h"
@@ -55,6 +57,8 @@ struct ServerSettings {
     std::string webBaseAddress;
     // The clock of the limits; null means the real one.
     std::shared_ptr<ServerClock> clock;
+    // The clock of hearts, seats and invitations, in epoch seconds; empty: the wall clock.
+    EpochClock epochClock;
     // The demo account made on first start (no demo account when the e-mail is empty). The
     // password is a setting of the program, shown when it starts.
     std::string demoEmail = "demo@moonpine.local";
@@ -96,6 +100,7 @@ public:
     const DemoAccountStatus& demoAccount() const { return m_demo; }
     AccountStore& accounts() { return m_accounts; }
     SessionRegistry& sessions() { return m_sessions; }
+    RoomRegistry& rooms() { return m_rooms; }
     AccountRecovery& recovery() { return *m_pRecovery; }
 
 private:
@@ -105,6 +110,7 @@ private:
     ServerSettings m_settings;
     AccountStore m_accounts;
     SessionRegistry m_sessions;
+    RoomRegistry m_rooms;
     std::unique_ptr<LoginGuard> m_pGuard;
     std::unique_ptr<AccountRecovery> m_pRecovery;
     std::unique_ptr<GameServer> m_pGame;

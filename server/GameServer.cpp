@@ -39,7 +39,8 @@ GameServer::GameServer(const GameServerParts& parts, GameServerSettings settings
       m_recovery(parts.recovery),
       m_clock(parts.clock),
       m_settings(settings),
-      m_strDummyHash(HashPassword(GenerateTemporaryPassword(16)).value_or("")) {}
+      m_strDummyHash(HashPassword(GenerateTemporaryPassword(16)).value_or("")),
+      m_lobby(parts.accounts, parts.sessions, parts.rooms, settings.epochClock) {}
 
 void GameServer::serve(const std::shared_ptr<Connection>& connection) {
     Session session{connection, 0, 0};
@@ -49,7 +50,10 @@ void GameServer::serve(const std::shared_ptr<Connection>& connection) {
                                  [&session] { return session.userId != 0; }};
     ServeFrames(*connection, "game", timeouts, [&](const _TPacket& packet) { return handle(session, packet); });
     connection->shutdown();
-    if (session.userId != 0) m_sessions.release(session.userId, connection->id());
+    if (session.userId != 0) {
+        m_lobby.connectionEnded(session.userId, connection->id());
+        m_sessions.release(session.userId, connection->id());
+    }
     mp::log("game connection %llu closed", static_cast<unsigned long long>(connection->id()));
 }
 
@@ -59,6 +63,8 @@ bool GameServer::handle(Session& session, const _TPacket& packet) {
         case FN_CG_REQ_LOGIN: return onLogin(session, packet);
         case FN_CG_REQ_USER_DATA: return onUserData(session, packet);
         default:
+            if (session.userId != 0 && GameLobby::Serves(packet.m_nMsgID))
+                return m_lobby.handle(session.connection, session.userId, packet);
             if (session.userId == 0)
                 mp::log("game connection %llu: %d %s before a log-in; refused",
                         static_cast<unsigned long long>(session.connection->id()), packet.m_nMsgID,
@@ -193,7 +199,7 @@ bool GameServer::onUserData(Session& session, const _TPacket& packet) {
                 connectionId, static_cast<long long>(ownId), static_cast<long long>(session.userId));
         return true;
     }
-    m_accounts.catchUpHearts(ownId, std::time(nullptr));
+    m_accounts.catchUpHearts(ownId, OrWallClock(m_settings.epochClock)());
     const std::optional<Account> account = m_accounts.findById(ownId);
     if (!account) {
         mp::log("game connection %llu: user %lld has no account any more", connectionId, static_cast<long long>(ownId));

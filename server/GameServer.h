@@ -16,7 +16,10 @@
 #include "server/AccountRecovery.h"
 #include "server/AccountStore.h"
 #include "server/Connection.h"
+#include "server/EpochClock.h"
+#include "server/GameLobby.h"
 #include "server/LoginGuard.h"
+#include "server/RoomRegistry.h"
 #include "server/ServerClock.h"
 #include "server/SessionRegistry.h"
 
@@ -26,6 +29,8 @@ struct GameServerSettings {
     // The client beats every 20 s, also in the background; three missed beats end it.
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
     std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
+    // Hearts, seats and invitations are counted on this clock; empty: the wall clock.
+    EpochClock epochClock;
 };
 
 // What the game server shares with the rest of the server.
@@ -35,6 +40,7 @@ struct GameServerParts {
     LoginGuard& guard;
     AccountRecovery& recovery;
     ServerClock& clock;
+    RoomRegistry& rooms;
 };
 
 class GameServer {
@@ -68,6 +74,7 @@ private:
     GameServerSettings m_settings;
     // What an unknown e-mail's password is checked against.
     std::string m_strDummyHash;
+    GameLobby m_lobby;
 };
 
 }  // namespace devserver

@@ -80,4 +80,25 @@ size_t SessionRegistry::liveCount() {
     return count;
 }
 
+std::shared_ptr<Connection> SessionRegistry::connectionOf(int64_t userId) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Entry* entry = liveEntryLocked(userId);
+    return entry ? entry->connection.lock() : nullptr;
+}
+
+std::vector<int64_t> SessionRegistry::liveUsers() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<int64_t> users;
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        auto connection = it->second.connection.lock();
+        if (!connection || connection->isShutDown()) {
+            it = m_sessions.erase(it);
+        } else {
+            users.push_back(it->first);
+            ++it;
+        }
+    }
+    return users;
+}
+
 }  // namespace devserver

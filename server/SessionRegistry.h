@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/Connection.h"
 
@@ -38,6 +39,10 @@ public:
     // The peer address of the user's live game connection.
     std::optional<std::string> peerOf(int64_t userId);
     size_t liveCount();
+    // The user's live game connection, null when it has none (to tell a player something).
+    std::shared_ptr<Connection> connectionOf(int64_t userId);
+    // The users with a live game session.
+    std::vector<int64_t> liveUsers();
 
 private:
     struct Entry {

@@ -1,15 +1,8 @@
 #pragma once
-// The eight stake channels, by channel index 0..7. A channel admits the money from
-// g_llChannelTable[i] up to (not including) g_llChannelTable[i + 8]; INT64_MAX means no upper
-// bound. g_nChannelID is what goes on the wire; g_nChannelDealTable is filled by 20034.
+// The stake channels (rules/ChannelTable) and the deal rates the game server reports:
+// g_nChannelDealTable is filled by 20034.
 #include <cstdint>
 
-constexpr int CHANNEL_COUNT = 8;
+#include "rules/ChannelTable.h"
 
-extern const int64_t g_llChannelTable[CHANNEL_COUNT * 2];
-extern const int32_t g_nChannelStakeTable[CHANNEL_COUNT];
-extern const int32_t g_nChannelID[CHANNEL_COUNT];
 extern int32_t g_nChannelDealTable[CHANNEL_COUNT];
-
-// The channel index of a wire channel id, or -1 when no channel has it.
-int ChannelIndexOfID(int32_t channelId);
