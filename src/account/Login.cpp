@@ -10,7 +10,10 @@
 #include "account/LoginRecords.h"
 #include "account/LoginState.h"
 #include "account/MatgoPosition.h"
+#include "account/PopupJoin.h"
 #include "account/PopupLogin.h"
+#include "account/PopupProfile.h"
+#include "account/RegistrationRecords.h"
 #include "account/UserRecord.h"
 #include "app/AppState.h"
 #include "app/MainScene.h"
@@ -201,9 +204,15 @@ void CLogin::buildPopups() {
     noSim->init();
     addChild(noSim.get(), 20);
     m_pPopupNoUSIM = noSim.get();
+
+    auto join = CPopupJoin::create([this](_tagRegistUserNew2& record) { FN_CG_REQ_JOIN(&record, sizeof record); });
+    addChild(join.get(), 10);
+    auto profile = CPopupProfile::create([this](mp::Node*) { CallBackProfileNext(); });
+    addChild(profile.get(), 10);
+    SetRegistrationPopups(join.get(), profile.get());
 }
 
-void CLogin::SetRegistrationPopups(CPopupLayer* join, CPopupLayer* profile) {
+void CLogin::SetRegistrationPopups(CPopupJoin* join, CPopupProfile* profile) {
     m_pPopupJoin = join;
     m_pPopupProfile = profile;
 }
@@ -250,7 +259,6 @@ void CLogin::CallBackLogin(const char* email, const char* password) { FN_CG_REQ_
 void CLogin::CallBackJoin(mp::MenuItem*) {
     m_pPopupLogin->closePopup();
     if (m_pPopupJoin) {
-        LogEvent("LOGIN", "TUTORIAL", "try");
         m_pPopupJoin->openPopup();
     } else {
         mp::log("registration is not available in this build");
@@ -284,6 +292,9 @@ void CLogin::OnRecvPacket(_TPacket* packet) {
         case FN_SC_ACK_LOAD_OPTION: unschedule(kRetryOptionLoad); break;
         case ::FN_GC_ACK_NOTI: RecvNoti(packet); break;
         case ::FN_GC_ACK_JOIN: FN_GC_ACK_JOIN(packet); break;
+        case FN_SC_ACK_CHECK_EMAIL:
+        case FN_SC_ACK_CHECK_NICK:
+        case FN_SC_ACK_CHECK_PHONE: RecvJoinCheck(packet); break;
         default: break;
     }
 }
@@ -293,6 +304,17 @@ void CLogin::FN_GC_ACK_LOGIN(_TPacket* packet) {
     // A body that cannot be read is no answer: the guard stays and restarts the screen.
     if (!ReadPacketRecord(*packet, record)) return;
     unschedule(kRetryLogin);
+    if (m_bJoinLogin) {
+        // The log-in that follows a registration: the new player's session is already running.
+        m_bJoinLogin = false;
+        if (record.m_nResult == 1) {
+            mp::log("the new account's game session is open");
+            return;
+        }
+        CNotify::ViewToast(TOAST_FAILED, 3.0f);
+        g_GameServerSocket.Close();
+        return;
+    }
     switch (record.m_nResult) {
         case 1: break;
         case 3: CNotify::ViewToast(TOAST_ALREADY_CONNECTED, 3.0f); return;
@@ -493,7 +515,11 @@ void CLogin::FN_GC_ACK_JOIN(_TPacket* packet) {
     if (!ReadPacketRecord(*packet, record)) return;
     mp::log("FN_GC_ACK_JOIN -> %d", record.m_nResult);
     unschedule(kRetryJoin);
-    if (record.m_nResult != 1 || m_bLoggedIn) return;
+    if (m_bLoggedIn) return;
+    if (record.m_nResult != 1) {
+        JoinRefused(record.m_nResult);
+        return;
+    }
     m_bLoggedIn = true;
     record.m_szNickName[sizeof record.m_szNickName - 1] = '\0';
     EUCKRtoUTF8(record.m_szNickName, record.m_szNickName, static_cast<int>(sizeof record.m_szNickName));
@@ -511,6 +537,60 @@ void CLogin::FN_GC_ACK_JOIN(_TPacket* packet) {
     LogEvent("LOGIN", "TUTORIAL", "completion");
     g_bBeginner = true;
     SetMatgoPosition();
+    // Remembered only now that the account exists: automatic log-in with them can succeed.
+    if (m_pPopupJoin) m_pPopupJoin->StoreCredentials();
+    // The game session of the new account, so that the servers take its requests from now on.
+    const _STR_LoginData credentials = g_STR_LoginData;
+    m_bJoinLogin = true;
+    FN_CG_REQ_LOGIN(credentials.m_szEmail, credentials.m_szPassword);
+}
+
+void CLogin::JoinRefused(int32_t result) {
+    mp::log("registration refused (%d)", result);
+    if (!m_pPopupJoin) return;
+    switch (result) {
+        case JOIN_EMAIL_TAKEN:
+            CNotify::ViewToast(CPopupJoin::TOAST_EMAIL_TAKEN, CPopupJoin::TOAST_SECONDS);
+            m_pPopupJoin->ClearVerifiedEmail();
+            break;
+        case JOIN_NICK_TAKEN:
+            CNotify::ViewToast(CPopupJoin::TOAST_NICK_TAKEN, CPopupJoin::TOAST_SECONDS);
+            m_pPopupJoin->ClearVerifiedNick();
+            break;
+        case JOIN_PHONE_TAKEN: CNotify::openMsgPopup(CPopupJoin::MSG_PHONE_REGISTERED); break;
+        case JOIN_EMAIL_MALFORMED:
+            CNotify::ViewToast(CPopupJoin::TOAST_EMAIL_MALFORMED, CPopupJoin::TOAST_SECONDS);
+            m_pPopupJoin->ClearVerifiedEmail();
+            break;
+        case JOIN_NICK_NOT_ALLOWED:
+            CNotify::ViewToast(CPopupJoin::TOAST_NICK_TOO_LONG, CPopupJoin::TOAST_SECONDS);
+            m_pPopupJoin->ClearVerifiedNick();
+            break;
+        case JOIN_PASSWORD_NOT_ALLOWED:
+            CNotify::ViewToast(CPopupJoin::TOAST_PASSWORD_HANGUL, CPopupJoin::TOAST_SECONDS);
+            break;
+        default: CNotify::ViewToast(TOAST_JOIN_FAILED, CPopupJoin::TOAST_SECONDS); break;
+    }
+    m_pPopupJoin->ReopenKept();
+}
+
+void CLogin::RecvJoinCheck(_TPacket* packet) {
+    PacketReader reader(*packet);
+    int32_t result = 0;
+    if (!reader.readInt32(result) || !m_pPopupJoin) return;
+    switch (packet->m_nMsgID) {
+        case FN_SC_ACK_CHECK_EMAIL: {
+            const _tagRetCheckEmail answer{result};
+            m_pPopupJoin->RecvCheckEMail(&answer);
+            break;
+        }
+        case FN_SC_ACK_CHECK_NICK: {
+            const _tagRetCheckNickName answer{result};
+            m_pPopupJoin->RecvCheckNick(&answer);
+            break;
+        }
+        default: m_pPopupJoin->RecvCheckPhoneNum(&result); break;
+    }
 }
 
 void CLogin::CallBackProfileNext() {

@@ -26,7 +26,8 @@ class Texture;
 }  // namespace mp
 
 class CPopupLogin;
-class CPopupLayer;
+class CPopupJoin;
+class CPopupProfile;
 class CPopupUpdate;
 class CPopupNoUSIM;
 struct _tagRetCheckNoti;
@@ -89,8 +90,11 @@ public:
     mp::MenuItem* GetLoginButton() const { return m_pLoginButton; }
     mp::Sprite* GetWelcome() const { return m_pWelcome; }
     bool IsExitAsked() const { return m_bExitAsked; }
-    // The registration and profile popups (built by the registration screen part).
-    void SetRegistrationPopups(CPopupLayer* join, CPopupLayer* profile);
+    CPopupJoin* GetPopupJoin() const { return m_pPopupJoin; }
+    CPopupProfile* GetPopupProfile() const { return m_pPopupProfile; }
+    // The registration and profile popups the screen opens (it builds its own with the screen).
+    void SetRegistrationPopups(CPopupJoin* join, CPopupProfile* profile);
+    static constexpr const char* TOAST_JOIN_FAILED = "회원가입에 실패하였습니다. 잠시 후 다시 시도해 주세요.";
 
 private:
     void buildBackground();
@@ -101,6 +105,10 @@ private:
 
     void FN_GC_ACK_LOGIN(_TPacket* packet);
     void FN_GC_ACK_JOIN(_TPacket* packet);
+    // 2060 with a result other than 1: says why and opens the registration popup again.
+    void JoinRefused(int32_t result);
+    // 2034, 2035 and 2046, for the registration popup.
+    void RecvJoinCheck(_TPacket* packet);
     void RecvNoti(_TPacket* packet);
     void RetryLogin(float dt);
     void RetryOptionLoad(float dt);
@@ -121,13 +129,14 @@ private:
     mp::MenuItem* m_pLoginButton = nullptr;
     mp::Sprite* m_pWelcome = nullptr;
     CPopupLogin* m_pPopupLogin = nullptr;
-    CPopupLayer* m_pPopupJoin = nullptr;
-    CPopupLayer* m_pPopupProfile = nullptr;
+    CPopupJoin* m_pPopupJoin = nullptr;
+    CPopupProfile* m_pPopupProfile = nullptr;
     CPopupUpdate* m_pPopupUpdate = nullptr;
     CPopupNoUSIM* m_pPopupNoUSIM = nullptr;
     std::vector<uint8_t> m_vecJoinRecord;  // the last registration request, for its retry
     bool m_bExitAsked = false;
     bool m_bLoggedIn = false;      // a successful 20001 or 2060 was handled
+    bool m_bJoinLogin = false;     // the 10001 after a registration waits for its 20001
     bool m_bNotiAnswered = false;  // the first 2038 was taken; repeats are ignored
     int m_nNoticeImagesDone = 0;
 };

@@ -98,6 +98,7 @@ std::string CBuildConfig::get(const std::string& key) const {
     if (key == "server.host") return "127.0.0.1";
     if (key == "web.url" || key == "cms.url") return "http://127.0.0.1:8088";
     if (key == "image.url") return "http://" + get("server.host") + ":8088";
+    if (key == "web.terms_url") return get("web.url") + "/clause.asp";
     if (key == "cs.email") return "help@moonpine.local";
     if (key == "cs.phone") return "000-0000-0000";
     if (const char* mail = mailDomainDefault(key)) return mail;

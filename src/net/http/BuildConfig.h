@@ -16,6 +16,7 @@
 //   web.url      http://127.0.0.1:8088  notices, advertisement, banners, terms page
 //   cms.url      http://127.0.0.1:8088  switches and the forgotten-account lookup
 //   image.url    http://<server.host>:8088   photos, uploads and deletions
+//   web.terms_url  <web.url>/clause.asp  the terms page the registration popup shows
 //   cs.email     help@moonpine.local    customer-service e-mail address
 //   cs.phone     000-0000-0000          customer-service telephone number
 //   mail.domain.N, mail.label.N (N 0..6)  the seven mail domains the log-in popup offers and

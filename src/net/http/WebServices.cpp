@@ -9,6 +9,7 @@ std::string g_strURLCms = "http://127.0.0.1:8088";
 std::string g_strURLGetProfile = std::string("http://127.0.0.1:8088") + IMAGE_PATH_PROFILE;
 std::string g_strURLGetPhoto = std::string("http://127.0.0.1:8088") + IMAGE_PATH_PHOTO;
 std::string g_strURLImageUpload = std::string("http://127.0.0.1:8088") + IMAGE_PATH_UPLOAD;
+std::string g_strURLTerms;
 
 void ApplyWebAddresses(const CBuildConfig& config) {
     g_strURLWeb = config.get("web.url");
@@ -17,6 +18,7 @@ void ApplyWebAddresses(const CBuildConfig& config) {
     g_strURLGetProfile = image + IMAGE_PATH_PROFILE;
     g_strURLGetPhoto = image + IMAGE_PATH_PHOTO;
     g_strURLImageUpload = image + IMAGE_PATH_UPLOAD;
+    g_strURLTerms = config.get("web.terms_url");
 }
 
 std::string URLEncode(const std::string& value) {
@@ -41,7 +43,7 @@ std::string GetAdvertiseURL() { return g_strURLWeb + WEB_PATH_ADVERTISE; }
 std::string GetBannerURL(const std::string& phoneNumber) {
     return g_strURLWeb + WEB_PATH_BANNER + "?" + QUERY_BANNER_PHONE + "=" + URLEncode(phoneNumber);
 }
-std::string GetTermsURL() { return g_strURLWeb + WEB_PATH_TERMS; }
+std::string GetTermsURL() { return g_strURLTerms.empty() ? g_strURLWeb + WEB_PATH_TERMS : g_strURLTerms; }
 std::string GetRouletteSwitchURL() { return g_strURLCms + CMS_PATH_ROULETTE_SWITCH; }
 std::string GetInviteSwitchURL() { return g_strURLCms + CMS_PATH_INVITE_SWITCH; }
 std::string GetCheckPwdURL(const std::string& phoneNumber) {

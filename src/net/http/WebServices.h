@@ -12,8 +12,9 @@ extern std::string g_strURLCms;          // switches, forgotten-account lookup
 extern std::string g_strURLGetProfile;   // profile photos, ends in "/"
 extern std::string g_strURLGetPhoto;     // album photos and thumbnails, ends in "/"
 extern std::string g_strURLImageUpload;  // uploads and deletions
+extern std::string g_strURLTerms;        // the terms page ("web.terms_url"); "" for web + WEB_PATH_TERMS
 
-// Sets the base addresses from the settings ("web.url", "cms.url", "image.url").
+// Sets the base addresses from the settings ("web.url", "cms.url", "image.url", "web.terms_url").
 void ApplyWebAddresses(const CBuildConfig& config);
 
 // Paths on the web and CMS servers.
