@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "account/RegistrationRecords.h"
 #include "engine/base/Log.h"
 #include "server/KoreanText.h"
 #include "server/MoneyLedger.h"
@@ -76,25 +77,34 @@ std::string TodayLocal() {
     return text;
 }
 
-bool IsValidEmail(const std::string& email) {
+}  // namespace
+
+bool IsWellFormedEmail(const std::string& email) {
     if (email.size() < 3 || email.size() > 63) return false;
     const size_t at = email.find('@');
     if (at == std::string::npos || at == 0 || at + 1 == email.size()) return false;
     if (email.find('@', at + 1) != std::string::npos) return false;
+    // A domain with a "." after the "@", not ending in it.
+    const size_t dot = email.find('.', at + 1);
+    if (dot == std::string::npos || dot == at + 1 || email.back() == '.') return false;
     for (unsigned char c : email)
         if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
     return true;
 }
 
-bool IsValidNickname(const std::string& nickname) {
+bool IsAllowedNickname(const std::string& nickname) {
     if (nickname.empty() || nickname.size() > 31) return false;
     for (unsigned char c : nickname)
         if (c < 0x20 || c == 0x7F) return false;
+    if (NicknameCount(nickname.data(), static_cast<int>(nickname.size())) > NICKNAME_MAX_COUNT) return false;
     // iconv refuses a text that is not UTF-8 as well as a character EUC-KR lacks.
     return Utf8ToEucKr(nickname).has_value();
 }
 
-}  // namespace
+bool IsAllowedPassword(const std::string& password) {
+    return !password.empty() && password.size() <= 31 &&
+           !PasswordHasHangul(password.data(), static_cast<int>(password.size()));
+}
 
 OptionsRecord DefaultOptionsRecord() {
     OptionsRecord record{};
@@ -107,7 +117,7 @@ const char* Describe(AddAccountResult result) {
     switch (result) {
         case AddAccountResult::Added: return "added";
         case AddAccountResult::BadEmail: return "the e-mail address is not name@domain of at most 63 characters";
-        case AddAccountResult::BadPassword: return "the password must have 1 to 31 bytes";
+        case AddAccountResult::BadPassword: return "the password must have 1 to 31 bytes and no Hangul";
         case AddAccountResult::BadNickname: return "the nickname must be 1 to 31 bytes of UTF-8 that EUC-KR can carry";
         case AddAccountResult::EmailTaken: return "an account with this e-mail address exists";
         case AddAccountResult::NicknameTaken: return "an account with this nickname exists";
@@ -128,9 +138,9 @@ bool AccountStore::open(const std::string& path, std::string& error) {
 }
 
 AddAccountResult AccountStore::addAccount(const NewAccount& account, int64_t* userId, const AccountDefaults& defaults) {
-    if (!IsValidEmail(account.email)) return AddAccountResult::BadEmail;
-    if (account.password.empty() || account.password.size() > 31) return AddAccountResult::BadPassword;
-    if (!IsValidNickname(account.nickname)) return AddAccountResult::BadNickname;
+    if (!IsWellFormedEmail(account.email)) return AddAccountResult::BadEmail;
+    if (!IsAllowedPassword(account.password)) return AddAccountResult::BadPassword;
+    if (!IsAllowedNickname(account.nickname)) return AddAccountResult::BadNickname;
     // The slow hash runs before the lock: other requests are not held up by it.
     const std::optional<std::string> hash = HashPassword(account.password);
     if (!hash) return AddAccountResult::Failed;

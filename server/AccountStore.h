@@ -50,15 +50,24 @@ struct NewAccount {
 
 enum class AddAccountResult {
     Added,
-    BadEmail,     // not name@domain, or longer than the client's 63 bytes
-    BadPassword,  // empty, or longer than the client's 31 bytes
-    BadNickname,  // empty, not UTF-8, over 31 bytes, or without an EUC-KR form
+    BadEmail,     // not IsWellFormedEmail
+    BadPassword,  // not IsAllowedPassword
+    BadNickname,  // not IsAllowedNickname
     EmailTaken,
     NicknameTaken,
     PhoneTaken,
     Failed,  // hashing or the database failed
 };
 const char* Describe(AddAccountResult result);
+
+// The rules every account's fields keep, the registration's checks and addAccount alike:
+// an address of one "@" after a non-empty name, a "." in the domain, at most 63 bytes, no
+// spaces or control characters; a nickname of 1..31 bytes of UTF-8 that EUC-KR can carry, no
+// control characters, at most 10 by the client's count (Hangul 2, anything else 1); a password
+// of 1..31 bytes without Hangul.
+bool IsWellFormedEmail(const std::string& email);
+bool IsAllowedNickname(const std::string& nickname);
+bool IsAllowedPassword(const std::string& password);
 
 // Starting values of a new account.
 struct AccountDefaults {

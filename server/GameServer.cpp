@@ -10,6 +10,7 @@
 #include "net/PacketReader.h"
 #include "server/FrameServe.h"
 #include "server/KoreanText.h"
+#include "server/LoginAnswer.h"
 #include "server/PasswordHash.h"
 #include "server/ServerRecords.h"
 
@@ -18,7 +19,6 @@ namespace devserver {
 namespace {
 
 // Log-in answer results.
-constexpr int32_t kLoginOk = 1;
 constexpr int32_t kLoginAlreadyConnected = 3;
 constexpr int32_t kLoginUnknownEmail = 4;
 constexpr int32_t kLoginWrongPassword = 5;
@@ -160,8 +160,8 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
                 static_cast<long long>(account->userId));
         return sendLoginResult(session, kLoginAlreadyConnected);
     }
-    const std::optional<std::string> nickname = Utf8ToEucKr(account->nickname);
-    if (!nickname || !m_accounts.recordLogin(account->userId, request.storeKind, std::time(nullptr))) {
+    const std::optional<_tagRetRegistUser> answer = LoginAnswerFor(*account);
+    if (!answer || !m_accounts.recordLogin(account->userId, request.storeKind, std::time(nullptr))) {
         m_sessions.release(account->userId, session.connection->id());
         mp::log("game connection %llu: log-in of user %lld failed in the store (6)", connectionId,
                 static_cast<long long>(account->userId));
@@ -169,20 +169,8 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
     }
     session.userId = account->userId;
 
-    _tagRetRegistUser answer{};
-    answer.m_llUserID = account->userId;
-    answer.m_nResult = kLoginOk;
-    answer.m_llMoney = account->money;
-    answer.m_nExp = account->exp;
-    answer.m_iUserCash = account->gold;
-    answer.m_nFreeChargeCount = account->freeChargesToday;
-    CopyEucKrField(*nickname, answer.m_szNickName, sizeof answer.m_szNickName);
-    answer.m_nLuckyDipGauge = account->luckyDipPoints;
-    answer.m_bAllowInvite = account->allowInvite;
-    answer.m_bPremium = account->premium;
-    answer.m_bHasChangeNick = account->nickChangeAvailable;
     mp::log("game connection %llu: user %lld logged in", connectionId, static_cast<long long>(account->userId));
-    return session.connection->sendRecord(FN_GC_ACK_LOGIN, answer);
+    return session.connection->sendRecord(FN_GC_ACK_LOGIN, *answer);
 }
 
 bool GameServer::onUserData(Session& session, const _TPacket& packet) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "account/RegistrationRecords.h"
 #include "engine/base/Log.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"
@@ -24,10 +25,23 @@ constexpr SocialRequest kServed[] = {
     {FN_CG_REQ_NOTI, kOwnIdRequestSize},
     {FN_CS_REQ_UPDATE_DONE, kUpdateDoneRequestSize},
     {FN_CS_REQ_DEVICE_INFO, kDeviceInfoRequestSize},
+    {FN_CS_REQ_REGIST_PROFILE, sizeof(_tagReqRegistProfile)},
+    {FN_CS_REQ_SAVE_PROFILE, sizeof(_tagReqSaveProfile)},
+    {FN_CS_REQ_LOCATION, sizeof(_tagReqLocation)},
+};
+
+// Served before any binding; no own id.
+constexpr SocialRequest kServedUnbound[] = {
+    {FN_CS_REQ_CHECK_EMAIL, 64},
+    {FN_CS_REQ_CHECK_NICK, 32},
+    {FN_CS_REQ_CHECK_PHONE, 4},
+    {FN_CG_REQ_JOIN, sizeof(_tagRegistUserNew2)},
 };
 
 const SocialRequest* FindServed(int32_t id) {
     for (const SocialRequest& request : kServed)
+        if (request.id == id) return &request;
+    for (const SocialRequest& request : kServedUnbound)
         if (request.id == id) return &request;
     return nullptr;
 }
@@ -37,10 +51,10 @@ unsigned long long IdOf(const Connection& connection) { return static_cast<unsig
 }  // namespace
 
 SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, SocialServerSettings settings)
-    : m_accounts(accounts), m_sessions(sessions), m_settings(settings) {}
+    : m_accounts(accounts), m_sessions(sessions), m_settings(settings), m_registration(accounts) {}
 
 void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
-    Binding binding{connection, 0};
+    Binding binding{connection, 0, false};
     const FrameTimeouts timeouts{m_settings.idleTimeout, m_settings.loginTimeout,
                                  [&binding] { return binding.userId != 0; }};
     ServeFrames(*connection, "social", timeouts, [&](const _TPacket& packet) { return handle(binding, packet); });
@@ -60,6 +74,18 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
                 served->minimumBody);
         return false;
     }
+    if (Registration::IsServedUnbound(packet.m_nMsgID)) {
+        const int64_t registered = m_registration.serveUnbound(*binding.connection, packet);
+        if (registered != 0 && binding.userId == 0) {
+            binding.userId = registered;
+            binding.registered = true;
+        } else if (registered != 0 && registered != binding.userId) {
+            mp::log("social connection %llu: speaks for user %lld; the registration of user %lld does not rebind it",
+                    IdOf(*binding.connection), static_cast<long long>(binding.userId),
+                    static_cast<long long>(registered));
+        }
+        return true;
+    }
     PacketReader reader(packet);
     int64_t ownId = 0;
     reader.readInt64(ownId);
@@ -71,6 +97,9 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         case FN_CG_REQ_NOTI: onNoti(binding); break;
         case FN_CS_REQ_UPDATE_DONE: onUpdateDone(binding, packet); break;
         case FN_CS_REQ_DEVICE_INFO: onDeviceInfo(binding, packet); break;
+        case FN_CS_REQ_REGIST_PROFILE: m_registration.onRegistProfile(binding.userId, packet); break;
+        case FN_CS_REQ_SAVE_PROFILE: m_registration.onSaveProfile(binding.userId, packet); break;
+        case FN_CS_REQ_LOCATION: m_registration.onLocation(binding.userId, packet); break;
         default: break;
     }
     return true;
@@ -84,6 +113,8 @@ bool SocialServer::authorise(Binding& binding, int32_t msgId, int64_t ownId) {
                 static_cast<long long>(binding.userId));
         return false;
     }
+    // The connection that registered the account speaks for it before its game log-in.
+    if (binding.registered && ownId == binding.userId) return true;
     const char* refusal = nullptr;
     switch (m_sessions.bindSocial(ownId, binding.connection, m_settings.requireSameAddress)) {
         case SessionRegistry::SocialBind::Bound: break;

@@ -1,14 +1,16 @@
 #pragma once
-// The social server's side of a connection, for the first slice: options load and save
-// (1032 -> 2032, 1031), version and hearts (1038 -> 2038), device information (1062) and
-// the client version report (1053).
+// The social server's side of a connection: options load and save (1032 -> 2032, 1031),
+// version and hearts (1038 -> 2038), device information (1062), the client version report
+// (1053), and registration with the first profile (server/Registration.h: 1034, 1035, 1046 and
+// 1060 before any binding; 1061, 1036, 1043 from the bound account).
 //
 // The social protocol has no log-in of its own. A request is served only when its "own id"
 // belongs to an account with a live game session (from the same address unless that check
 // is turned off) that no other open social connection speaks for; a social connection
 // speaks for one account only: the first accepted request binds it, and it never speaks for
-// another. Any other request is refused with a log line and no answer. A connection that is
-// not bound within the log-in time-out is closed.
+// another. A registration binds the connection that made it to the new account, which has no
+// game session until the client logs it in. Any other request is refused with a log line and no answer. A connection
+// that is not bound within the log-in time-out is closed.
 //
 // The device information (1062) sets the account's phone number, which identifies the
 // account in the forgotten-account lookup: only when the account has none yet, or when its
@@ -19,6 +21,7 @@
 #include "net/Packet.h"
 #include "server/AccountStore.h"
 #include "server/Connection.h"
+#include "server/Registration.h"
 #include "server/ServerRecords.h"
 #include "server/SessionRegistry.h"
 
@@ -39,10 +42,13 @@ public:
 
     void serve(const std::shared_ptr<Connection>& connection);
 
+    Registration& registration() { return m_registration; }
+
 private:
     struct Binding {
         std::shared_ptr<Connection> connection;
-        int64_t userId = 0;  // 0 until the first accepted request
+        int64_t userId = 0;       // 0 until the first accepted request
+        bool registered = false;  // bound by a registration on this connection (no game session yet)
     };
 
     bool handle(Binding& binding, const _TPacket& packet);
@@ -58,6 +64,7 @@ private:
     AccountStore& m_accounts;
     SessionRegistry& m_sessions;
     SocialServerSettings m_settings;
+    Registration m_registration;
 };
 
 }  // namespace devserver

@@ -70,6 +70,8 @@ TEST_F(LoginTest, TypedEmailAndPasswordReachTheLobbyLoadingWithEverythingLoaded)
     ASSERT_TRUE(
         stepUntil([&] { return login->GetWelcome()->isVisible() && login->GetWelcome()->getOpacity() == 255; }, 10));
     EXPECT_NE(harness::findLabel("테스터님 환영합니다!"), nullptr);
+    EXPECT_TRUE(game.waitFor(std::chrono::seconds(5), [this] { pumpFrame(); }));
+    ASSERT_TRUE(stepUntil([&] { return !login->isScheduled("RetryLogin"); }, 2)) << "the 20001 ends the 5-s guard";
     EXPECT_TRUE(harness::isVisibleOnScreen(login->GetWelcome()));
     EXPECT_FALSE(login->GetStatusLabel()->isVisible());
     EXPECT_FALSE(popup->isVisible());
@@ -464,10 +466,12 @@ TEST_F(LoginTest, RegistrationIsSentAgainUntilAnsweredAndItsAnswerStartsTheNewPl
     social.expectConnection()
         .expect(::FN_CG_REQ_JOIN, harness::BodyIs(record))
         .expect(::FN_CG_REQ_JOIN, harness::BodyIs(record))  // no answer within 3 s: the same record again
-        .send(::FN_GC_ACK_JOIN, LoginAnswer(2))             // refused: nothing more
+        .send(::FN_GC_ACK_JOIN, LoginAnswer(2))             // refused: told, no new player
         .send(::FN_GC_ACK_JOIN, LoginAnswer(1))
         .expect(FN_CS_REQ_SAVE_OPTION)
         .expect(FN_CS_REQ_UPDATE_DONE, harness::BodyIs(harness::Body().i64(kUserId).i32(33)));
+    // The new account's game session: the registered e-mail and password, answered 1.
+    scriptGameLogIn("new@moonpine.local", "fresh-pw");
     CLogin* login = showLogin();
     ASSERT_NE(login, nullptr);
     login->FN_CG_REQ_JOIN(record.data(), record.size());

@@ -55,9 +55,15 @@ TEST_F(StoreTest, NewAccountsAreCheckedBeforeTheyAreStored) {
     };
     for (const Case& c : cases) EXPECT_EQ(store.addAccount(c.account), c.result) << c.what;
     EXPECT_EQ(store.accountCount(), 1);
-    // The longest of each that fits is taken.
-    EXPECT_EQ(store.addAccount({std::string(53, 'x') + "@moon.test", std::string(31, 'p'), "열자리닉네임입니다", 0}),
+    // The longest of each that fits is taken: five Hangul syllables count 10, the client's limit.
+    EXPECT_EQ(store.addAccount({std::string(53, 'x') + "@moon.test", std::string(31, 'p'), "다섯글자임", 0}),
               AddAccountResult::Added);
+    // The client's rules hold here too: six syllables, eleven letters, a domain without "." and a
+    // password with Hangul are refused.
+    EXPECT_EQ(store.addAccount({"c@moonpine.local", "pw", "여섯글자이름", 0}), AddAccountResult::BadNickname);
+    EXPECT_EQ(store.addAccount({"c@moonpine.local", "pw", "elevenchars", 0}), AddAccountResult::BadNickname);
+    EXPECT_EQ(store.addAccount({"c@moonpine", "pw", "c", 0}), AddAccountResult::BadEmail);
+    EXPECT_EQ(store.addAccount({"c@moonpine.local", "암호pw", "c", 0}), AddAccountResult::BadPassword);
 }
 
 TEST_F(StoreTest, NewAccountHasTheStartingValues) {
