@@ -4,17 +4,29 @@ namespace devserver {
 
 void FifoSlots::acquire() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const uint64_t ticket = m_nNextTicket++;
-    m_changed.wait(lock, [&] { return ticket == m_nServing && m_nBusy < m_nSlots; });
-    ++m_nServing;
-    ++m_nBusy;
-    m_changed.notify_all();  // the next ticket may take a slot that is still free
+    if (m_queue.empty() && m_nBusy < m_nSlots) {
+        ++m_nBusy;
+        return;
+    }
+    Waiter waiter;
+    m_queue.push_back(&waiter);
+    waiter.wake.wait(lock, [&] { return waiter.granted; });
 }
 
 void FifoSlots::release() {
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_nBusy;
-    m_changed.notify_all();
+    grantLocked();
+}
+
+void FifoSlots::grantLocked() {
+    while (!m_queue.empty() && m_nBusy < m_nSlots) {
+        Waiter* head = m_queue.front();
+        m_queue.pop_front();
+        ++m_nBusy;  // the slot passes to the head without ever being free
+        head->granted = true;
+        head->wake.notify_one();
+    }
 }
 
 size_t FifoSlots::slots() {
@@ -25,12 +37,12 @@ size_t FifoSlots::slots() {
 void FifoSlots::setSlots(size_t slots) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_nSlots = slots < 1 ? 1 : slots;
-    m_changed.notify_all();
+    grantLocked();
 }
 
 size_t FifoSlots::waiting() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<size_t>(m_nNextTicket - m_nServing);
+    return m_queue.size();
 }
 
 }  // namespace devserver

@@ -1,10 +1,12 @@
 #pragma once
-// A fixed number of slots handed out strictly in the order they were asked for: each caller
-// draws a ticket and waits until its ticket is being served and a slot is free. The password
-// hashes run in these, so a burst of log-ins is answered first come first served.
+// A fixed number of slots handed out strictly in the order they were asked for: a caller
+// that finds no free slot joins the end of a queue, and a released slot goes straight to the
+// caller at its head (only that one is woken, so a queue of hundreds costs nothing per
+// release). The password hashes run in these, so a burst of log-ins is answered first come
+// first served.
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
+#include <deque>
 #include <mutex>
 
 namespace devserver {
@@ -22,12 +24,17 @@ public:
     size_t waiting();
 
 private:
+    struct Waiter {
+        std::condition_variable wake;
+        bool granted = false;
+    };
+    // Hands free slots to the head of the queue.
+    void grantLocked();
+
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     size_t m_nSlots;
     size_t m_nBusy = 0;
-    uint64_t m_nNextTicket = 0;
-    uint64_t m_nServing = 0;
+    std::deque<Waiter*> m_queue;
 };
 
 // Holds one slot for its lifetime.

@@ -133,6 +133,7 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
     if (account && !matches) temporary = matches = m_recovery.consume(account->userId, password);
     if (!matches) {
         sodium_memzero(password.data(), password.size());
+        m_guard.failed(session.connection->peerAddress());
         m_clock.pause(admission.failureDelay);
         if (!account) {
             mp::log("game connection %llu: log-in for an unknown e-mail refused (4)", connectionId);
@@ -142,7 +143,7 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
                 static_cast<long long>(account->userId));
         return answerFailedLogin(session, kLoginWrongPassword);
     }
-    m_guard.succeeded(email, session.connection->peerAddress());
+    m_guard.succeeded(email);
     if (temporary) {
         mp::log("game connection %llu: user %lld used its temporary password (now void)", connectionId,
                 static_cast<long long>(account->userId));

@@ -26,7 +26,6 @@ LoginGuard::Admission LoginGuard::admit(const std::string& email, const std::str
         return admission;
     }
     m_accountFailures.add(key, now);
-    m_addressFailures.add(address, now);
     const size_t overAccount =
         accountCount >= m_limits.freeAccountFailures ? accountCount - m_limits.freeAccountFailures + 1 : 0;
     const size_t overAddress =
@@ -40,10 +39,14 @@ LoginGuard::Admission LoginGuard::admit(const std::string& email, const std::str
     return admission;
 }
 
-void LoginGuard::succeeded(const std::string& email, const std::string& address) {
+void LoginGuard::failed(const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_addressFailures.add(address, m_clock.now());
+}
+
+void LoginGuard::succeeded(const std::string& email) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_accountFailures.clear(accountKey(email));
-    m_addressFailures.removeLatest(address);
 }
 
 }  // namespace devserver

@@ -1,7 +1,9 @@
 #pragma once
 // Limits on password guessing, per account and per peer address. Every log-in attempt that
-// is let through counts as a failure until it succeeds (so attempts made in parallel count
-// at once, not after their slow hashes). Beyond a few free failures each further failure
+// is let through counts as a failure of its account until it succeeds (so attempts on one
+// account made in parallel count at once, not after their slow hashes); for the address a
+// failure counts when it is known (many players behind one address log in at once, and the
+// address's share of the connections bounds what is in flight). Beyond a few free failures each further failure
 // is answered after a growing delay; beyond the refusal limit the attempts are refused
 // without a password check until enough failures have aged out of the window. A success
 // clears the account's failures. Nothing is permanent: when the guessing stops, the owner
@@ -45,9 +47,10 @@ public:
         std::chrono::milliseconds failureDelay{0};
     };
     // Decides on an attempt for `email` from `address`; an admitted attempt counts as a
-    // failure until succeeded() takes it back.
+    // failure of the account until succeeded() takes it back.
     Admission admit(const std::string& email, const std::string& address);
-    void succeeded(const std::string& email, const std::string& address);
+    void failed(const std::string& address);
+    void succeeded(const std::string& email);
 
     const LoginLimits& limits() const { return m_limits; }
 

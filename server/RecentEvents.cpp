@@ -20,13 +20,6 @@ void RecentEvents::add(const std::string& key, ServerClock::TimePoint now) {
     m_events[key].push_back(now);
 }
 
-void RecentEvents::removeLatest(const std::string& key) {
-    auto it = m_events.find(key);
-    if (it == m_events.end()) return;
-    it->second.pop_back();
-    if (it->second.empty()) m_events.erase(it);
-}
-
 ServerClock::TimePoint RecentEvents::oldestExpiry(const std::string& key, ServerClock::TimePoint now) {
     if (count(key, now) == 0) return now;
     return m_events[key].front() + m_window;

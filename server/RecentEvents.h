@@ -19,8 +19,6 @@ public:
     // The events of `key` younger than the window at `now`.
     size_t count(const std::string& key, ServerClock::TimePoint now);
     void add(const std::string& key, ServerClock::TimePoint now);
-    // Takes back the latest event of `key` (one that turned out not to count).
-    void removeLatest(const std::string& key);
     void clear(const std::string& key) { m_events.erase(key); }
     // When the oldest counted event of `key` ages out (`now` when it has none).
     ServerClock::TimePoint oldestExpiry(const std::string& key, ServerClock::TimePoint now);
