@@ -63,7 +63,9 @@ bool DevServer::start(std::string& error) {
 
     m_pGame = std::make_unique<GameServer>(
         GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock, m_rooms},
-        GameServerSettings{m_settings.gameIdleTimeout, m_settings.loginTimeout, m_settings.epochClock});
+        GameServerSettings{m_settings.gameIdleTimeout, m_settings.loginTimeout, m_settings.epochClock,
+                           m_settings.lowHighDealer});
+    if (!m_pGame->lowHigh().open(error)) return false;
     m_pSocial = std::make_unique<SocialServer>(
         m_accounts, m_sessions,
         SocialServerSettings{m_settings.socialIdleTimeout, m_settings.loginTimeout, m_settings.serverVersion,

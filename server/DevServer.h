@@ -67,6 +67,8 @@ struct ServerSettings {
     // No phone number unless one is configured: a well-known number would let anyone use the
     // forgotten-account lookup on the demo account.
     int64_t demoPhone = 0;
+    // The high-low deals (null: shuffled, seeded once per start from the system).
+    std::shared_ptr<LowHighDealer> lowHighDealer;
 };
 
 struct ServerPorts {

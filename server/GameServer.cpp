@@ -11,6 +11,7 @@
 #include "server/FrameServe.h"
 #include "server/KoreanText.h"
 #include "server/LoginAnswer.h"
+#include "server/LowHighMessages.h"
 #include "server/PasswordHash.h"
 #include "server/ServerRecords.h"
 
@@ -40,7 +41,8 @@ GameServer::GameServer(const GameServerParts& parts, GameServerSettings settings
       m_clock(parts.clock),
       m_settings(settings),
       m_strDummyHash(HashPassword(GenerateTemporaryPassword(16)).value_or("")),
-      m_lobby(parts.accounts, parts.sessions, parts.rooms, settings.epochClock) {}
+      m_lobby(parts.accounts, parts.sessions, parts.rooms, settings.epochClock),
+      m_lowHigh(parts.accounts, settings.lowHighDealer) {}
 
 void GameServer::serve(const std::shared_ptr<Connection>& connection) {
     Session session{connection, 0, 0};
@@ -49,6 +51,8 @@ void GameServer::serve(const std::shared_ptr<Connection>& connection) {
     const FrameTimeouts timeouts{m_settings.idleTimeout, m_settings.loginTimeout,
                                  [&session] { return session.userId != 0; }};
     ServeFrames(*connection, "game", timeouts, [&](const _TPacket& packet) { return handle(session, packet); });
+    // A high-low game this connection left open is lost, as if it had been given up.
+    if (session.userId != 0) m_lowHigh.settleLeftOpen(session.userId, connection->id(), "its connection ended");
     connection->shutdown();
     if (session.userId != 0) {
         m_lobby.connectionEnded(session.userId, connection->id());
@@ -65,6 +69,8 @@ bool GameServer::handle(Session& session, const _TPacket& packet) {
         default:
             if (session.userId != 0 && GameLobby::Serves(packet.m_nMsgID))
                 return m_lobby.handle(session.connection, session.userId, packet);
+            if (session.userId != 0 && IsLowHighRequest(packet.m_nMsgID))
+                return ServeLowHighRequest(m_lowHigh, *session.connection, session.userId, packet);
             if (session.userId == 0)
                 mp::log("game connection %llu: %d %s before a log-in; refused",
                         static_cast<unsigned long long>(session.connection->id()), packet.m_nMsgID,
@@ -169,6 +175,7 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
         return sendLoginResult(session, kLoginFailed);
     }
     session.userId = account->userId;
+    m_lowHigh.settleLeftOpen(account->userId, 0, "the account logged in again");
 
     mp::log("game connection %llu: user %lld logged in", connectionId, static_cast<long long>(account->userId));
     return session.connection->sendRecord(FN_GC_ACK_LOGIN, *answer);

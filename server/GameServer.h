@@ -19,6 +19,7 @@
 #include "server/EpochClock.h"
 #include "server/GameLobby.h"
 #include "server/LoginGuard.h"
+#include "server/LowHighService.h"
 #include "server/RoomRegistry.h"
 #include "server/ServerClock.h"
 #include "server/SessionRegistry.h"
@@ -31,6 +32,8 @@ struct GameServerSettings {
     std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
     // Hearts, seats and invitations are counted on this clock; empty: the wall clock.
     EpochClock epochClock;
+    // Where the high-low deals come from; null shuffles with a seed from the system.
+    std::shared_ptr<LowHighDealer> lowHighDealer;
 };
 
 // What the game server shares with the rest of the server.
@@ -49,6 +52,8 @@ public:
 
     // Serves one connection until it ends; the account's session ends with it.
     void serve(const std::shared_ptr<Connection>& connection);
+
+    LowHighService& lowHigh() { return m_lowHigh; }
 
 private:
     struct Session {
@@ -75,6 +80,7 @@ private:
     // What an unknown e-mail's password is checked against.
     std::string m_strDummyHash;
     GameLobby m_lobby;
+    LowHighService m_lowHigh;
 };
 
 }  // namespace devserver

@@ -75,13 +75,11 @@ std::optional<LedgerBalance> MoneyLedger::Balance(SqliteDatabase& db, int64_t us
     return LedgerBalance{select.columnInt(0), select.columnInt(1), select.columnInt(2)};
 }
 
-std::vector<LedgerRow> MoneyLedger::Rows(SqliteDatabase& db, int64_t userId, size_t limit) {
-    // The newest `limit` rows, returned oldest first.
+std::vector<LedgerRow> MoneyLedger::Rows(SqliteDatabase& db, int64_t userId, int64_t afterId) {
     SqliteStatement select(db,
                            "SELECT id, user_id, delta_money, delta_gold, delta_hearts, money_after, gold_after, "
-                           "hearts_after, reason, ref, at FROM money_ledger WHERE user_id = ?1 "
-                           "ORDER BY id DESC LIMIT ?2");
-    select.bind(1, userId).bind(2, limit == 0 ? int64_t{-1} : static_cast<int64_t>(limit));
+                           "hearts_after, reason, ref, at FROM money_ledger WHERE user_id = ?1 AND id > ?2 ORDER BY id");
+    select.bind(1, userId).bind(2, afterId);
     std::vector<LedgerRow> rows;
     while (select.step()) {
         LedgerRow row;
@@ -94,7 +92,7 @@ std::vector<LedgerRow> MoneyLedger::Rows(SqliteDatabase& db, int64_t userId, siz
         row.at = select.columnInt(10);
         rows.push_back(std::move(row));
     }
-    return {rows.rbegin(), rows.rend()};
+    return rows;
 }
 
 }  // namespace devserver

@@ -56,8 +56,8 @@ public:
     static LedgerBalance Sums(SqliteDatabase& db, int64_t userId);
     // The account's money, gold and hearts as stored now (nullopt when it does not exist).
     static std::optional<LedgerBalance> Balance(SqliteDatabase& db, int64_t userId);
-    // The account's rows in order, the newest last (all of them when `limit` is 0).
-    static std::vector<LedgerRow> Rows(SqliteDatabase& db, int64_t userId, size_t limit = 0);
+    // The account's rows with an id above `afterId`, oldest first (all of them for 0).
+    static std::vector<LedgerRow> Rows(SqliteDatabase& db, int64_t userId, int64_t afterId = 0);
 };
 
 }  // namespace devserver

@@ -2,6 +2,7 @@
 //
 //   moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N] [--http-port N]
 //                   [--demo-password PASSWORD] [--demo-phone NUMBER] [--web-base URL]
+//                   [--lowhigh-deals FILE]
 //   moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]
 //
 // Runs until SIGINT or SIGTERM, then stops accepting, ends every connection and exits.
@@ -11,10 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/DevServer.h"
+#include "server/LowHighDealer.h"
 #include "server/PasswordHash.h"
 #include "server/WebServices.h"
 
@@ -24,10 +28,12 @@ void PrintUsage(FILE* out) {
     std::fprintf(out,
                  "usage: moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N]\n"
                  "                       [--http-port N] [--demo-password PASSWORD] [--demo-phone NUMBER]\n"
-                 "                       [--web-base URL]\n"
+                 "                       [--web-base URL] [--lowhigh-deals FILE]\n"
                  "       moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]\n"
                  "defaults: --db moonpine-server.db --host 127.0.0.1 --game-port 18132 --social-port 19131\n"
-                 "          --http-port 8088 (port 0 picks a free port)\n");
+                 "          --http-port 8088 (port 0 picks a free port)\n"
+                 "--lowhigh-deals FILE: fixed high-low deals for trying games by hand, one a line\n"
+                 "                      (48 card ids 0..47, each once), used in turn\n");
 }
 
 bool ParsePort(const char* text, int& port) {
@@ -103,6 +109,14 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--web-base" && hasValue) {
             settings.webBaseAddress = argv[++i];
+        } else if (arg == "--lowhigh-deals" && hasValue) {
+            std::string error;
+            std::optional<std::vector<devserver::LowHighDeal>> deals = devserver::LoadLowHighDeals(argv[++i], error);
+            if (!deals) {
+                std::fprintf(stderr, "moonpine-server: --lowhigh-deals %s\n", error.c_str());
+                return 2;
+            }
+            settings.lowHighDealer = std::make_shared<devserver::ScriptedDealer>(std::move(*deals));
         } else if (arg == "--phone" && hasValue) {
             phoneText = argv[++i];
         } else if (arg == "--add-account" && i + 3 < argc) {
