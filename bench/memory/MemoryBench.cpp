@@ -1,6 +1,8 @@
 // bench_memory: the real client, headless, in this process against the development server
-// (also in this process), from the logo through the log-in with the demo account to the lobby,
-// then round trips lobby -> table -> lobby. After each screen it prints
+// (moonpine-server beside this program, in a process of its own so that its memory, the
+// password hashing above all, is not counted as the client's), from the logo through the
+// log-in with the demo account to the lobby, then round trips lobby -> table -> lobby. After
+// each screen it prints
 //
 //   memory screen=NAME rss_kb=N peak_kb=N textures=N texture_kb=N
 //
@@ -8,12 +10,15 @@
 // time and a last line "memory summary peak_kb=N" (the highest of all).
 //
 // startup_ms is the wall time from the process start to the first frame the log-in screen
-// draws, less the time this program spent starting its own server. The clock of the client
+// draws, less the time this program spent waiting for its server to start. The clock of the client
 // is stepped frame after frame without waiting (the logo's three seconds pass as fast as the
 // frames can be stepped), so the figure is the work on the way, not the logo's wait.
 //
 //   bench_memory [--round-trips N]   (20 by default)
-#include <sys/sysinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,13 +53,13 @@
 #include "engine/storage/Settings.h"
 #include "net/NetGlobals.h"
 #include "net/http/WebServices.h"
-#include "server/DevServer.h"
 #include "shell/desktop/FirstScreen.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
 #include "tests/harness/engine/EngineSelectors.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr const char* kPassword = "bench-memory-demo";
 constexpr float kFrame = 1.0f / 60.0f;
@@ -77,6 +82,48 @@ double msSinceProcessStart() {
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+extern "C" char** environ;
+
+struct ServerPorts {
+    int game = 0, social = 0, http = 0;
+};
+
+// moonpine-server from this program's folder on free ports, its log in `log`; its ports once
+// it says it listens (null process id when it does not start within ten seconds).
+pid_t startServer(const std::string& folder, ServerPorts& ports) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string program = self.substr(0, self.rfind('/') + 1) + "moonpine-server";
+    const std::string db = folder + "/server.db", log = folder + "/server.log";
+    std::vector<std::string> args = {program, "--db",        db,  "--game-port",     "0",      "--social-port",
+                                     "0",     "--http-port", "0", "--demo-password", kPassword};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) return 0;
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < until) {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("development server on ");
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + line.find(": game", at), ": game %d, social %d, web %d", &ports.game,
+                            &ports.social, &ports.http) == 3)
+                return pid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return 0;
 }
 
 size_t g_peakKb = 0;
@@ -181,7 +228,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    namespace fs = std::filesystem;
     char pattern[] = "/tmp/moonpine-bench-memory-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string folder = pattern;
@@ -189,18 +235,14 @@ int main(int argc, char** argv) {
 
     // The server first, off the clock.
     const Clock::time_point serverStart = Clock::now();
-    devserver::ServerSettings settings;
-    settings.databasePath = folder + "/server.db";
-    settings.gamePort = settings.socialPort = settings.httpPort = 0;
-    settings.demoPassword = kPassword;
-    devserver::DevServer server(settings);
-    std::string error;
-    if (!server.start(error)) {
-        std::fprintf(stderr, "bench_memory: the development server did not start: %s\n", error.c_str());
+    ServerPorts ports;
+    const pid_t server = startServer(folder, ports);
+    if (!server) {
+        std::fprintf(stderr, "bench_memory: the development server did not start (see %s/server.log)\n",
+                     folder.c_str());
         return 1;
     }
     const double serverMs = msBetween(serverStart, Clock::now());
-    const devserver::ServerPorts ports = server.ports();
 
     // The client as the desktop program starts it, pointed at that server.
     mp::FileUtils::instance().setWritablePath(folder + "/client");
@@ -251,7 +293,8 @@ int main(int argc, char** argv) {
     director.setAppDelegate(nullptr);
     director.reset();
     SetPlatformBridge(nullptr);
-    server.stop();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return ok ? 0 : 1;

@@ -34,9 +34,11 @@ bool validSides(uint32_t width, uint32_t height) {
 enum class PixelLayout { Rgba8888, Rgba4444 };
 
 // Copies (RGBA8888) or widens (RGBA4444, 16-bit little-endian words R:G:B:A high to low)
-// width * height pixels starting at data + offset, after checking they are all there.
+// width * height pixels starting at data + offset, after checking they are all there. When
+// `owner` holds the data (an inflated container), RGBA8888 pixels are moved out of it in place
+// of a copy.
 std::optional<Image> readPixels(const uint8_t* data, size_t size, size_t offset, uint32_t width, uint32_t height,
-                                PixelLayout layout, std::string* error) {
+                                PixelLayout layout, std::string* error, std::vector<uint8_t>* owner) {
     if (!validSides(width, height)) {
         setError(error, "bad texture size " + std::to_string(width) + "x" + std::to_string(height));
         return std::nullopt;
@@ -52,7 +54,13 @@ std::optional<Image> readPixels(const uint8_t* data, size_t size, size_t offset,
     image.height = int(height);
     const uint8_t* src = data + offset;
     if (layout == PixelLayout::Rgba8888) {
-        image.rgba.assign(src, src + pixels * 4);
+        if (owner && owner->data() == data) {
+            owner->erase(owner->begin(), owner->begin() + static_cast<std::ptrdiff_t>(offset));
+            owner->resize(pixels * 4);
+            image.rgba = std::move(*owner);
+        } else {
+            image.rgba.assign(src, src + pixels * 4);
+        }
         return image;
     }
     image.rgba.resize(pixels * 4);
@@ -89,7 +97,7 @@ void unpremultiply(std::vector<uint8_t>& rgba) {
     }
 }
 
-std::optional<Image> decodePvr3(const uint8_t* data, size_t size, std::string* error) {
+std::optional<Image> decodePvr3(const uint8_t* data, size_t size, std::string* error, std::vector<uint8_t>* owner) {
     if (size < kPvr3HeaderSize) {
         setError(error, "PVR header is truncated");
         return std::nullopt;
@@ -105,9 +113,9 @@ std::optional<Image> decodePvr3(const uint8_t* data, size_t size, std::string* e
     size_t offset = kPvr3HeaderSize + metadataSize;
     std::optional<Image> image;
     if (format == kPvr3Rgba8888) {
-        image = readPixels(data, size, offset, width, height, PixelLayout::Rgba8888, error);
+        image = readPixels(data, size, offset, width, height, PixelLayout::Rgba8888, error, owner);
     } else if (format == kPvr3Rgba4444) {
-        image = readPixels(data, size, offset, width, height, PixelLayout::Rgba4444, error);
+        image = readPixels(data, size, offset, width, height, PixelLayout::Rgba4444, error, owner);
     } else {
         setError(error, "unsupported PVR pixel format");
         return std::nullopt;
@@ -123,7 +131,7 @@ constexpr size_t kPvr2HeaderSize = 52;
 constexpr uint32_t kPvr2Rgba4444 = 0x10;
 constexpr uint32_t kPvr2Rgba8888 = 0x12;
 
-std::optional<Image> decodePvr2(const uint8_t* data, size_t size, std::string* error) {
+std::optional<Image> decodePvr2(const uint8_t* data, size_t size, std::string* error, std::vector<uint8_t>* owner) {
     if (size < kPvr2HeaderSize) {
         setError(error, "PVR header is truncated");
         return std::nullopt;
@@ -143,11 +151,19 @@ std::optional<Image> decodePvr2(const uint8_t* data, size_t size, std::string* e
     }
     size_t end = size_t(headerSize) + dataLength;
     if (pixelType == kPvr2Rgba8888)
-        return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba8888, error);
+        return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba8888, error, owner);
     if (pixelType == kPvr2Rgba4444)
-        return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba4444, error);
+        return readPixels(data, end, headerSize, width, height, PixelLayout::Rgba4444, error, owner);
     setError(error, "unsupported PVR pixel type");
     return std::nullopt;
+}
+
+std::optional<Image> decodePvrFrom(const uint8_t* data, size_t size, std::string* error, std::vector<uint8_t>* owner) {
+    switch (detectImageFormat(data, size)) {
+        case ImageFormat::PvrV3: return decodePvr3(data, size, error, owner);
+        case ImageFormat::PvrV2: return decodePvr2(data, size, error, owner);
+        default: setError(error, "not a PVR texture"); return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -163,11 +179,7 @@ ImageFormat detectImageFormat(const uint8_t* data, size_t size) {
 }
 
 std::optional<Image> decodePvr(const uint8_t* data, size_t size, std::string* error) {
-    switch (detectImageFormat(data, size)) {
-        case ImageFormat::PvrV3: return decodePvr3(data, size, error);
-        case ImageFormat::PvrV2: return decodePvr2(data, size, error);
-        default: setError(error, "not a PVR texture"); return std::nullopt;
-    }
+    return decodePvrFrom(data, size, error, nullptr);
 }
 
 // CCZ: "CCZ!", u16 BE compression (0 = zlib), u16 BE version, u32 BE reserved,
@@ -329,7 +341,8 @@ std::optional<Image> decodeImage(const uint8_t* data, size_t size, std::string* 
         case ImageFormat::Ccz: {
             auto inner = inflateCcz(data, size, error);
             if (!inner) return std::nullopt;
-            return decodePvr(inner->data(), inner->size(), error);
+            // The pixels are taken out of the inflated buffer, not copied from it.
+            return decodePvrFrom(inner->data(), inner->size(), error, &*inner);
         }
         case ImageFormat::Jpeg: return decodeJpeg(data, size, error);
         case ImageFormat::Unknown: break;

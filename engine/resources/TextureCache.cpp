@@ -1,5 +1,6 @@
 #include "engine/resources/TextureCache.h"
 
+#include <memory>
 #include <set>
 
 #include "engine/base/Log.h"
@@ -13,20 +14,32 @@ namespace {
 
 struct LoadedFile {
     std::string fullPath;
-    std::optional<Image> image;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> packed;  // in the requested format's layout
+    bool decoded = false;
     std::string error;
 };
 
-// Finds, reads and decodes a file; safe on the loader thread.
-LoadedFile loadImageFile(const std::string& file) {
+// Finds, reads and decodes a file into `format`; safe on the loader thread. The file's bytes
+// and the full-size decode are freed before it returns: only the packed pixels are kept.
+LoadedFile loadImageFile(const std::string& file, PixelFormat format) {
     LoadedFile loaded;
     loaded.fullPath = FileUtils::instance().fullPathForFilename(file);
     if (loaded.fullPath.empty()) {
         loaded.error = "file not found";
         return loaded;
     }
-    std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(loaded.fullPath);
-    loaded.image = decodeImage(bytes, &loaded.error);
+    std::optional<Image> image;
+    {
+        const std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(loaded.fullPath);
+        image = decodeImage(bytes, &loaded.error);
+    }
+    if (!image) return loaded;
+    loaded.width = image->width;
+    loaded.height = image->height;
+    loaded.packed = packPixels(std::move(image->rgba), format);
+    loaded.decoded = true;
     return loaded;
 }
 
@@ -53,22 +66,30 @@ TextureCache::~TextureCache() {
 }
 
 Texture* TextureCache::insert(const std::string& key, const std::string& fullPath, int width, int height,
-                              std::vector<uint8_t> rgba, PixelFormat format) {
-    RefPtr<Texture> texture = Texture::create(key, width, height, std::move(rgba), false, format);
+                              std::vector<uint8_t> packed, PixelFormat format, TextureSource source) {
+    // Encoded bytes no smaller than the pixels are not worth keeping in their place.
+    if (source.encoded && source.encoded->size() >= packed.size()) source.encoded.reset();
+    RefPtr<Texture> texture = packed.empty() ? Texture::createReleased(key, width, height, format, source)
+                                             : Texture::createPacked(key, width, height, std::move(packed), format);
     if (!texture) return nullptr;
+    texture->setSource(std::move(source));
     entries_[key] = Entry{texture, fullPath};
+    if (uploader_) uploader_(*texture);
+    if (!keepPixels_) texture->releasePixels();
     return texture.get();
 }
 
-Texture* TextureCache::addImage(const std::string& file) {
+Texture* TextureCache::addImage(const std::string& file) { return addImage(file, defaultFormat_); }
+
+Texture* TextureCache::addImage(const std::string& file, PixelFormat format) {
     if (Texture* cached = getTextureForKey(file)) return cached;
-    LoadedFile loaded = loadImageFile(file);
-    if (!loaded.image) {
+    LoadedFile loaded = loadImageFile(file, format);
+    if (!loaded.decoded) {
         log("TextureCache: cannot load \"%s\": %s", file.c_str(), loaded.error.c_str());
         return nullptr;
     }
-    return insert(file, loaded.fullPath, loaded.image->width, loaded.image->height, std::move(loaded.image->rgba),
-                  defaultFormat_);
+    return insert(file, loaded.fullPath, loaded.width, loaded.height, std::move(loaded.packed), format,
+                  TextureSource{loaded.fullPath, nullptr});
 }
 
 Texture* TextureCache::addImage(const std::vector<uint8_t>& bytes, const std::string& key) {
@@ -83,13 +104,16 @@ Texture* TextureCache::addImage(const std::vector<uint8_t>& bytes, const std::st
         log("TextureCache: cannot decode image \"%s\": %s", key.c_str(), error.c_str());
         return nullptr;
     }
-    return insert(key, "", image->width, image->height, std::move(image->rgba), format);
+    const int width = image->width, height = image->height;
+    std::vector<uint8_t> packed = packPixels(std::move(image->rgba), format);
+    return insert(key, "", width, height, std::move(packed), format,
+                  TextureSource{"", std::make_shared<const std::vector<uint8_t>>(bytes)});
 }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture*)> done) {
     {
         std::lock_guard<std::mutex> lock(jobsMutex_);
-        jobs_.push_back(Job{file, defaultFormat_, std::move(done)});
+        jobs_.push_back(Job{file, defaultFormat_, keepPixels_ || uploader_ != nullptr, std::move(done)});
         if (!loader_.joinable()) loader_ = std::thread([this] { loaderLoop(); });
     }
     jobsReady_.notify_one();
@@ -105,24 +129,35 @@ void TextureCache::loaderLoop() {
         Job job;
         {
             std::unique_lock<std::mutex> lock(jobsMutex_);
-            jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            // Decoded pixels wait for the main thread to take them; the loader does not run
+            // further ahead than that, or a whole sheet set would wait in memory at once.
+            jobsReady_.wait(lock, [this] {
+                return stopping_ ||
+                       (!jobs_.empty() && (!jobs_.front().needsPixels || pixelsWaiting_ < kMaxDecodedWaiting));
+            });
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
             ++jobsInFlight_;
+            if (job.needsPixels) ++pixelsWaiting_;
         }
-        LoadedFile loaded = loadImageFile(job.file);
+        LoadedFile loaded = loadImageFile(job.file, job.format);
+        // Nothing will read them (no renderer to upload to, nothing that keeps pixels): only
+        // the size goes to the main thread.
+        if (!job.needsPixels) std::vector<uint8_t>().swap(loaded.packed);
         // The cache and reference counts belong to the main thread: the texture is made there.
         runOnMainThread([this, job = std::move(job), loaded = std::move(loaded)]() mutable {
             {
                 std::lock_guard<std::mutex> lock(jobsMutex_);
                 --jobsInFlight_;
+                if (job.needsPixels) --pixelsWaiting_;
             }
+            jobsReady_.notify_one();
             // A synchronous load or another request may have cached it meanwhile.
             Texture* texture = getTextureForKey(job.file);
-            if (!texture && loaded.image) {
-                texture = insert(job.file, loaded.fullPath, loaded.image->width, loaded.image->height,
-                                 std::move(loaded.image->rgba), job.format);
+            if (!texture && loaded.decoded) {
+                texture = insert(job.file, loaded.fullPath, loaded.width, loaded.height, std::move(loaded.packed),
+                                 job.format, TextureSource{loaded.fullPath, nullptr});
             }
             if (!texture) log("TextureCache: cannot load \"%s\": %s", job.file.c_str(), loaded.error.c_str());
             if (job.done) job.done(texture);

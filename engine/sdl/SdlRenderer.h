@@ -51,6 +51,8 @@ public:
     // to `done`, which owns the surface (null when it could not be read).
     void captureNextFrame(std::function<void(SDL_Surface*)> done) { capture_ = std::move(done); }
 
+    // Uploads `texture` now (it is then drawn without reading its pixels again).
+    void upload(const Texture& texture) { textures_.get(texture); }
     const TextureUploads& textureUploads() const { return textures_; }
     const TextTextures& textTextures() const { return texts_; }
     SDL_Renderer* sdl() const { return sdl_; }

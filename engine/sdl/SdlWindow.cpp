@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/EditBox.h"
+#include "engine/resources/TextureCache.h"
 
 namespace mp {
 
@@ -112,12 +113,15 @@ void SdlWindow::attach(Director& director) {
     director.setRenderer(renderer_.get());
     director.setWindowSize(Director::kDesignSize, pixelSize());
     director.setEventPump([this] { pumpEvents(); });
+    // Textures go to the renderer as soon as they are made, and keep no pixels after that.
+    TextureCache::instance().setUploader([renderer = renderer_.get()](Texture& texture) { renderer->upload(texture); });
 }
 
 void SdlWindow::detach(Director& director) {
     if (director_ != &director) return;
     director.setRenderer(nullptr);
     director.setEventPump(nullptr);
+    TextureCache::instance().setUploader(nullptr);
     director_ = nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/resources/Texture.h"
 
@@ -9,15 +11,38 @@ namespace mp {
 
 TextureUploads::~TextureUploads() { clear(); }
 
+namespace {
+
+// The SDL layout of each kept format (see PixelFormat).
+Uint32 sdlFormatOf(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::RGBA8888: return SDL_PIXELFORMAT_RGBA32;
+        case PixelFormat::RGBA4444: return SDL_PIXELFORMAT_RGBA4444;
+        case PixelFormat::RGB888: return SDL_PIXELFORMAT_RGB24;
+    }
+    return SDL_PIXELFORMAT_RGBA32;
+}
+
+}  // namespace
+
 SDL_Texture* TextureUploads::upload(const Texture& texture) {
-    SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+    // The kept pixels, or (released once uploaded, or never kept) decoded again for this upload.
+    std::vector<uint8_t> decoded;
+    const std::vector<uint8_t>* pixels = texture.keptPixels();
+    if (!pixels) {
+        decoded = texture.packedPixels();
+        pixels = &decoded;
+    }
+    if (pixels->empty()) return nullptr;
+    SDL_Texture* out = SDL_CreateTexture(renderer_, sdlFormatOf(texture.pixelFormat()), SDL_TEXTUREACCESS_STATIC,
                                          texture.pixelsWide(), texture.pixelsHigh());
     if (!out) {
         log("SdlRenderer: cannot upload texture \"%s\" (%d x %d): %s", texture.key().c_str(), texture.pixelsWide(),
             texture.pixelsHigh(), SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(out, nullptr, texture.rgba().data(), texture.pixelsWide() * 4);
+    const int pitch = texture.pixelsWide() * static_cast<int>(bytesPerPixel(texture.pixelFormat()));
+    SDL_UpdateTexture(out, nullptr, pixels->data(), pitch);
     SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(out, SDL_ScaleModeLinear);
     ++uploads_;

@@ -116,12 +116,9 @@ void CLogin::onExit() {
 
 void CLogin::buildBackground() {
     // The background has no transparent pixels: it is kept without alpha.
-    mp::Texture* texture = mp::TextureCache::instance().getTextureForKey(kBackground);
-    if (!texture) {
-        const std::vector<uint8_t> bytes = mp::FileUtils::instance().getDataFromFile(kBackground);
-        if (!bytes.empty())
-            texture = mp::TextureCache::instance().addImage(bytes, kBackground, mp::PixelFormat::RGB888);
-    }
+    mp::Texture* texture = nullptr;
+    if (mp::FileUtils::instance().isFileExist(kBackground))
+        texture = mp::TextureCache::instance().addImage(kBackground, mp::PixelFormat::RGB888);
     auto background = texture ? mp::Sprite::createWithTexture(texture) : mp::Sprite::create(kBackground);
     background->setPosition(0, 0);
     addChild(background.get(), -1);
