@@ -11,6 +11,7 @@ PACKAGES=(
   libvorbis-dev
   libcurl4-openssl-dev rapidjson-dev libsqlite3-dev libsodium-dev libjpeg-dev
   xvfb xauth
+  openjdk-17-jdk-headless
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
