@@ -8,12 +8,13 @@ namespace desktop {
 
 const char* usageText() {
     return "usage: moonpine [--headless] [--fast] [--scene cards] [--script FILE]\n"
-           "                [--screenshot FILE --after SECONDS]\n"
+           "                [--screenshot FILE --after SECONDS] [--seed N]\n"
            "  --headless      run without a window\n"
            "  --fast          with --headless: run the clock as fast as frames can be stepped\n"
            "  --scene cards   show the card-fan test scene instead of the client\n"
            "  --script FILE   run the commands of FILE (tap, type, key, wait, expect, screenshot, dump)\n"
            "  --screenshot F  write a PNG of the window to F after --after SECONDS, then exit\n"
+           "  --seed N        deal single-mode games from the seed N (the same games every run)\n"
            "script lines (one a line, '#' starts a comment):\n"
            "  tap <frame name or label text>   tap <x> <y>  (design points, y up from the lower left)\n"
            "  type <text>   key back|menu|enter   wait <seconds>   expect <label text>  (5 s time-out)\n"
@@ -56,6 +57,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             if (errno != 0 || !end || *end != '\0' || !std::isfinite(c.after) || c.after < 0)
                 return fail("--after needs a number of seconds, not \"" + text + "\"");
             afterGiven = true;
+        } else if (a == "--seed") {
+            std::string text;
+            if (!value(&text)) return fail("--seed needs a whole number");
+            errno = 0;
+            char* end = nullptr;
+            const long long seed = std::strtoll(text.c_str(), &end, 10);
+            if (errno != 0 || !end || *end != '\0') return fail("--seed needs a whole number, not \"" + text + "\"");
+            c.seed = seed;
         } else {
             return fail("unknown option \"" + a + "\"");
         }

@@ -2,7 +2,7 @@
 // The desktop program's command line.
 //
 //   moonpine [--headless] [--fast] [--scene cards] [--script FILE]
-//            [--screenshot FILE --after SECONDS] [--help]
+//            [--screenshot FILE --after SECONDS] [--seed N] [--help]
 //
 // --headless runs without a window (tests, servers, machines without a display); the
 // window is the default. --fast (headless only) steps the clock frame after frame without
@@ -18,10 +18,11 @@ struct CommandLine {
     bool headless = false;
     bool fast = false;
     bool help = false;
-    std::string scene;       // "" = the client; "cards" = the card-fan scene
-    std::string script;      // file
-    std::string screenshot;  // file
-    double after = 0;        // seconds before the screenshot
+    std::string scene;              // "" = the client; "cards" = the card-fan scene
+    std::string script;             // file
+    std::string screenshot;         // file
+    double after = 0;               // seconds before the screenshot
+    std::optional<long long> seed;  // single-mode deals from this seed
 };
 
 // nullopt with the reason in `error` for anything it does not understand.

@@ -30,6 +30,7 @@
 #include "shell/desktop/FirstScreen.h"
 #include "shell/desktop/ScriptRunner.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
+#include "table/GamePlay.h"
 
 using namespace mp;
 
@@ -89,6 +90,7 @@ bool startClient(Director& director) {
     // lobby and the table keep their stand-ins until they exist.
     InstallDesktopFirstScreens();
     InstallAccountScreens();
+    InstallTableScreens();
     static CAppDelegate app(config.get("server.host"));
     director.setAppDelegate(&app);
     return director.launch();
@@ -164,6 +166,7 @@ int runDesktop(const CommandLine& options) {
     };
 
     const bool client = options.scene.empty();
+    if (options.seed) SetTableRandomSeed(*options.seed);
     if (client) {
         if (!startClient(director)) {
             std::fprintf(stderr, "moonpine: the client did not start\n");

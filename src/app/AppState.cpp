@@ -5,6 +5,7 @@ std::atomic<unsigned> g_nForegroundEntries{0};
 bool g_bSleepThrough = false;
 bool g_bQuitGame = false;
 int32_t g_iServiceStore = 0;
+int32_t g_bRecentGameWin = 0;
 
 int32_t MapServiceStore(int shellAnswer) {
     switch (shellAnswer) {

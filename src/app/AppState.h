@@ -17,6 +17,9 @@ extern bool g_bQuitGame;
 // The app store the build was installed from (sent with log-in and registration).
 extern int32_t g_iServiceStore;
 
+// 1 after a won table game, 0 after a lost one (the table writes it, the lobby reads it).
+extern int32_t g_bRecentGameWin;
+
 // The store code the servers expect for the shell's "getStore" answer: 1 -> 4, 2 -> 2,
 // 4 -> 1; any other answer is 0 (unknown).
 int32_t MapServiceStore(int shellAnswer);

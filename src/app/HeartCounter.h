@@ -27,6 +27,12 @@ public:
     virtual void setHeart(int count) = 0;
     // Forgets every registered label (each screen registers its own).
     virtual void Clear() = 0;
+    // A table game starts: one heart is spent, with the heart animation at `x`, `y` (design
+    // points from the lower left). The lobby's counter (CHeart) overrides it.
+    virtual void UseHeart(float x, float y) {
+        (void)x;
+        (void)y;
+    }
 };
 
 // The installed counter, or null.

@@ -2,8 +2,10 @@
 
 #include "app/LoadingCompletion.h"
 #include "app/MainScene.h"
+#include "app/NodeHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Menu.h"
 
 CPlaceholderScreen::CPlaceholderScreen(std::string name, int reportedMode) : m_strName(std::move(name)) {
     m_nCurrentGameMode = reportedMode;
@@ -15,6 +17,17 @@ bool CPlaceholderScreen::init() {
     // Say on screen what is missing, so a player who gets here does not face an empty window.
     auto caption = mp::Label::createWithTTF(m_strName + " 화면은 준비 중입니다", "fonts/NanumGothic.ttf", 24);
     addChild(caption);
+    if (m_nCurrentGameMode == GAME_MODE_LOBBY) {
+        // Until the lobby exists, its stand-in offers the quick start to a table (mode 8, the
+        // table loading screen, then the room request).
+        auto quickStart = MenuItemImage_createWithSpriteFrameName(
+            "btn_start_off.pvr.ccz", "btn_start_on.pvr.ccz",
+            [this](mp::MenuItem*) { MainScene().ChangeGameMode(GAME_MODE_LOADING_QUICK_JOIN); });
+        quickStart->setPosition(0, -200);
+        auto menu = mp::Menu::create({quickStart.get()});
+        menu->setPosition(0, 0);
+        addChild(menu.get());
+    }
     return true;
 }
 

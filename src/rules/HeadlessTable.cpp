@@ -281,7 +281,10 @@ void CHeadlessTable::sameCardGate(const _tagRetPlayCard& record) {
         if (takenWithoutAsking(pair)) return pair[0];
         return pair[m_policy->sameCardPick(m_state, pair) == 1 ? 1 : 0];
     };
-    m_engine.completeSameCardChoice(pick(record.handChoice), pick(record.flipChoice));
+    // The table asks the played card's pair first, then the flipped card's.
+    const CardId handPick = pick(record.handChoice);
+    const CardId flipPick = pick(record.flipChoice);
+    m_engine.completeSameCardChoice(handPick, flipPick);
 }
 
 void CHeadlessTable::registerEnd(int32_t playState, int seat) {
