@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"
+#include "server/ChannelDeal.h"
 #include "server/FrameServe.h"
 #include "server/KoreanText.h"
 #include "server/LoginAnswer.h"
@@ -66,6 +67,9 @@ bool GameServer::handle(Session& session, const _TPacket& packet) {
         case FN_CG_HEARTBEAT: return true;  // any frame keeps the connection alive
         case FN_CG_REQ_LOGIN: return onLogin(session, packet);
         case FN_CG_REQ_USER_DATA: return onUserData(session, packet);
+        case FN_CG_REQ_CHANNEL_DEAL:
+            if (session.userId == 0) return true;  // before a log-in: refused like every request
+            return ServeChannelDeal(session.connection, session.userId, packet);
         default:
             if (session.userId != 0 && GameLobby::Serves(packet.m_nMsgID))
                 return m_lobby.handle(session.connection, session.userId, packet);
