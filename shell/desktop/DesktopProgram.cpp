@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "account/AccountScreens.h"
+#include "account/SoundPreload.h"
 #include "app/AppDelegate.h"
 #include "app/DisplayRatio.h"
 #include "app/PlatformBridge.h"
@@ -222,6 +223,7 @@ int runDesktop(const CommandLine& options) {
     director.setEventPump(nullptr);
     director.setRenderer(nullptr);
     if (client) stopClient(director);
+    StopSoundPreload();  // its thread calls the audio layer
     Audio::instance().setBackend(nullptr);
     window.reset();
     return status;
