@@ -43,6 +43,7 @@
 #include "app/LoadingCompletion.h"
 #include "app/MainScene.h"
 #include "app/PlatformBridge.h"
+#include "engine/base/Allocator.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/EditBox.h"
@@ -218,6 +219,7 @@ bool roundTrip() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mp::returnLargeBlocksToTheSystem();  // as the desktop program starts
     int roundTrips = 20;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--round-trips") == 0 && i + 1 < argc) {

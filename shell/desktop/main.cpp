@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Allocator.h"
 #include "shell/desktop/CommandLine.h"
 #include "shell/desktop/DesktopProgram.h"
 
 int main(int argc, char** argv) {
+    mp::returnLargeBlocksToTheSystem();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<desktop::CommandLine> options = desktop::parseCommandLine(args, &error);
