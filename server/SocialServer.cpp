@@ -28,6 +28,7 @@ constexpr SocialRequest kServed[] = {
     {FN_CS_REQ_REGIST_PROFILE, sizeof(_tagReqRegistProfile)},
     {FN_CS_REQ_SAVE_PROFILE, sizeof(_tagReqSaveProfile)},
     {FN_CS_REQ_LOCATION, sizeof(_tagReqLocation)},
+    {FN_CS_REQ_OFFERWALL_REWARD, 16},
 };
 
 // Served before any binding; no own id.
@@ -51,7 +52,11 @@ unsigned long long IdOf(const Connection& connection) { return static_cast<unsig
 }  // namespace
 
 SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, SocialServerSettings settings)
-    : m_accounts(accounts), m_sessions(sessions), m_settings(settings), m_registration(accounts) {}
+    : m_accounts(accounts),
+      m_sessions(sessions),
+      m_settings(settings),
+      m_registration(accounts),
+      m_offerWall(accounts) {}
 
 void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
     Binding binding{connection, 0, false};
@@ -100,6 +105,7 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         case FN_CS_REQ_REGIST_PROFILE: m_registration.onRegistProfile(binding.userId, packet); break;
         case FN_CS_REQ_SAVE_PROFILE: m_registration.onSaveProfile(binding.userId, packet); break;
         case FN_CS_REQ_LOCATION: m_registration.onLocation(binding.userId, packet); break;
+        case FN_CS_REQ_OFFERWALL_REWARD: m_offerWall.onReward(*binding.connection, binding.userId, packet); break;
         default: break;
     }
     return true;

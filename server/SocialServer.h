@@ -2,7 +2,8 @@
 // The social server's side of a connection: options load and save (1032 -> 2032, 1031),
 // version and hearts (1038 -> 2038), device information (1062), the client version report
 // (1053), and registration with the first profile (server/Registration.h: 1034, 1035, 1046 and
-// 1060 before any binding; 1061, 1036, 1043 from the bound account).
+// 1060 before any binding; 1061, 1036, 1043 from the bound account), and the offer wall's
+// reward against credits from the offer wall's side (server/OfferWall.h: 1047 -> 2047).
 //
 // The social protocol has no log-in of its own. A request is served only when its "own id"
 // belongs to an account with a live game session (from the same address unless that check
@@ -21,6 +22,7 @@
 #include "net/Packet.h"
 #include "server/AccountStore.h"
 #include "server/Connection.h"
+#include "server/OfferWall.h"
 #include "server/Registration.h"
 #include "server/ServerRecords.h"
 #include "server/SessionRegistry.h"
@@ -43,6 +45,7 @@ public:
     void serve(const std::shared_ptr<Connection>& connection);
 
     Registration& registration() { return m_registration; }
+    OfferWall& offerWall() { return m_offerWall; }
 
 private:
     struct Binding {
@@ -65,6 +68,7 @@ private:
     SessionRegistry& m_sessions;
     SocialServerSettings m_settings;
     Registration m_registration;
+    OfferWall m_offerWall;
 };
 
 }  // namespace devserver

@@ -4,6 +4,7 @@
 //                   [--demo-password PASSWORD] [--demo-phone NUMBER] [--web-base URL]
 //                   [--lowhigh-deals FILE]
 //   moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]
+//   moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS
 //
 // Runs until SIGINT or SIGTERM, then stops accepting, ends every connection and exits.
 #include <signal.h>
@@ -19,6 +20,7 @@
 
 #include "server/DevServer.h"
 #include "server/LowHighDealer.h"
+#include "server/OfferWall.h"
 #include "server/PasswordHash.h"
 #include "server/WebServices.h"
 
@@ -30,6 +32,7 @@ void PrintUsage(FILE* out) {
                  "                       [--http-port N] [--demo-password PASSWORD] [--demo-phone NUMBER]\n"
                  "                       [--web-base URL] [--lowhigh-deals FILE]\n"
                  "       moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]\n"
+                 "       moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS\n"
                  "defaults: --db moonpine-server.db --host 127.0.0.1 --game-port 18132 --social-port 19131\n"
                  "          --http-port 8088 (port 0 picks a free port)\n"
                  "--lowhigh-deals FILE: fixed high-low deals for trying games by hand, one a line\n"
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> addFields;
     std::string phoneText;
     bool adding = false;
+    std::vector<std::string> creditFields;  // --offerwall-credit EMAIL POINTS
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -119,6 +123,9 @@ int main(int argc, char** argv) {
             settings.lowHighDealer = std::make_shared<devserver::ScriptedDealer>(std::move(*deals));
         } else if (arg == "--phone" && hasValue) {
             phoneText = argv[++i];
+        } else if (arg == "--offerwall-credit" && i + 2 < argc) {
+            creditFields = {argv[i + 1], argv[i + 2]};
+            i += 2;
         } else if (arg == "--add-account" && i + 3 < argc) {
             adding = true;
             addFields = {argv[i + 1], argv[i + 2], argv[i + 3]};
@@ -130,6 +137,8 @@ int main(int argc, char** argv) {
         }
     }
     if (adding) return AddAccount(settings, addFields, phoneText);
+    if (!creditFields.empty())
+        return devserver::RunOfferWallCreditCommand(settings.databasePath, creditFields[0], creditFields[1]);
     if (!phoneText.empty()) {
         std::fprintf(stderr, "moonpine-server: --phone goes with --add-account\n");
         return 2;
