@@ -414,7 +414,7 @@ void CGamePlay::AfterChange9SsangpiCallback() {
     setGameState(E_GAME_STATE_MOVE_CARD);
     if (m_nNineChoice == 1) {
         placeAllCards(0.1f);
-        after("NineMoved", 0.1f, [this] { ChangeTurn(); });
+        after("NineMoved", 0.12f, [this] { ChangeTurn(); });
     } else {
         ChangeTurn();
     }

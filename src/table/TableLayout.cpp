@@ -146,10 +146,17 @@ void CGamePlay::syncDummySprites() {
 void CGamePlay::placeAllCards(float seconds) {
     syncDummySprites();
     for (CardId card = 0; card < kDeckCardCount; ++card) {
-        mp::Sprite* sprite = cardSprite(card);
-        if (!sprite) continue;
         RestPlace place;
-        if (restPlaceOf(card, place)) {
+        const bool shown = restPlaceOf(card, place);
+        mp::Sprite* sprite = cardSprite(card);
+        if (!sprite && shown) {
+            // A card the table shows for the first time (a bonus card of the deal, a drawn
+            // card) comes from the deck.
+            sprite = SetCardSprite(card);
+            sprite->setPosition(g_STR_MatgoBackCard);
+        }
+        if (!sprite) continue;
+        if (shown) {
             moveSprite(sprite, place.position, place.scale, place.z, seconds);
         } else {
             sprite->setVisible(false);  // a card the table does not show (a hand it cannot see)
