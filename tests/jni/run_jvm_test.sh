@@ -9,10 +9,13 @@ java=$1 library=$2 probe=$3 full=$4 partial=$5
 # Never printed by the test, so spelled out here only.
 secrets=("01055501234" "최민수" "0215551234" "박철수" "01055505678" "강영희" "01055509999" "Aaron Quill"
          "01055500001" "나중" "+821099990000" "1099990000" "482915")
-# In the sanitizer build the runtime must come first; the JVM keeps its own signals.
+# In the sanitizer build the runtime must come first. The JVM keeps its own signals (it uses
+# SIGSEGV for its null checks and safepoints), and leak checking is off: the JVM's own
+# allocations live until the process ends.
 if [ -n "${MOONPINE_SANITIZER_PRELOAD:-}" ]; then
   export LD_PRELOAD="$MOONPINE_SANITIZER_PRELOAD"
-  export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:detect_leaks=0:use_sigaltstack=0"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:use_sigaltstack=0:detect_leaks=0"
+  echo "sanitizer runtime preloaded: $LD_PRELOAD"
 fi
 status=0
 run() {
