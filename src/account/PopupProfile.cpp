@@ -14,6 +14,7 @@
 #include "app/PlatformBridge.h"
 #include "app/Regions.h"
 #include "app/ServerRequests.h"
+#include "app/shell/PictureRequest.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
@@ -134,6 +135,7 @@ mp::RefPtr<CPopupProfile> CPopupProfile::create(DoneAction onDone) {
 CPopupProfile::CPopupProfile(DoneAction onDone) : m_fnDone(std::move(onDone)) {}
 
 CPopupProfile::~CPopupProfile() {
+    ForgetPictureRequests(this);
     for (mp::EditBox* box : {m_pGreetingBox, m_pAgeBox})
         if (box) box->setDelegate(nullptr);
 }
@@ -322,7 +324,12 @@ void CPopupProfile::ToolSelectorClosed() { m_pBoard->setTouchEnabled(true); }
 void CPopupProfile::CallBackProfile(int tool, int slot) {
     // The phone's camera or album takes the app to the background: that is not a leave.
     g_bSleepThrough = true;
-    GetPlatformBridge().getPicture(tool, true, slot);
+    mp::WeakRef<CPopupProfile> self(this);
+    AskShellForPicture(this, tool, true, [self, slot](const std::vector<uint8_t>& picture) {
+        CPopupProfile* popup = self.get();
+        if (!popup || picture.empty()) return;
+        popup->CallBackGetData(reinterpret_cast<const char*>(picture.data()), static_cast<int>(picture.size()), slot);
+    });
 }
 
 void CPopupProfile::CallBackGetData(const char* data, int length, int slot) {

@@ -1,6 +1,7 @@
 #pragma once
 // The log-in screen against the fake game and social servers and the loopback web server,
 // with a desktop bridge whose phone, version and push id the test sets.
+#include <array>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -30,7 +31,9 @@ public:
     void openURL(const std::string& url) override { opened.push_back(url); }
     void appUpdate() override { ++storeVisits; }
     void setUserID(long long userId) override { userIds.push_back(userId); }
+    void getPicture(int tool, bool kind, int handle) override { pictures.push_back({tool, kind ? 1 : 0, handle}); }
     std::vector<std::string> opened;
+    std::vector<std::array<int, 3>> pictures;  // tool, kind, completion handle
     int storeVisits = 0;
     std::vector<long long> userIds;
 };
