@@ -101,14 +101,19 @@ TEST(WebJsonTest, NoticeListWithMissingOrWronglyTypedMembersIsRefused) {
     }
 }
 
-TEST(WebJsonTest, DeeplyNestedAnswerIsReadWithoutExhaustingTheStack) {
-    const size_t depth = 1000000;
-    std::string body = "{\"count\":0,\"data\":[],\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+TEST(WebJsonTest, DeeplyNestedAnswerIsRefusedWithoutExhaustingTheStack) {
     std::vector<stNoticeData> list = {{"kept", "kept"}};
-    EXPECT_TRUE(ParseNoticeList(body, list));  // unknown members are ignored, however deep
+    const auto nested = [](size_t depth) {
+        return "{\"count\":0,\"data\":[],\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    EXPECT_TRUE(ParseNoticeList(nested(60), list));  // unknown members are ignored
     EXPECT_TRUE(list.empty());
-    std::string cut = "{\"count\":0,\"data\":" + std::string(depth, '[');
-    EXPECT_FALSE(ParseNoticeList(cut, list));
+    list = {{"kept", "kept"}};
+    for (size_t depth : {size_t{64}, size_t{1000000}}) {
+        EXPECT_FALSE(ParseNoticeList(nested(depth), list)) << depth;  // no answer nests like that
+        EXPECT_EQ(list.size(), 1u) << depth;
+    }
+    EXPECT_FALSE(ParseNoticeList("{\"count\":0,\"data\":" + std::string(1000000, '['), list));
 }
 
 TEST(WebJsonTest, ExitAdvertiseIsOneObject) {

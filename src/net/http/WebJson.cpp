@@ -2,6 +2,10 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/base/Log.h"
 
@@ -9,15 +13,79 @@ namespace {
 
 using rapidjson::Value;
 
+// Deeper documents are refused: no answer of the web services nests more than three levels.
+constexpr size_t kMaxDepth = 64;
+
+// Builds the document from the reader's events with a stack of its own. rapidjson's own
+// document builder (and its iterative reader) keep their stacks in a buffer that starts as a
+// null pointer and add the first push's size to it, which is undefined behaviour; here the
+// reader parses in place from an owned copy of the body, recursively with a bounded depth,
+// so neither of its stacks is ever used, and the values are kept in a std::vector.
+class DocumentBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentBuilder> {
+public:
+    explicit DocumentBuilder(rapidjson::Document::AllocatorType& allocator) : m_allocator(allocator) {}
+
+    bool Null() { return add(Value()); }
+    bool Bool(bool b) { return add(Value(b)); }
+    bool Int(int i) { return add(Value(i)); }
+    bool Uint(unsigned u) { return add(Value(u)); }
+    bool Int64(int64_t i) { return add(Value(i)); }
+    bool Uint64(uint64_t u) { return add(Value(u)); }
+    bool Double(double d) { return add(Value(d)); }
+    bool String(const char* text, rapidjson::SizeType length, bool) { return add(Value(text, length, m_allocator)); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return String(text, length, copy); }
+    bool StartObject() { return open(); }
+    bool StartArray() { return open(); }
+    bool EndObject(rapidjson::SizeType members) {
+        Value object(rapidjson::kObjectType);
+        const size_t first = m_values.size() - 2 * static_cast<size_t>(members);
+        for (size_t i = first; i < m_values.size(); i += 2) object.AddMember(m_values[i], m_values[i + 1], m_allocator);
+        return close(first, std::move(object));
+    }
+    bool EndArray(rapidjson::SizeType elements) {
+        Value array(rapidjson::kArrayType);
+        const size_t first = m_values.size() - static_cast<size_t>(elements);
+        array.Reserve(elements, m_allocator);
+        for (size_t i = first; i < m_values.size(); ++i) array.PushBack(m_values[i], m_allocator);
+        return close(first, std::move(array));
+    }
+
+    // The root value, once the reader finished without error.
+    Value takeRoot() { return m_values.empty() ? Value() : std::move(m_values.back()); }
+
+private:
+    bool add(Value value) {
+        m_values.push_back(std::move(value));
+        return true;
+    }
+    bool open() {
+        if (++m_nDepth > kMaxDepth) return false;  // ends the parse with an error
+        return true;
+    }
+    bool close(size_t first, Value container) {
+        --m_nDepth;
+        m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(first), m_values.end());
+        return add(std::move(container));
+    }
+
+    rapidjson::Document::AllocatorType& m_allocator;
+    std::vector<Value> m_values;
+    size_t m_nDepth = 0;
+};
+
 // Parses a whole body; false (with a log line naming the service) when it is not a JSON object.
 bool parseObject(const std::string& body, rapidjson::Document& doc, const char* what) {
-    // Iterative parsing: a deeply nested answer cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-    if (doc.HasParseError()) {
-        mp::log("%s: not JSON (%s at %zu)", what, rapidjson::GetParseError_En(doc.GetParseError()),
-                doc.GetErrorOffset());
+    std::vector<char> text(body.begin(), body.end());
+    text.push_back('\0');  // the in-place stream ends at the first zero
+    rapidjson::InsituStringStream stream(text.data());
+    DocumentBuilder builder(doc.GetAllocator());
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
+    if (result.IsError()) {
+        mp::log("%s: not JSON (%s at %zu)", what, rapidjson::GetParseError_En(result.Code()), result.Offset());
         return false;
     }
+    static_cast<Value&>(doc) = builder.takeRoot();
     if (!doc.IsObject()) {
         mp::log("%s: answer is not an object", what);
         return false;
