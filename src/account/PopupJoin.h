@@ -97,11 +97,11 @@ public:
     int getDomainIndex() const { return m_nDomainIndex; }
     const char* getVerifiedEmail() const { return m_szVerifiedEmail; }
     const char* getVerifiedNick() const { return m_szVerifiedNick; }
-    mp::EditBox* getIdBox() const { return m_pIdBox; }
-    mp::EditBox* getDomainBox() const { return m_pDomainBox; }
-    mp::EditBox* getNickBox() const { return m_pNickBox; }
-    mp::EditBox* getPasswordBox() const { return m_pPasswordBox; }
-    mp::EditBox* getPasswordAgainBox() const { return m_pPasswordAgainBox; }
+    mp::EditBox* getIdBox() const { return m_pIdBox.get(); }
+    mp::EditBox* getDomainBox() const { return m_pDomainBox.get(); }
+    mp::EditBox* getNickBox() const { return m_pNickBox.get(); }
+    mp::EditBox* getPasswordBox() const { return m_pPasswordBox.get(); }
+    mp::EditBox* getPasswordAgainBox() const { return m_pPasswordAgainBox.get(); }
     mp::MenuItem* getDomainOpener() const { return m_pDomainOpener; }
     mp::MenuItem* getNextButton() const { return m_pNextButton; }
     mp::Sprite* getAgreeMark() const { return m_pAgreeMark; }
@@ -125,11 +125,13 @@ private:
     bool m_bBuilt = false;
     mp::Node* m_pForm = nullptr;
     mp::Sprite* m_pBoard = nullptr;
-    mp::EditBox* m_pIdBox = nullptr;
-    mp::EditBox* m_pDomainBox = nullptr;
-    mp::EditBox* m_pNickBox = nullptr;
-    mp::EditBox* m_pPasswordBox = nullptr;
-    mp::EditBox* m_pPasswordAgainBox = nullptr;
+    // Held, not only pointed at: the screen clears its nodes children first, so the boxes
+    // would be gone before this popup, whose destructor still detaches itself from them.
+    mp::RefPtr<mp::EditBox> m_pIdBox;
+    mp::RefPtr<mp::EditBox> m_pDomainBox;
+    mp::RefPtr<mp::EditBox> m_pNickBox;
+    mp::RefPtr<mp::EditBox> m_pPasswordBox;
+    mp::RefPtr<mp::EditBox> m_pPasswordAgainBox;
     mp::MenuItem* m_pDomainOpener = nullptr;
     mp::MenuItem* m_pNextButton = nullptr;
     mp::Sprite* m_pAgreeMark = nullptr;

@@ -95,8 +95,8 @@ public:
 
     int getGender() const { return m_nGender; }
     int getLocation() const { return m_nLocation; }
-    mp::EditBox* getGreetingBox() const { return m_pGreetingBox; }
-    mp::EditBox* getAgeBox() const { return m_pAgeBox; }
+    mp::EditBox* getGreetingBox() const { return m_pGreetingBox.get(); }
+    mp::EditBox* getAgeBox() const { return m_pAgeBox.get(); }
     mp::Label* getLocationLabel() const { return m_pLocationLabel; }
     mp::Label* getGenderLabel() const { return m_pGenderLabel; }
     mp::Sprite* getPhoto(int slot) const { return slot >= 0 && slot < 3 ? m_pPhotos[slot] : nullptr; }
@@ -116,8 +116,10 @@ private:
     mp::Sprite* m_pBoard = nullptr;
     mp::Node* m_pFrame = nullptr;
     mp::Sprite* m_pPhotos[3] = {};
-    mp::EditBox* m_pGreetingBox = nullptr;
-    mp::EditBox* m_pAgeBox = nullptr;
+    // Held, not only pointed at: the screen clears its nodes children first, so the boxes
+    // would be gone before this popup, whose destructor still detaches itself from them.
+    mp::RefPtr<mp::EditBox> m_pGreetingBox;
+    mp::RefPtr<mp::EditBox> m_pAgeBox;
     mp::Label* m_pLocationLabel = nullptr;
     mp::Label* m_pGenderLabel = nullptr;
     CPopupSelect* m_pLocationSelect = nullptr;
