@@ -1,8 +1,9 @@
 // bench_memory: the real client, headless, in this process against the development server
 // (moonpine-server beside this program, in a process of its own so that its memory, the
 // password hashing above all, is not counted as the client's), from the logo through the
-// log-in with the demo account to the lobby, then round trips lobby -> table -> lobby. After
-// each screen it prints
+// log-in with the demo account to the lobby, then round trips: quick start from the lobby, the
+// table loading, the table (alone there, a single-mode game against the computer played a few
+// turns in), leaving it mid-game, the lobby loading and the lobby. After each screen it prints
 //
 //   memory screen=NAME rss_kb=N peak_kb=N textures=N texture_kb=N
 //
@@ -14,7 +15,11 @@
 // is stepped frame after frame without waiting (the logo's three seconds pass as fast as the
 // frames can be stepped), so the figure is the work on the way, not the logo's wait.
 //
-//   bench_memory [--round-trips N]   (20 by default)
+// --window draws every frame in a real window with the SDL sound backend, as the desktop
+// program does (under Xvfb: xvfb-run -a bench_memory --window; SDL_AUDIODRIVER=dummy where
+// there is no sound card); the figures are the process's memory, the GPU driver's included.
+//
+//   bench_memory [--round-trips N] [--window]   (20 round trips by default)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -39,23 +44,32 @@
 #include "account/Login.h"
 #include "account/LoginDomains.h"
 #include "account/PopupLogin.h"
+#include "account/UserRecord.h"
 #include "app/AppDelegate.h"
 #include "app/LoadingCompletion.h"
 #include "app/MainScene.h"
 #include "app/PlatformBridge.h"
+#include "app/ServerRequests.h"
+#include "engine/audio/Audio.h"
 #include "engine/base/Allocator.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/EditBox.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/MemoryReport.h"
 #include "engine/resources/TextureCache.h"
+#include "engine/sdl/SdlAudioBackend.h"
+#include "engine/sdl/SdlWindow.h"
 #include "engine/storage/SecureStore.h"
 #include "engine/storage/Settings.h"
+#include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
 #include "net/http/WebServices.h"
+#include "rules/ChannelTable.h"
 #include "shell/desktop/FirstScreen.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
+#include "table/GamePlay.h"
 #include "tests/harness/engine/EngineSelectors.h"
 
 namespace {
@@ -199,20 +213,95 @@ bool reachLobby(const char* loadingName) {
     return true;
 }
 
-// Lobby -> table loading -> table -> lobby loading -> lobby.
+// Taps the centre of a node a player can see.
+bool touch(const mp::Node* node) {
+    if (!node || !harness::isVisibleOnScreen(node)) return false;
+    harness::tap(harness::worldCentre(node));
+    return true;
+}
+
+// One look at the table as a player who always takes the first choice; true when it touched
+// something, and `played` counts the cards it played.
+bool actAtTable(CGamePlay& table, int& played) {
+    if (table.gameState() == E_GAME_STATE_SELECT_FIRST) {
+        for (mp::Node* card : harness::findBySpriteFrame("card_54.pvr.ccz"))
+            if (card->getLocalZOrder() == 233 && touch(card)) return true;
+        return false;
+    }
+    if (table.isPopupOpen()) {
+        if (table.openPanelKind() == POPUP_SAME_CARD) return table.isChoosing() && touch(table.choiceSprite(0));
+        for (const char* button : {"Popup_Btn_Yes_Off.pvr.ccz", "InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz"})
+            if (harness::pressButton(button)) return true;
+        return false;
+    }
+    if (table.gameState() != E_GAME_STATE_SELECT_HANDS || !table.isLocalTurn() || table.isClickLocked()) return false;
+    for (int slot = 0; slot < kHandSize; ++slot) {
+        if (table.cards().m_nMyHandCard[slot] != CARD_NONE && touch(table.handSprite(slot))) {
+            ++played;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The play-alone button, then `cards` cards played by the local player.
+bool playSingleModeTurns(int cards) {
+    if (!harness::pressButton("InGame_Wait_Single_Off.pvr.ccz")) return fail("no play-alone button at the table");
+    int played = 0, cooldown = 0;
+    return stepUntil(
+               [&] {
+                   CGamePlay* table = current<CGamePlay>();
+                   if (!table || played >= cards) return true;
+                   if (cooldown > 0) {
+                       --cooldown;
+                   } else if (actAtTable(*table, played)) {
+                       cooldown = 10;
+                   }
+                   return false;
+               },
+               120) &&
+           current<CGamePlay>() != nullptr;
+}
+
+// Quick start from the lobby -> table loading -> table, a few single-mode turns -> leaving
+// mid-game -> lobby loading -> lobby.
 bool roundTrip() {
-    g_MainScene.ChangeGameMode(GAME_MODE_LOADING_QUICK_JOIN);
-    step(2);
+    // The stand-in lobby joins no channel, which a quick match needs: the first channel the
+    // player's money admits is joined here, as the lobby does when it opens.
+    for (int index = 0; index < CHANNEL_COUNT; ++index) {
+        if (!ChannelAdmits(index, g_STR_MyInfo.m_llMoney)) continue;
+        const int32_t channelId = g_nChannelID[index];
+        SendToGameServer(FN_CG_REQ_JOIN_CHANNEL, &channelId, sizeof channelId);
+        break;
+    }
+    step(30);
+    if (!harness::pressButton("btn_start_off.pvr.ccz")) return fail("no quick-start button in the lobby");
+    if (!stepUntil([] { return current<CLoading>() != nullptr; }, 10)) return fail("no table loading");
     if (!stepUntil(loadingDone, 30)) return fail("the table loading did not finish");
     report("loading_table");
-    // The development server does not seat players yet: the room answer (20004) is what
-    // moves a quick join to the table, so the table is entered as that answer would.
-    g_MainScene.ChangeGameMode(GAME_MODE_TABLE);
-    if (!stepUntil([] { return isMode(GAME_MODE_TABLE); }, 10)) return fail("no table");
-    step(120);
+    if (!stepUntil([] { return current<CGamePlay>() != nullptr; }, 15)) return fail("no table after the loading");
+    step(60);
+    if (!playSingleModeTurns(4)) return fail("the single-mode game did not get going");
+    step(60);
     report("table");
-    g_MainScene.ChangeGameMode(GAME_MODE_LOADING_LOBBY);
-    step(2);
+    // The exit button: asked once no question is open (an open one is answered first).
+    bool asked = false;
+    int played = 0;
+    const bool left = stepUntil(
+        [&] {
+            if (current<CLoading>()) return true;
+            CGamePlay* table = current<CGamePlay>();
+            if (!table) return false;
+            if (table->isPopupOpen()) {
+                actAtTable(*table, played);
+            } else if (!asked) {
+                table->GoMainMenuCallback();
+                asked = true;
+            }
+            return false;
+        },
+        15);
+    if (!left) return fail("the table was not left");
     return reachLobby("loading_lobby");
 }
 
@@ -221,11 +310,14 @@ bool roundTrip() {
 int main(int argc, char** argv) {
     mp::returnLargeBlocksToTheSystem();  // as the desktop program starts
     int roundTrips = 20;
+    bool inWindow = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--round-trips") == 0 && i + 1 < argc) {
             roundTrips = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--window") == 0) {
+            inWindow = true;
         } else {
-            std::fprintf(stderr, "usage: bench_memory [--round-trips N]\n");
+            std::fprintf(stderr, "usage: bench_memory [--round-trips N] [--window]\n");
             return 2;
         }
     }
@@ -264,8 +356,23 @@ int main(int argc, char** argv) {
     SetPlatformBridge(&bridge);
     InstallDesktopFirstScreens();
     InstallAccountScreens();
-    CAppDelegate app("127.0.0.1");
+    InstallTableScreens();
     mp::Director& director = mp::Director::instance();
+    std::unique_ptr<mp::SdlWindow> window;
+    if (inWindow) {
+        std::string error;
+        window = mp::SdlWindow::open("Moonpine", &error);
+        if (!window) {
+            std::fprintf(stderr, "bench_memory: no window: %s\n", error.c_str());
+            return 1;
+        }
+        window->attach(director);
+        if (std::unique_ptr<mp::SdlAudioBackend> audio = mp::SdlAudioBackend::open(&error))
+            mp::Audio::instance().setBackend(std::move(audio));
+        else
+            std::fprintf(stderr, "bench_memory: sound off: %s\n", error.c_str());
+    }
+    CAppDelegate app("127.0.0.1");
     director.setAppDelegate(&app);
     if (!director.launch()) return 1;
 
@@ -294,6 +401,8 @@ int main(int argc, char** argv) {
     while (mp::TextureCache::instance().pendingAsyncLoads() > 0) mp::MainThreadQueue::instance().drain();
     director.setAppDelegate(nullptr);
     director.reset();
+    mp::Audio::instance().setBackend(nullptr);
+    window.reset();
     SetPlatformBridge(nullptr);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
