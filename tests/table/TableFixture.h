@@ -64,6 +64,96 @@ protected:
     CGamePlay* table() const { return dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer()); }
 };
 
+constexpr int64_t kOtherId = 8;
+constexpr int64_t kOtherMoney = 500000;
+
+inline _tagShuffleCard firstGameDeal() {
+    _tagShuffleCard deal{};
+    deal.startKind = 2;
+    deal.missionKind = 22;
+    std::fill(std::begin(deal.missionCards), std::end(deal.missionCards), CARD_NONE);
+    deal.missionReward = 1;
+    // Three Januaries in hand and none on the field: playing one asks the shake question.
+    const int32_t hand[10] = {0, 1, 2, 4, 8, 12, 16, 20, 24, 28};
+    std::copy(std::begin(hand), std::end(hand), deal.hand);
+    std::fill(&deal.field[0][0], &deal.field[0][0] + 72, CARD_NONE);
+    const int32_t field[8] = {32, 36, 40, 44, 5, 9, 13, 17};
+    for (int k = 0; k < 8; ++k) deal.field[k][0] = field[k];
+    std::fill(std::begin(deal.dealBonus), std::end(deal.dealBonus), CARD_NONE);
+    std::fill(std::begin(deal.fieldPresident), std::end(deal.fieldPresident), CARD_NONE);
+    return deal;
+}
+
+// A play record with nothing in it but the player, the state and the played card.
+inline _tagRetPlayCard playRecord(int64_t userId, int32_t playState, CardId card) {
+    _tagRetPlayCard play{};
+    play.userId = userId;
+    play.playState = playState;
+    std::fill(std::begin(play.playedCards), std::end(play.playedCards), CARD_NONE);
+    play.playedCards[0] = card;
+    std::fill(std::begin(play.nextCards), std::end(play.nextCards), CARD_NONE);
+    std::fill(std::begin(play.takenCards), std::end(play.takenCards), CARD_NONE);
+    std::fill(std::begin(play.stolenPi), std::end(play.stolenPi), CARD_NONE);
+    std::fill(std::begin(play.handChoice), std::end(play.handChoice), CARD_NONE);
+    std::fill(std::begin(play.flipChoice), std::end(play.flipChoice), CARD_NONE);
+    std::fill(std::begin(play.reserved1), std::end(play.reserved1), -1);
+    return play;
+}
+inline _tagRetPlayCard localPlay(CardId card, CardId flip) {
+    _tagRetPlayCard play = playRecord(kLocalId, _ePlayStateNormal, card);
+    play.nextCards[0] = flip;
+    return play;
+}
+
+// An online table with a second player seated, against the fake server.
+class OnlineTableTest : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        g_STR_UserInRoom[1].userId = kOtherId;
+        g_STR_UserInRoom[1].money = kOtherMoney;
+        g_STR_UserInRoom[1].status = 2;
+        std::snprintf(g_STR_UserInRoom[1].nickname, sizeof g_STR_UserInRoom[1].nickname, "%s", "상대");
+        social.ignore(FN_CS_REQ_BADGE_LIST);
+    }
+    // Steps frames until `done`: at most `maxFrames` at full speed, then, for what comes over
+    // loopback, one frame a millisecond for at most 5 s more.
+    bool stepUntil(const std::function<bool()>& done, int maxFrames = 60 * 30) {
+        for (int i = 0; i < maxFrames && !done(); ++i) step();
+        return done() || apptest::WaitUntil([&] {
+                   step();
+                   return done();
+               });
+    }
+    // The first game of the room up to the deal, the local player leading.
+    CGamePlay* startFirstGame(const _tagShuffleCard& deal) {
+        CGamePlay* t = enterTable(1);
+        if (!t) return nullptr;
+        EXPECT_EQ(t->gameState(), E_GAME_STATE_READY);
+        social.expectConnection();
+        game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
+        EXPECT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_FIRST; }));
+        // The pick goes to the server; it is shown only when the server's 20008 comes.
+        game.expect(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, harness::BodyIs(harness::Body().i32(1)));
+        harness::tap(harness::worldCentre(harness::findAll([](mp::Node* n) { return n->getLocalZOrder() == 233; })[1]));
+        EXPECT_TRUE(game.waitFor(std::chrono::seconds(5), [this] { step(); }));
+        _tagSelectFirstTurn mine{1, kLocalId, 1, 40, 0};
+        _tagSelectFirstTurn theirs{2, kOtherId, 0, 8, kLocalId};
+        game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, mine)
+            .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, theirs);
+        EXPECT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SETTING; }));
+        return t;
+    }
+    // Up to the local player's first turn, cards clickable.
+    CGamePlay* toFirstTurn(const _tagShuffleCard& deal) {
+        CGamePlay* t = startFirstGame(deal);
+        if (!t) return nullptr;
+        EXPECT_TRUE(
+            stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && !t->isClickLocked(); }, 60 * 20));
+        return t;
+    }
+};
+
 // Plays the local seat with a seeded choice among what a player can touch.
 class SeededPlayer {
 public:
