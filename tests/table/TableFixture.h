@@ -130,7 +130,6 @@ protected:
         CGamePlay* t = enterTable(1);
         if (!t) return nullptr;
         EXPECT_EQ(t->gameState(), E_GAME_STATE_READY);
-        social.expectConnection();
         game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
         EXPECT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_FIRST; }));
         // The pick goes to the server; it is shown only when the server's 20008 comes.

@@ -61,14 +61,14 @@ TEST_F(TableProtocol, MoneyMessagesAndTheDealTable) {
     game.send(FN_GC_BROADCAST_CHANNEL_DEAL,
               harness::Body().i32(3).i32(0).i32(6).i32(7).i32(1).i32(6).i32(9).i32(0).i32(99).i32(9));
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(5), [this] { step(); }));
-    step(5);
+    // Messages are handled in order: once the deal table is in, the two before it were seen.
+    ASSERT_TRUE(stepUntil([] { return g_nChannelDealTable[3] == 7; }));
     EXPECT_EQ(g_STR_MyInfo.m_llMoney, kLocalMoney);
     EXPECT_EQ(t->cards().seatMoney[0], kLocalMoney);
     EXPECT_EQ(g_nChannelDealTable[3], 7);  // tier 0, channel id 6; the other tier and the unknown id change nothing
     game.send(FN_GC_BROADCAST_MONEY_CHANGE, harness::Body().i64(1250000).i32(1));
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(5), [this] { step(); }));
-    step(5);
-    EXPECT_EQ(g_STR_MyInfo.m_llMoney, 1250000);
+    ASSERT_TRUE(stepUntil([] { return g_STR_MyInfo.m_llMoney == 1250000; }));
     EXPECT_EQ(g_STR_UserInRoom[0].money, 1250000);
     // The seat's money label and the room total follow.
     EXPECT_NE(harness::findLabel(TableMoneyText(1250000)), nullptr);
