@@ -78,6 +78,9 @@ bool startClient(Director& director) {
     CBuildConfig& config = CBuildConfig::instance();
     config.load();
     ApplyWebAddresses(config);
+    // The ports may be named, so that a development server on free ports can be used (tests).
+    g_nGameServerPort = config.getInt("server.game_port", GAME_SERVER_PORT_DEFAULT);
+    g_nSocialServerPort = config.getInt("server.social_port", SOCIAL_SERVER_PORT_DEFAULT);
     DesktopBridgeSettings device = DesktopBridgeSettings::fromConfig(config);
     // A desktop has no SIM card: unless the settings say otherwise it plays as the phone
     // number the development server gives its demo account ("device.phone =" with no value

@@ -12,7 +12,9 @@
 // at the local development server on loopback.
 //
 // Known keys and defaults:
-//   server.host  127.0.0.1              game and social servers (ports are fixed in the program)
+//   server.host  127.0.0.1              game and social servers
+//   server.game_port, server.social_port   18132 and 19131 unless named (the desktop program
+//                reads them; a development server on free ports for tests)
 //   web.url      http://127.0.0.1:8088  notices, advertisement, banners, terms page
 //   cms.url      http://127.0.0.1:8088  switches and the forgotten-account lookup
 //   image.url    http://<server.host>:8088   photos, uploads and deletions
