@@ -87,6 +87,7 @@ bool DevServer::start(std::string& error) {
                                     ? m_settings.webBaseAddress
                                     : "http://" + m_settings.host + ":" + std::to_string(m_ports.http);
     m_pWeb = std::make_unique<WebServices>(m_accounts, *m_pRecovery, WebSettings{m_settings.photoFolder, webBase});
+    m_pUpload = std::make_unique<PhotoUpload>(m_sessions, m_settings.photoFolder);
 
     m_gameListener.start([this](int fd, std::string peer) {
         auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
@@ -99,7 +100,9 @@ bool DevServer::start(std::string& error) {
     m_httpListener.start([this](int fd, std::string peer) {
         auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());
         m_threads.spawn(connection, m_settings.webShare, [this, connection] {
-            ServeHttp(*connection, [this](const HttpRequest& request) { return m_pWeb->handle(request); });
+            ServeHttp(*connection, [this](const HttpRequest& request) {
+                return PhotoUpload::Handles(request) ? m_pUpload->handle(request) : m_pWeb->handle(request);
+            });
             connection->shutdown();
         });
     });

@@ -17,6 +17,7 @@
 #include "server/EpochClock.h"
 #include "server/GameServer.h"
 #include "server/LoginGuard.h"
+#include "server/PhotoUpload.h"
 #include "server/RoomRegistry.h"
 #include "server/ServerClock.h"
 #include "server/ServerRecords.h"
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<GameServer> m_pGame;
     std::unique_ptr<SocialServer> m_pSocial;
     std::unique_ptr<WebServices> m_pWeb;
+    std::unique_ptr<PhotoUpload> m_pUpload;
     TcpListener m_gameListener;
     TcpListener m_socialListener;
     TcpListener m_httpListener;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "account/RegistrationRecords.h"
+#include "engine/resources/Image.h"
 #include "net/MessageCatalogue.h"
 #include "server/Registration.h"
 #include "tests/server/ServerFixture.h"
@@ -248,4 +249,74 @@ TEST_F(RegistrationServerTest, TheFirstProfileIsStoredFromTheBoundAccountOnly) {
 
 }  // namespace
 
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+// POST of the client's upload form for profile photo `type` of `userId`.
+HttpAnswer UploadPhoto(int port, const std::string& query, const std::string& part, bool wellFormed = true) {
+    const std::string boundary = "----moonpineform";
+    std::string body = "--" + boundary +
+                       "\r\nContent-Disposition: form-data; name=\"uploadfile\"; filename=\"u\"\r\n\r\n" + part +
+                       "\r\n--" + boundary + "\r\n";
+    if (!wellFormed) body = part;
+    const std::string request =
+        "POST /upload/upload.aspx?" + query +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return HttpRaw(port, request);
+}
+
+TEST_F(RegistrationServerTest, AProfilePhotoIsTakenOnlyFromItsOwnerAndOnlyAsAnImage) {
+    WireClient game(gamePort());
+    ASSERT_EQ(login(game, kDemoEmail, kDemoPassword).result, 1);
+    const int64_t demo = server().demoAccount().userId;
+    const std::string owner = "userid=" + std::to_string(demo) + "&Func=UpProfile&PhotoType=";
+    mp::Image image;
+    image.width = 40;
+    image.height = 30;
+    image.rgba.assign(40 * 30 * 4, 90);
+    const std::vector<uint8_t> png = mp::encodePng(image);
+    const std::string picture(png.begin(), png.end());
+    const std::string stored = "/upload/up/upload_profile/p_" + std::to_string(demo) + "_2.png";
+    const std::string defaultPhoto = HttpGet(httpPort(), stored).body;
+
+    struct Case {
+        const char* what;
+        std::string query;
+        std::string part;
+        bool wellFormed;
+        int status;
+    };
+    const Case refusals[] = {
+        {"not an image", owner + "2", "plain text", true, 400},
+        {"a broken form", owner + "2", picture, false, 400},
+        {"photo type 4", owner + "4", picture, true, 400},
+        {"another Func", "userid=" + std::to_string(demo) + "&Func=UpPhoto&PhotoType=2", picture, true, 400},
+        {"nobody's session", "userid=" + std::to_string(demo + 1000) + "&Func=UpProfile&PhotoType=2", picture, true,
+         403},
+        {"over 4 MB", owner + "2", std::string(4 * 1024 * 1024 + 10, 'x'), true, 413},
+    };
+    for (const Case& c : refusals) {
+        EXPECT_EQ(UploadPhoto(httpPort(), c.query, c.part, c.wellFormed).status, c.status) << c.what;
+        EXPECT_EQ(HttpGet(httpPort(), stored).body, defaultPhoto) << c.what << ": nothing stored";
+    }
+
+    ASSERT_EQ(UploadPhoto(httpPort(), owner + "2", picture).status, 200);
+    const HttpAnswer served = HttpGet(httpPort(), stored);
+    std::optional<mp::Image> back =
+        mp::decodeImage(reinterpret_cast<const uint8_t*>(served.body.data()), served.body.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 40);
+    EXPECT_EQ(back->height, 30);
+    EXPECT_EQ(back->rgba, image.rgba);
+
+    // Once the owner's session is gone, nobody uploads for it.
+    game.close();
+    ASSERT_TRUE(waitSessionEnded(demo));
+    EXPECT_EQ(UploadPhoto(httpPort(), owner + "1", picture).status, 403);
+}
+
+}  // namespace
 }  // namespace servertest
