@@ -11,6 +11,8 @@ public:
     CPlaceholderScreen(std::string name, int reportedMode);
     bool init() override;
     const std::string& name() const { return m_strName; }
+    // The stand-in lobby's quick start.
+    void QuickStart();
 
 private:
     std::string m_strName;
