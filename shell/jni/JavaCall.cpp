@@ -1,6 +1,5 @@
 #include "shell/jni/JavaCall.h"
 
-#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -26,8 +25,9 @@ void LogOnce(const std::string& what, const char* why) {
 }  // namespace
 
 std::string ShellClassName(const char* pattern) {
-    char name[128] = {};
-    std::snprintf(name, sizeof name, pattern, gPackageName);
+    // Every pattern is the package name followed by the class's own part ("%s.moonpine").
+    std::string name = pattern;
+    if (const size_t at = name.find("%s"); at != std::string::npos) name.replace(at, 2, gPackageName);
     return name;
 }
 

@@ -134,9 +134,7 @@ TEST_F(ShellEntriesTest, OfferWallPointsAreClaimedAndShownOnlyAsCredited) {
         fromShellThread([&] { PostOfferWallPoints(c.points); });
         step();
         // Nothing is queued for 0 points or less (a claim may already be on its way).
-        if (!c.claimed) {
-            EXPECT_EQ(g_SocialSendQueue.Size(), 0u);
-        }
+        if (!c.claimed) { EXPECT_EQ(g_SocialSendQueue.Size(), 0u); }
         EXPECT_FALSE(popupShows(c.text)) << "no popup before the server credited the points";
         if (!c.claimed) continue;
         ASSERT_TRUE(social.waitFor(std::chrono::seconds(5), [&] { step(); }));
@@ -168,10 +166,10 @@ TEST_F(ShellEntriesTest, OfferWallPointsBeforeTheLogInWaitForIt) {
 }
 
 TEST_F(ShellEntriesTest, PushInvitationGoesToTheLobbyHandlerOrIsDropped) {
-    mp::test::LogCapture log;
+    mp::test::LogCapture captured;
     fromShellThread([] { PostInviteGame({JoinIdHalves(1, 2), JoinIdHalves(0, -1), 9, "홍길동"}); });
     step();
-    EXPECT_TRUE(log.contains("push invitation from user 4294967298 dropped"));
+    EXPECT_TRUE(captured.contains("push invitation from user 4294967298 dropped"));
 
     std::vector<ShellInvitation> seen;
     SetInviteGameHandler([&](const ShellInvitation& invitation) { seen.push_back(invitation); });
@@ -188,7 +186,7 @@ TEST_F(ShellEntriesTest, PushInvitationGoesToTheLobbyHandlerOrIsDropped) {
 }
 
 TEST_F(ShellEntriesTest, PhoneBookPicturesAndTheRestRunOnTheMainThread) {
-    mp::test::LogCapture log;
+    mp::test::LogCapture captured;
     std::vector<std::vector<uint8_t>> pictures;
     const int handle = RequestPicture(this, [&](const std::vector<uint8_t>& picture) { pictures.push_back(picture); });
     g_STR_MyInfo.m_llUserID = 31;
@@ -214,7 +212,7 @@ TEST_F(ShellEntriesTest, PhoneBookPicturesAndTheRestRunOnTheMainThread) {
     EXPECT_STREQ(CContact::m_vecContact[0].m_szName, "김철수");
     EXPECT_EQ(pictures, (std::vector<std::vector<uint8_t>>{{9, 8, 7}})) << "one answer, copied";
     EXPECT_TRUE(game.waitFor());
-    for (const std::string& line : log.lines()) {
+    for (const std::string& line : captured.lines()) {
         EXPECT_EQ(line.find("123456"), std::string::npos) << line;
         EXPECT_EQ(line.find("98765432"), std::string::npos) << line;
         EXPECT_EQ(line.find("김철수"), std::string::npos) << line;
