@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "app/GameMode.h"
@@ -11,6 +12,7 @@
 #include "app/shell/OfferWall.h"
 #include "app/shell/PictureRequest.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/nodes/Label.h"
 #include "engine/storage/Settings.h"
 #include "net/MessageCatalogue.h"
 #include "tests/app/RootSceneFixture.h"
@@ -51,6 +53,18 @@ protected:
     }
 
     bool popupShows(const std::string& text) { return harness::findLabel(text, &g_MainScene) != nullptr; }
+    // The texts of every offer-wall popup on screen.
+    std::vector<std::string> rewardTexts() {
+        std::vector<std::string> texts;
+        for (mp::Node* node : harness::findAll(
+                 [](mp::Node* n) {
+                     auto* label = dynamic_cast<mp::Label*>(n);
+                     return label && label->getString().find("만냥이 충전되었습니다!") != std::string::npos;
+                 },
+                 &g_MainScene))
+            texts.push_back(static_cast<mp::Label*>(node)->getString());
+        return texts;
+    }
 
     mp::test::TempDir folder;
     std::vector<std::string> ran;
@@ -113,10 +127,10 @@ TEST_F(ShellEntriesTest, OfferWallPointsAreClaimedAndShownOnlyAsCredited) {
         bool popup;
         const char* text;
     } cases[] = {
-        {0, false, {}, false, ""},
-        {-3, false, {}, false, ""},
+        {0, false, {}, false, nullptr},
+        {-3, false, {}, false, nullptr},
         {5, true, Body().i32(1).i32(5), true, "5만냥이 충전되었습니다!"},
-        {5, true, Body().i32(0).i32(0), false, ""},
+        {5, true, Body().i32(0).i32(0), false, nullptr},
         {7, true, Body().i32(1).i32(3), true, "3만냥이 충전되었습니다!"},  // the server's figure counts
         {9, true, Body().i32(1), true, "9만냥이 충전되었습니다!"},         // result only: the points asked
     };
@@ -124,29 +138,38 @@ TEST_F(ShellEntriesTest, OfferWallPointsAreClaimedAndShownOnlyAsCredited) {
     bool connected = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
+        // The server answers only once the test has looked at the screen before the answer.
+        std::promise<void> answer;
+        std::shared_future<void> answerNow = answer.get_future().share();
         if (c.claimed) {
             if (!connected) social.expectConnection();
             connected = true;
-            social.expect(FN_CS_REQ_OFFERWALL_REWARD, Body().i64(4242).i64(c.points)).send(FN_SC_ACK_REFRESH, c.answer);
+            social.expect(FN_CS_REQ_OFFERWALL_REWARD, Body().i64(4242).i64(c.points))
+                .run([answerNow] { answerNow.wait(); })
+                .send(FN_SC_ACK_REFRESH, c.answer);
             // Not the lobby: the process-wide handler asks for the user data itself.
             game.expect(FN_CG_REQ_USER_DATA, Body().i64(4242));
         }
         fromShellThread([&] { PostOfferWallPoints(c.points); });
-        step();
-        // Nothing is queued for 0 points or less (a claim may already be on its way).
-        if (!c.claimed) { EXPECT_EQ(g_SocialSendQueue.Size(), 0u); }
-        EXPECT_FALSE(popupShows(c.text)) << "no popup before the server credited the points";
-        if (!c.claimed) continue;
+        step(3);
+        EXPECT_TRUE(rewardTexts().empty()) << "no popup before the server credited the points";
+        answer.set_value();
+        if (!c.claimed) {
+            EXPECT_EQ(g_SocialSendQueue.Size(), 0u) << "nothing is queued for 0 points or less";
+            continue;
+        }
         ASSERT_TRUE(social.waitFor(std::chrono::seconds(5), [&] { step(); }));
-        ASSERT_TRUE(WaitUntil([] { return g_NetworkPacket_Queue.Size() >= 1; }));
-        step();
+        // The answer may already have been taken by one of those frames.
+        ASSERT_TRUE(WaitUntil([&] {
+            step();
+            return UnansweredOfferWallClaims() == 0;
+        }));
         EXPECT_TRUE(game.waitFor());
-        EXPECT_EQ(popupShows(c.text), c.popup);
-        EXPECT_EQ(UnansweredOfferWallClaims(), 0u);
+        EXPECT_EQ(rewardTexts(), c.popup ? std::vector<std::string>{c.text} : std::vector<std::string>{});
         // Close what opened, so the next case starts from nothing on screen.
-        for (int i = 0; i < 60; ++i) step();
         for (mp::Node* board : harness::findBySpriteFrame("Popup_Board_S.pvr.ccz", &g_MainScene))
             board->removeFromParent(true);
+        step();
     }
 }
 
