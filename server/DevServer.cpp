@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "server/HttpServer.h"
+#include "server/LobbyStore.h"
 #include "server/PasswordHash.h"
 
 namespace devserver {
@@ -56,6 +57,10 @@ bool DevServer::start(std::string& error) {
         return false;
     }
     if (!m_accounts.open(m_settings.databasePath, error)) return false;
+    if (!m_accounts.transact([](SqliteDatabase& db) { return CreateLobbyTables(db); })) {
+        error = "cannot create the lobby tables in " + m_settings.databasePath;
+        return false;
+    }
     if (!ensureDemoAccount(error)) return false;
     ::mkdir(m_settings.photoFolder.c_str(), 0700);
     m_threads.setMaxConnections(m_settings.maxConnections);
@@ -67,9 +72,9 @@ bool DevServer::start(std::string& error) {
                            m_settings.lowHighDealer});
     if (!m_pGame->lowHigh().open(error)) return false;
     m_pSocial = std::make_unique<SocialServer>(
-        m_accounts, m_sessions,
+        m_accounts, m_sessions, m_rooms,
         SocialServerSettings{m_settings.socialIdleTimeout, m_settings.loginTimeout, m_settings.serverVersion,
-                             m_settings.socialRequiresSameAddress});
+                             m_settings.socialRequiresSameAddress, m_settings.epochClock});
 
     // Room in the listen queues for every connection the server may serve: a burst of
     // connections waits to be accepted instead of being dropped by the kernel.
@@ -106,6 +111,7 @@ bool DevServer::start(std::string& error) {
             connection->shutdown();
         });
     });
+    m_lobbySweep.start(m_settings.lobbySweepInterval, [this] { m_pGame->sweep(); });
     m_bRunning = true;
     mp::log("development server on %s: game %d, social %d, web %d", m_settings.host.c_str(), m_ports.game,
             m_ports.social, m_ports.http);
@@ -117,6 +123,7 @@ void DevServer::stop() {
     m_gameListener.stop();
     m_socialListener.stop();
     m_httpListener.stop();
+    m_lobbySweep.stop();
     m_threads.stopAll();
     m_bRunning = false;
     mp::log("development server stopped");

@@ -18,6 +18,7 @@
 #include "server/GameServer.h"
 #include "server/LoginGuard.h"
 #include "server/PhotoUpload.h"
+#include "server/PeriodicTask.h"
 #include "server/RoomRegistry.h"
 #include "server/ServerClock.h"
 #include "server/ServerRecords.h"
@@ -60,6 +61,8 @@ struct ServerSettings {
     std::shared_ptr<ServerClock> clock;
     // The clock of hearts, seats and invitations, in epoch seconds; empty: the wall clock.
     EpochClock epochClock;
+    // How often unanswered invitations are looked for.
+    std::chrono::milliseconds lobbySweepInterval{std::chrono::seconds(1)};
     // The demo account made on first start (no demo account when the e-mail is empty). The
     // password is a setting of the program, shown when it starts.
     std::string demoEmail = "demo@moonpine.local";
@@ -124,6 +127,7 @@ private:
     TcpListener m_socialListener;
     TcpListener m_httpListener;
     ConnectionThreads m_threads;
+    PeriodicTask m_lobbySweep;
     ServerPorts m_ports;
     DemoAccountStatus m_demo;
     std::atomic<uint64_t> m_nConnectionIds{0};

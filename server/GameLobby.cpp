@@ -40,13 +40,33 @@ bool GameLobby::Serves(int32_t msgId) {
         case FN_CG_REQ_JOIN_CHANNEL:
         case FN_CG_REQ_USER_LIST:
         case FN_CG_REQ_JOIN_ROOM:
-        case FN_CG_REQ_EXIT_ROOM: return true;
+        case FN_CG_REQ_EXIT_ROOM:
+        case FN_CG_REQ_INVITE_GAME:
+        case FN_CG_REQ_INVITE_ANSWER:
+        case FN_CG_REQ_INVITE_CANCEL:
+        case FN_CG_REQ_USER_STATE:
+        case FN_CG_REQ_EMOTICON_LIST:
+        case FN_CG_REQ_ROULETTE_TICKET_COUNT: return true;
         default: return false;
     }
 }
 
 bool GameLobby::handle(const std::shared_ptr<Connection>& connection, int64_t userId, const _TPacket& packet) {
-    if (packet.m_nMsgID == FN_CG_REQ_JOIN_CHANNEL) return onJoinChannel(connection, userId, packet);
+    switch (packet.m_nMsgID) {
+        case FN_CG_REQ_JOIN_CHANNEL: return onJoinChannel(connection, userId, packet);
+        case FN_CG_REQ_INVITE_GAME: return onInvite(connection, userId, packet);
+        case FN_CG_REQ_INVITE_ANSWER: return onInviteAnswer(connection, userId, packet);
+        case FN_CG_REQ_INVITE_CANCEL: return onInviteCancel(connection, userId, packet);
+        case FN_CG_REQ_USER_STATE: {
+            // The body names the visited player, not the sender.
+            PacketReader reader(packet);
+            int64_t targetId = 0;
+            if (!reader.readInt64(targetId)) return false;
+            onUserState(connection, targetId);
+            return true;
+        }
+        default: break;
+    }
     bool own = false;
     if (!ReadOwnId(*connection, userId, packet, own)) {
         mp::log("game connection %llu: %d %s body of %u bytes is too short; connection closed", IdOf(*connection),
@@ -58,6 +78,16 @@ bool GameLobby::handle(const std::shared_ptr<Connection>& connection, int64_t us
         case FN_CG_REQ_USER_LIST: onUserList(connection, userId); break;
         case FN_CG_REQ_JOIN_ROOM: onQuickMatch(connection, userId); break;
         case FN_CG_REQ_EXIT_ROOM: onExitRoom(connection, userId); break;
+        case FN_CG_REQ_EMOTICON_LIST: {
+            const int32_t count = 0;  // the basic set only
+            connection->sendRecord(FN_GC_ACK_EMOTICON_LIST, count);
+            break;
+        }
+        case FN_CG_REQ_ROULETTE_TICKET_COUNT: {
+            const int32_t tickets = 0;
+            connection->sendRecord(FN_GC_ACK_ROULETTE_TICKET_COUNT, tickets);
+            break;
+        }
         default: break;
     }
     return true;
@@ -207,6 +237,14 @@ void GameLobby::onExitRoom(const std::shared_ptr<Connection>& connection, int64_
 }
 
 void GameLobby::connectionEnded(int64_t userId, uint64_t connectionId) {
+    // A newer connection of the same player keeps its invitations.
+    if (const std::shared_ptr<Connection> live = m_sessions.connectionOf(userId); live && live->id() != connectionId)
+        return;
+    if (const std::optional<Invitation> sent = m_invitations.take(userId)) withdraw(*sent);
+    for (const Invitation& received : m_invitations.takeFor(userId)) {
+        m_rooms.closeRoom(received.roomId);
+        sendInviteResult(received.inviterId, received.inviterId, userId, kInviteRefused);
+    }
     const RoomRegistry::ConnectionEnd end = m_rooms.connectionEnded(userId, connectionId);
     if (end.left) ReportLeave(*end.left, userId, kExitDropped);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The lobby on the game port: channels (10002 -> 20002), the channel list (10003 -> 20003),
 // quick match into a room (10004 -> 20004, refused with 20028 result 5), leaving a room
-// between games (10015 -> 20015) and the end of a game connection. The game server hands
-// every one of these messages of a logged-in connection here.
+// between games (10015 -> 20015), invitations (10027, 10028, 10029 -> 20027, 20028, 20004),
+// a player's presence (10030 -> 20030), the empty emoticon and roulette-ticket answers
+// (10031, 10041) and the end of a game connection. The game server hands every one of these
+// messages of a logged-in connection here.
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "server/AccountStore.h"
 #include "server/Connection.h"
 #include "server/EpochClock.h"
+#include "server/InvitationBook.h"
 #include "server/RoomRegistry.h"
 #include "server/SessionRegistry.h"
 
@@ -27,6 +30,13 @@ public:
     bool handle(const std::shared_ptr<Connection>& connection, int64_t userId, const _TPacket& packet);
     // The game connection of `userId` ended: it leaves its channel and, between games, its room.
     void connectionEnded(int64_t userId, uint64_t connectionId);
+    // Withdraws every invitation left unanswered for longer than `kInvitationLifetime`.
+    void expireInvitations();
+
+    // The inviter's table waits 180 s; the server gives the answer 30 s more on top.
+    static constexpr int64_t kInvitationLifetime = 180 + 30;
+    // Both players of an invitation need at least this much money.
+    static constexpr int64_t kInvitationMinimumMoney = 200000;
 
     // The seat entry of 20004 for `userId` (id, money now, nickname in EUC-KR); false when
     // the account is gone.
@@ -45,11 +55,22 @@ private:
     void onUserList(const std::shared_ptr<Connection>& connection, int64_t userId);
     void onQuickMatch(const std::shared_ptr<Connection>& connection, int64_t userId);
     void onExitRoom(const std::shared_ptr<Connection>& connection, int64_t userId);
+    bool onInvite(const std::shared_ptr<Connection>& connection, int64_t userId, const _TPacket& packet);
+    bool onInviteAnswer(const std::shared_ptr<Connection>& connection, int64_t userId, const _TPacket& packet);
+    bool onInviteCancel(const std::shared_ptr<Connection>& connection, int64_t userId, const _TPacket& packet);
+    void onUserState(const std::shared_ptr<Connection>& connection, int64_t targetId);
+    // Why `invitation` cannot be delivered now, or null when it can.
+    const char* invitationRefusal(const Invitation& invitation);
+    // Drops `invitation` and its room; the invitee, when in the lobby, hears 20028 result 2.
+    void withdraw(const Invitation& invitation);
+    // Sends 20028 {first, second, result} to `userId`'s game connection.
+    void sendInviteResult(int64_t userId, int64_t first, int64_t second, int32_t result);
 
     AccountStore& m_accounts;
     SessionRegistry& m_sessions;
     RoomRegistry& m_rooms;
     EpochClock m_clock;
+    InvitationBook m_invitations;
 };
 
 }  // namespace devserver

@@ -172,7 +172,7 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
         return sendLoginResult(session, kLoginAlreadyConnected);
     }
     const std::optional<_tagRetRegistUser> answer = LoginAnswerFor(*account);
-    if (!answer || !m_accounts.recordLogin(account->userId, request.storeKind, std::time(nullptr))) {
+    if (!answer || !m_accounts.recordLogin(account->userId, request.storeKind, OrWallClock(m_settings.epochClock)())) {
         m_sessions.release(account->userId, session.connection->id());
         mp::log("game connection %llu: log-in of user %lld failed in the store (6)", connectionId,
                 static_cast<long long>(account->userId));

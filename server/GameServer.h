@@ -52,6 +52,8 @@ public:
 
     // Serves one connection until it ends; the account's session ends with it.
     void serve(const std::shared_ptr<Connection>& connection);
+    // The periodic duties: invitations never answered are withdrawn.
+    void sweep() { m_lobby.expireInvitations(); }
 
     LowHighService& lowHigh() { return m_lowHigh; }
 

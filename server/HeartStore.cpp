@@ -1,5 +1,9 @@
 #include "server/HeartStore.h"
 
+#include <string>
+
+#include "server/MoneyLedger.h"
+
 namespace devserver {
 
 std::optional<HeartState> ReadHearts(SqliteDatabase& db, int64_t userId) {
@@ -27,11 +31,14 @@ bool SpendGameHearts(SqliteDatabase& db, int64_t firstUserId, int64_t secondUser
         if (states[i].hearts < 1) return false;
     }
     for (int i = 0; i < 2; ++i) {
+        // The hearts that came due are stored first; the spend itself goes through the ledger.
         HeartState spent = states[i];
         spent.hearts -= 1;
         // Below the cap without a due time the period starts now.
         if (spent.hearts < kHeartCap && spent.nextAt == 0) spent.nextAt = now + kHeartPeriodSeconds;
-        if (!WriteHearts(db, users[i], spent)) return false;
+        if (!WriteHearts(db, users[i], HeartState{states[i].hearts, spent.nextAt})) return false;
+        const LedgerChange change{users[i], 0, 0, -1, "game.start", std::to_string(users[1 - i])};
+        if (MoneyLedger::Apply(db, change, now) != MoneyLedger::Result::Applied) return false;
     }
     return true;
 }
@@ -53,18 +60,22 @@ int32_t BuyHearts(SqliteDatabase& db, int64_t userId, int32_t productId, int64_t
     for (const HeartProduct& candidate : kHeartProducts)
         if (candidate.productId == productId) product = &candidate;
     if (!product) return kBuyFailed;
-    SqliteStatement select(db, "SELECT gold FROM account WHERE user_id = ?1");
-    if (!select.bind(1, userId).step()) return kBuyFailed;
-    if (select.columnInt(0) < product->gold) return kBuyNoGold;
+    const std::optional<LedgerBalance> balance = MoneyLedger::Balance(db, userId);
+    if (!balance) return kBuyFailed;
+    if (balance->gold < product->gold) return kBuyNoGold;
     const std::optional<HeartState> stored = ReadHearts(db, userId);
     if (!stored) return kBuyFailed;
     HeartState state = CatchUpHearts(*stored, now);
-    state.hearts += product->hearts;
-    if (state.hearts >= kHeartCap) state.nextAt = 0;
-    SqliteStatement pay(db, "UPDATE account SET gold = gold - ?2 WHERE user_id = ?1 AND gold >= ?2");
-    if (!pay.bind(1, userId).bind(2, int64_t{product->gold}).run() || db.changes() != 1) return kBuyFailed;
+    // A count at or above the cap has no due time.
+    if (state.hearts + product->hearts >= kHeartCap) state.nextAt = 0;
     if (!WriteHearts(db, userId, state)) return kBuyFailed;
-    return kBuyBought;
+    const LedgerChange change{userId, 0, -product->gold, product->hearts, "shop.heart", std::to_string(productId)};
+    switch (MoneyLedger::Apply(db, change, now)) {
+        case MoneyLedger::Result::Applied: return kBuyBought;
+        case MoneyLedger::Result::Refused: return kBuyNoGold;
+        case MoneyLedger::Result::Failed: return kBuyFailed;
+    }
+    return kBuyFailed;
 }
 
 }  // namespace devserver

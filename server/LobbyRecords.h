@@ -34,6 +34,12 @@ struct _tagBuddyInfoNew {
     char m_szNickName[32];  // UTF-8
 };
 
+// 2002: the heart generation answer.
+struct GenHeartAnswer {
+    int32_t m_nResult;  // 1 granted or full, 0 not yet due
+    int32_t m_nHeartCount;
+};
+
 // 10028 and 20028.
 struct InviteAnswerRecord {
     int64_t m_llFirstID;   // 10028: the invitee; 20028: as each case says
@@ -46,6 +52,7 @@ static_assert(sizeof(JoinChannelAnswer) == 8);
 static_assert(sizeof(_tagNewUserListInfo) == 68);
 static_assert(sizeof(_tagBuddyInfoNew) == 56);
 static_assert(sizeof(InviteAnswerRecord) == 20);
+static_assert(sizeof(GenHeartAnswer) == 8);
 
 // 20003 carries at most this many entries (a frame's limit); 2051 always carries 100.
 constexpr int32_t kChannelListLimit = 200;

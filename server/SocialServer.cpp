@@ -51,12 +51,14 @@ unsigned long long IdOf(const Connection& connection) { return static_cast<unsig
 
 }  // namespace
 
-SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, SocialServerSettings settings)
+SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms,
+                           SocialServerSettings settings)
     : m_accounts(accounts),
       m_sessions(sessions),
       m_settings(settings),
       m_registration(accounts),
-      m_offerWall(accounts) {}
+      m_offerWall(accounts),
+      m_lobby(accounts, sessions, rooms, settings.epochClock) {}
 
 void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
     Binding binding{connection, 0, false};
@@ -68,6 +70,8 @@ void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
 
 bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
     const SocialRequest* served = FindServed(packet.m_nMsgID);
+    const SocialRequest lobby{packet.m_nMsgID, SocialLobby::MinimumBody(packet.m_nMsgID)};
+    if (!served && lobby.minimumBody != 0) served = &lobby;
     if (!served) {
         mp::log("social connection %llu: %d %s is not served by this server yet; ignored", IdOf(*binding.connection),
                 packet.m_nMsgID, MessageName(packet.m_nMsgID));
@@ -106,7 +110,7 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         case FN_CS_REQ_SAVE_PROFILE: m_registration.onSaveProfile(binding.userId, packet); break;
         case FN_CS_REQ_LOCATION: m_registration.onLocation(binding.userId, packet); break;
         case FN_CS_REQ_OFFERWALL_REWARD: m_offerWall.onReward(*binding.connection, binding.userId, packet); break;
-        default: break;
+        default: m_lobby.handle(*binding.connection, binding.userId, packet); break;
     }
     return true;
 }

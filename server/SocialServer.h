@@ -26,6 +26,7 @@
 #include "server/Registration.h"
 #include "server/ServerRecords.h"
 #include "server/SessionRegistry.h"
+#include "server/SocialLobby.h"
 
 namespace devserver {
 
@@ -36,11 +37,14 @@ struct SocialServerSettings {
     int32_t serverVersion = kServerClientVersion;
     // The social connection must come from the address of the account's game connection.
     bool requireSameAddress = true;
+    // Hearts and SMS invitations are counted on this clock; empty: the wall clock.
+    EpochClock epochClock;
 };
 
 class SocialServer {
 public:
-    SocialServer(AccountStore& accounts, SessionRegistry& sessions, SocialServerSettings settings = {});
+    SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms,
+                 SocialServerSettings settings = {});
 
     void serve(const std::shared_ptr<Connection>& connection);
 
@@ -69,6 +73,7 @@ private:
     SocialServerSettings m_settings;
     Registration m_registration;
     OfferWall m_offerWall;
+    SocialLobby m_lobby;
 };
 
 }  // namespace devserver

@@ -43,6 +43,7 @@ harness::Bytes InviteAnswerBody(int64_t own, int64_t inviter, int32_t answer) {
 
 void LobbyTest::adjust(devserver::ServerSettings& settings) {
     settings.epochClock = [this] { return m_now.load(); };
+    settings.lobbySweepInterval = std::chrono::milliseconds(20);
 }
 
 Player& LobbyTest::addPlayer(const PlayerSpec& spec, bool social) {

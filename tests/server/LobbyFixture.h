@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/DevServer.h"
+#include "server/SqliteStatement.h"
 #include "tests/server/ServerFixture.h"
 
 namespace servertest {
@@ -49,7 +50,7 @@ harness::Bytes InviteBody(int64_t inviter, int64_t invitee, int32_t channel, con
 harness::Bytes InviteAnswerBody(int64_t own, int64_t inviter, int32_t answer);
 
 class LobbyTest : public ServerTest {
-protected:
+public:
     void adjust(devserver::ServerSettings& settings) override;
 
     int64_t now() const { return m_now.load(); }

@@ -80,12 +80,12 @@ TEST_F(WebTest, PictureAddressesUseTheServersOwnHostWithoutAHostHeader) {
 
 TEST_F(WebTest, SwitchesAnswerTheStoredValue) {
     EXPECT_EQ(HttpGet(httpPort(), "/user/RouletteTime.asp").body, "N");
-    EXPECT_EQ(HttpGet(httpPort(), "/user/InviteMatch.asp").body, "N");
+    EXPECT_EQ(HttpGet(httpPort(), "/user/InviteMatch.asp").body, "Y");  // invitations work
     ASSERT_TRUE(server().accounts().setSwitch("RouletteTime", "Y"));
     const HttpAnswer on = HttpGet(httpPort(), "/user/RouletteTime.asp");
     EXPECT_EQ(on.status, 200);
     EXPECT_EQ(on.body, "Y");
-    EXPECT_EQ(HttpGet(httpPort(), "/user/InviteMatch.asp").body, "N");
+    EXPECT_EQ(HttpGet(httpPort(), "/user/InviteMatch.asp").body, "Y");
 }
 
 TEST_F(WebTest, ProfilePhotosAreTheStoredFileOrTheDefaultPicture) {
