@@ -64,7 +64,11 @@ JNIEXPORT void JNICALL Java_com_orvana_moonpine_Contacts_CompleteCallBack(JNIEnv
 
 JNIEXPORT void JNICALL Java_com_orvana_moonpine_Picture_PhotoDataCallBack(JNIEnv* env, jobject, jbyteArray picture,
                                                                           jint handle) {
-    const jsize length = picture ? env->GetArrayLength(picture) : 0;
+    if (!picture) {
+        PostPhotoRefused(handle, 0);
+        return;
+    }
+    const jsize length = env->GetArrayLength(picture);
     const size_t bytes = length < 0 ? 0 : static_cast<size_t>(length);
     if (PictureTooLarge(bytes)) {
         PostPhotoRefused(handle, bytes);

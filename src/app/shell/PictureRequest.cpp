@@ -57,7 +57,10 @@ bool DeliverPicture(int handle, const std::vector<uint8_t>& picture) {
 }
 
 void RefusePicture(int handle, size_t bytes) {
-    mp::log("picture of %zu bytes for request %d refused: larger than %zu bytes", bytes, handle, kMaxPictureBytes);
+    if (bytes == 0)
+        mp::log("picture for request %d refused: the shell sent none", handle);
+    else
+        mp::log("picture of %zu bytes for request %d refused: larger than %zu bytes", bytes, handle, kMaxPictureBytes);
     Pending().erase(handle);
 }
 

@@ -31,7 +31,8 @@ void ForgetPictureRequests(const void* owner);
 // The shell's answer for `handle` (main thread): runs the completion once and forgets it.
 // False (logged) when no request has this handle.
 bool DeliverPicture(int handle, const std::vector<uint8_t>& picture);
-// The shell's answer was refused (too large): the request is forgotten, with a log line.
+// The shell's answer was refused (too large, or no picture at all: `bytes` 0): the request is
+// forgotten, with a log line.
 void RefusePicture(int handle, size_t bytes);
 
 // How many requests wait (tests).

@@ -131,6 +131,21 @@ public final class FullShellTest {
         Check.equalShown(100_000, Recorder.conversions.get() - before, "each went to the shell");
         System.out.println("100000 conversions: " + (System.nanoTime() - start) / 1_000_000 + " ms");
 
+        // What a broken shell might send: nulls everywhere and a picture over 8 MB.
+        Probe.callActions();
+        Recorder.take();
+        int second = moonpine.lastPictureHandle;
+        int answersBefore = Probe.pictureAnswers();
+        Check.runThreads(
+                () -> { Contacts.ContactCallBack(null, null); Contacts.ContactCallBack("01055500002", null); },
+                () -> moonpine.InviteGame(-1, -1, -1, -1, -1, null),
+                () -> { SMSReceiver.setCertifyNum(null); Picture.PhotoDataCallBack(null, second); },
+                () -> Picture.PhotoDataCallBack(new byte[8 * 1024 * 1024 + 1], second));
+        Probe.step(1);
+        Check.equalShown(5, Probe.contacts().length, "a null number is dropped, a null name is empty");
+        Check.equalShown(answersBefore, Probe.pictureAnswers(), "no picture and a picture over 8 MB are refused");
+        Check.equalShown(0, Probe.pendingPictures(), "the refused request is forgotten");
+
         // The exit question answered 0 ends the app.
         Check.runThreads(() -> { Moonpine.nativeOnMessageBoxEnd(); Moonpine.nativeOnMessageBoxResult(0); });
         Probe.step(1);
