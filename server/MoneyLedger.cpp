@@ -76,9 +76,10 @@ std::optional<LedgerBalance> MoneyLedger::Balance(SqliteDatabase& db, int64_t us
 }
 
 std::vector<LedgerRow> MoneyLedger::Rows(SqliteDatabase& db, int64_t userId, int64_t afterId) {
-    SqliteStatement select(db,
-                           "SELECT id, user_id, delta_money, delta_gold, delta_hearts, money_after, gold_after, "
-                           "hearts_after, reason, ref, at FROM money_ledger WHERE user_id = ?1 AND id > ?2 ORDER BY id");
+    SqliteStatement select(
+        db,
+        "SELECT id, user_id, delta_money, delta_gold, delta_hearts, money_after, gold_after, "
+        "hearts_after, reason, ref, at FROM money_ledger WHERE user_id = ?1 AND id > ?2 ORDER BY id");
     select.bind(1, userId).bind(2, afterId);
     std::vector<LedgerRow> rows;
     while (select.step()) {
