@@ -24,6 +24,7 @@
 #include "engine/sdl/OffscreenCanvas.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlWindow.h"
+#include "minigame/LowHighEntry.h"
 #include "net/NetGlobals.h"
 #include "net/http/BuildConfig.h"
 #include "net/http/WebServices.h"
@@ -95,6 +96,7 @@ bool startClient(Director& director) {
     InstallDesktopFirstScreens();
     InstallAccountScreens();
     InstallTableScreens();
+    InstallLowHighStandInLobby();
     static CAppDelegate app(config.get("server.host"));
     director.setAppDelegate(&app);
     return director.launch();
