@@ -50,7 +50,7 @@ struct ServerSettings {
     PortShare gameShare{"game", 600, 64};
     PortShare socialShare{"social", 300, 64};
     PortShare webShare{"web", 100, 16};
-    // Password hashes run at once (0: one per processor, 2 to 12).
+    // Password hashes run at once (0: one per processor, 2 to 8).
     size_t passwordHashSlots = 0;
     LoginLimits loginLimits;
     RecoveryLimits recoveryLimits;

@@ -17,7 +17,7 @@ constexpr unsigned long long kOpsLimit = 2;
 constexpr size_t kMemLimit = size_t{19} << 20;
 
 FifoSlots& Slots() {
-    static FifoSlots slots(std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 12));
+    static FifoSlots slots(std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8));
     return slots;
 }
 

@@ -12,7 +12,7 @@
 //
 // Every hash runs in one of a fixed number of slots, taken strictly first come first served:
 // a burst of log-ins waits in arrival order and the memory they take together stays bounded
-// (slots x 19 MiB; one slot per processor, 2 to 12: at most 228 MiB).
+// (slots x 19 MiB; one slot per processor, 2 to 8: at most 152 MiB).
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -3,11 +3,14 @@
 // instant; each waits for its 20001 as a client does. Reported per run: how many were
 // answered with success, the median, 99th percentile and slowest time from the start of the
 // burst to the answer (the client gives up after 5 s), and the process's peak resident
-// memory before and after the burst. The baseline, measured in the same run, is one log-in
-// alone on an idle server: the burst's p99 over it says how much the queueing costs.
+// memory before and after the burst. Baselines measured in the same run: one log-in alone
+// on the idle server (the burst's p99 over it says how much the queueing costs), and one
+// hash on one thread with the server's limits and with libsodium's "interactive" preset
+// (64 MiB), which the server used before.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,9 +79,22 @@ int32_t LogIn(int port, const std::string& email, const std::string& password) {
     return result;
 }
 
+// Milliseconds for one hash of a short password, the best of three.
+template <class Hash>
+double HashMs(Hash hash) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        hash();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+}
+
 void BM_ConcurrentLogins(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    mp::setLogSink([](const std::string&) {});  // a log line per connection would measure the terminal
+    const auto slots = static_cast<size_t>(state.range(1));  // 0: the server's default
+    mp::setLogSink([](const std::string&) {});               // a log line per connection would measure the terminal
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("moonpine-bench-logins-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -87,6 +103,7 @@ void BM_ConcurrentLogins(benchmark::State& state) {
     settings.gamePort = settings.socialPort = settings.httpPort = 0;
     settings.gameShare.maxPerAddress = 0;  // every client comes from loopback
     settings.gameShare.maxConnections = 0;
+    settings.passwordHashSlots = slots;
     devserver::DevServer server(settings);
     std::string error;
     if (!server.start(error)) {
@@ -110,6 +127,12 @@ void BM_ConcurrentLogins(benchmark::State& state) {
     const int32_t aloneResult = LogIn(port, Email(0), Password(0));
     const double aloneMs = std::chrono::duration<double, std::milli>(Clock::now() - aloneStart).count();
     const double rssBefore = PeakRssMiB();
+    const double hashMs = HashMs([] { devserver::HashPassword("Bench-Pass"); });
+    const double interactiveMs = HashMs([] {
+        char out[crypto_pwhash_STRBYTES];
+        [[maybe_unused]] const int rc = crypto_pwhash_str(out, "Bench-Pass", 10, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                          crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    });
 
     for (auto _ : state) {
         std::vector<double> latencies(static_cast<size_t>(count), -1);
@@ -149,11 +172,20 @@ void BM_ConcurrentLogins(benchmark::State& state) {
         state.counters["rss_before_MiB"] = rssBefore;
         state.counters["rss_peak_MiB"] = PeakRssMiB();
         state.counters["hash_slots"] = static_cast<double>(devserver::PasswordHashSlots());
+        state.counters["hash_ms"] = hashMs;
+        state.counters["hash_ms_64MiB"] = interactiveMs;
     }
     server.stop();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ConcurrentLogins)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// {log-ins, hash slots}: the server's default slot count, and a few fixed ones for comparison.
+BENCHMARK(BM_ConcurrentLogins)
+    ->Args({500, 0})
+    ->Args({500, 4})
+    ->Args({500, 8})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
