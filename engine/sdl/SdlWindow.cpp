@@ -158,6 +158,26 @@ void SdlWindow::followTextInput() {
     }
 }
 
+bool SdlWindow::pushClick(Vec2 points) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Size design = director_ ? director_->getWinSize() : Director::kDesignSize;
+    const int x = static_cast<int>(points.x / design.width * static_cast<float>(ww) + 0.5f);
+    const int y = static_cast<int>((1.0f - points.y / design.height) * static_cast<float>(wh) + 0.5f);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = SDL_GetWindowID(window_);
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.clicks = 1;
+    press.button.x = x;
+    press.button.y = y;
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.state = SDL_RELEASED;
+    return SDL_PushEvent(&press) == 1 && SDL_PushEvent(&release) == 1;
+}
+
 void SdlWindow::pumpEvents() {
     followTextInput();
     SDL_Event event;

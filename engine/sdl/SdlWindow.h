@@ -49,6 +49,11 @@ public:
     // its display ratios from it).
     void setOnResize(std::function<void(Size pixels)> onResize) { onResize_ = std::move(onResize); }
 
+    // Queues a left-button press and release at a point in design points (converted to the
+    // window's coordinates), read by the next pumpEvents as the mouse's own. False when SDL
+    // refused the events.
+    bool pushClick(Vec2 points);
+
     SdlRenderer& renderer() { return *renderer_; }
     Size pixelSize() const;
     bool hasVsync() const { return vsync_; }

@@ -7,16 +7,18 @@
 namespace desktop {
 
 const char* usageText() {
-    return "usage: moonpine [--headless] [--fast] [--scene cards] [--script FILE]\n"
+    return "usage: moonpine [--headless] [--fast] [--scene cards|table] [--script FILE]\n"
            "                [--screenshot FILE --after SECONDS] [--seed N]\n"
            "  --headless      run without a window\n"
            "  --fast          with --headless: run the clock as fast as frames can be stepped\n"
            "  --scene cards   show the card-fan test scene instead of the client\n"
+           "  --scene table   show the game table alone (single mode, no server)\n"
            "  --script FILE   run the commands of FILE (tap, type, key, wait, expect, screenshot, dump)\n"
            "  --screenshot F  write a PNG of the window to F after --after SECONDS, then exit\n"
            "  --seed N        deal single-mode games from the seed N (the same games every run)\n"
            "script lines (one a line, '#' starts a comment):\n"
            "  tap <frame name or label text>   tap <x> <y>  (design points, y up from the lower left)\n"
+           "  click <name> | click <x> <y>  as tap, as a mouse press and release through the window\n"
            "  type <text>   key back|menu|enter   wait <seconds>   expect <label text>  (5 s time-out)\n"
            "  screenshot <file.png>   dump  (the visible nodes, with the places taps take)\n";
 }
@@ -42,8 +44,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (a == "--help" || a == "-h") {
             c.help = true;
         } else if (a == "--scene") {
-            if (!value(&c.scene)) return fail("--scene needs a name (cards)");
-            if (c.scene != "cards") return fail("unknown scene \"" + c.scene + "\" (cards)");
+            if (!value(&c.scene)) return fail("--scene needs a name (cards, table)");
+            if (c.scene != "cards" && c.scene != "table")
+                return fail("unknown scene \"" + c.scene + "\" (cards, table)");
         } else if (a == "--script") {
             if (!value(&c.script)) return fail("--script needs a file");
         } else if (a == "--screenshot") {

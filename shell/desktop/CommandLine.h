@@ -1,7 +1,7 @@
 #pragma once
 // The desktop program's command line.
 //
-//   moonpine [--headless] [--fast] [--scene cards] [--script FILE]
+//   moonpine [--headless] [--fast] [--scene cards|table] [--script FILE]
 //            [--screenshot FILE --after SECONDS] [--seed N] [--help]
 //
 // --headless runs without a window (tests, servers, machines without a display); the

@@ -31,6 +31,7 @@
 #include "shell/desktop/CardFanScene.h"
 #include "shell/desktop/FirstScreen.h"
 #include "shell/desktop/ScriptRunner.h"
+#include "shell/desktop/TableScene.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
 #include "table/GamePlay.h"
 
@@ -180,11 +181,17 @@ int runDesktop(const CommandLine& options) {
             return 1;
         }
     } else {
-        director.runWithScene(cardfan::createCardFanScene());
+        director.runWithScene(options.scene == "table" ? tablescene::createTableScene()
+                                                       : cardfan::createCardFanScene());
     }
 
     std::optional<ScriptRunner> runner;
     if (script) runner.emplace(std::move(*script), screenshot, std::cout);
+    // Clicks go through the window's own event queue, as the mouse's do.
+    if (runner && window) {
+        SdlWindow* w = window.get();
+        runner->setClickSender([w](Vec2 points) { return w->pushClick(points); });
+    }
     int status = 0;
     // Once per frame, before the step: the script's next move, and Ctrl-C.
     auto beforeFrame = [&] {

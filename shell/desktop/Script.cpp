@@ -49,17 +49,18 @@ std::optional<Script> parseScript(const std::string& name, const std::string& te
         ScriptCommand c;
         c.line = number;
         c.source = line;
-        if (verb == "tap") {
-            if (rest.empty()) return fail("tap needs a frame name, a label text or two coordinates");
+        if (verb == "tap" || verb == "click") {
+            const bool click = verb == "click";
+            if (rest.empty()) return fail(verb + " needs a frame name, a label text or two coordinates");
             const size_t gap = rest.find_first_of(" \t");
             double x = 0, y = 0;
             if (gap != std::string::npos && parseNumber(rest.substr(0, gap), &x) &&
                 parseNumber(trim(rest.substr(gap)), &y)) {
-                c.kind = ScriptCommand::Kind::TapPoint;
+                c.kind = click ? ScriptCommand::Kind::ClickPoint : ScriptCommand::Kind::TapPoint;
                 c.x = static_cast<float>(x);
                 c.y = static_cast<float>(y);
             } else {
-                c.kind = ScriptCommand::Kind::TapName;
+                c.kind = click ? ScriptCommand::Kind::ClickName : ScriptCommand::Kind::TapName;
                 c.text = rest;
             }
         } else if (verb == "type") {
@@ -87,7 +88,7 @@ std::optional<Script> parseScript(const std::string& name, const std::string& te
             if (!rest.empty()) return fail("dump takes nothing after it");
             c.kind = ScriptCommand::Kind::Dump;
         } else {
-            return fail("unknown command \"" + verb + "\" (tap, type, key, wait, expect, screenshot, dump)");
+            return fail("unknown command \"" + verb + "\" (tap, click, type, key, wait, expect, screenshot, dump)");
         }
         script.commands.push_back(std::move(c));
     }

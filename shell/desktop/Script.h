@@ -7,6 +7,8 @@
 //                     sprite, a button's image, a nine-slice box) or that label text;
 //                     waits up to the time-out for it to appear
 //   tap <x> <y>       taps a point in design points (x right, y up from the lower left)
+//   click <name>      as tap, but sent as a mouse press and release in window pixels
+//   click <x> <y>     through the window's event queue (only with a window)
 //   type <text>       types the text into the box being edited
 //   key back          presses and releases the Back key (also: menu, enter)
 //   wait <seconds>    lets that much time pass
@@ -23,7 +25,7 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { TapName, TapPoint, Type, Key, Wait, Expect, Screenshot, Dump };
+    enum class Kind { TapName, TapPoint, ClickName, ClickPoint, Type, Key, Wait, Expect, Screenshot, Dump };
     Kind kind = Kind::Dump;
     std::string text;  // name, text, key or file
     float x = 0, y = 0;

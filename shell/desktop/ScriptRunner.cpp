@@ -68,6 +68,26 @@ bool ScriptRunner::run(const ScriptCommand& c, double now) {
                             std::to_string(static_cast<int>(timeout_)) + " s");
             return false;
         }
+        case ScriptCommand::Kind::ClickPoint:
+        case ScriptCommand::Kind::ClickName: {
+            if (!click_) {
+                fail(c, "click needs the window (use tap without one)");
+                return false;
+            }
+            Vec2 at(c.x, c.y);
+            if (c.kind == ScriptCommand::Kind::ClickName) {
+                Node* node = findOnScreen(c.text);
+                if (!node) {
+                    if (timedOut)
+                        fail(c, "nothing called \"" + c.text + "\" came on screen within " +
+                                    std::to_string(static_cast<int>(timeout_)) + " s");
+                    return false;
+                }
+                at = harness::worldCentre(node);
+            }
+            if (!click_(at)) fail(c, "the click could not be queued");
+            return true;
+        }
         case ScriptCommand::Kind::Type: {
             EditBox* box = EditBox::focused();
             if (!box) {

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "engine/base/Types.h"
 #include "shell/desktop/Script.h"
 
 namespace mp {
@@ -37,6 +38,10 @@ public:
     // "FILE:LINE: <line>" of the command being worked on ("" when none is left).
     std::string position() const;
 
+    // How `click` is sent: a mouse press and release at a point in design points through a
+    // window's event queue; false when it could not be queued. Without one, click fails.
+    void setClickSender(std::function<bool(mp::Vec2 points)> sender) { click_ = std::move(sender); }
+
     // The topmost visible node showing `name` as frame, file or button image, or as label
     // text; null when none is on screen.
     static mp::Node* findOnScreen(const std::string& name);
@@ -49,6 +54,7 @@ private:
 
     Script script_;
     ScreenshotTaker screenshot_;
+    std::function<bool(mp::Vec2)> click_;
     std::ostream& out_;
     double timeout_;
     State state_ = State::Running;
