@@ -131,7 +131,7 @@ TEST_F(ProgramTest, CommandLineMistakesAreRefusedWithUsage) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--scene", "lobby"}, "unknown scene \"lobby\" (cards)"},
+        {{"--scene", "lobby"}, "unknown scene \"lobby\" (cards, table)"},
         {{"--screenshot", "x.png"}, "--screenshot needs --after SECONDS"},
         {{"--screenshot", "x.png", "--after", "-1"}, "--after needs a number of seconds, not \"-1\""},
         {{"--fast"}, "--fast goes with --headless"},
