@@ -254,8 +254,10 @@ TEST_F(RegistrationServerTest, TheFirstProfileIsStoredFromTheBoundAccountOnly) {
 namespace servertest {
 namespace {
 
-// POST of the client's upload form for profile photo `type` of `userId`.
-HttpAnswer UploadPhoto(int port, const std::string& query, const std::string& part, bool wellFormed = true) {
+// POST of the client's upload form with `part` as its file, to "/upload/upload.aspx?" + `query`.
+// `announced`, when set, is the Content-Length the request claims.
+HttpAnswer UploadPhoto(int port, const std::string& query, const std::string& part, bool wellFormed = true,
+                       size_t announced = 0) {
     const std::string boundary = "----moonpineform";
     std::string body = "--" + boundary +
                        "\r\nContent-Disposition: form-data; name=\"uploadfile\"; filename=\"u\"\r\n\r\n" + part +
@@ -264,7 +266,7 @@ HttpAnswer UploadPhoto(int port, const std::string& query, const std::string& pa
     const std::string request =
         "POST /upload/upload.aspx?" + query +
         " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
-        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        "\r\nContent-Length: " + std::to_string(announced ? announced : body.size()) + "\r\n\r\n" + body;
     return HttpRaw(port, request);
 }
 
@@ -288,6 +290,7 @@ TEST_F(RegistrationServerTest, AProfilePhotoIsTakenOnlyFromItsOwnerAndOnlyAsAnIm
         std::string part;
         bool wellFormed;
         int status;
+        size_t announced = 0;  // 0: the body's own length
     };
     const Case refusals[] = {
         {"not an image", owner + "2", "plain text", true, 400},
@@ -296,10 +299,11 @@ TEST_F(RegistrationServerTest, AProfilePhotoIsTakenOnlyFromItsOwnerAndOnlyAsAnIm
         {"another Func", "userid=" + std::to_string(demo) + "&Func=UpPhoto&PhotoType=2", picture, true, 400},
         {"nobody's session", "userid=" + std::to_string(demo + 1000) + "&Func=UpProfile&PhotoType=2", picture, true,
          403},
-        {"over 4 MB", owner + "2", std::string(4 * 1024 * 1024 + 10, 'x'), true, 413},
+        // Refused as soon as the length is read (a client still sending would find the connection closed).
+        {"over 4 MB", owner + "2", picture, true, 413, 4 * 1024 * 1024 + 1},
     };
     for (const Case& c : refusals) {
-        EXPECT_EQ(UploadPhoto(httpPort(), c.query, c.part, c.wellFormed).status, c.status) << c.what;
+        EXPECT_EQ(UploadPhoto(httpPort(), c.query, c.part, c.wellFormed, c.announced).status, c.status) << c.what;
         EXPECT_EQ(HttpGet(httpPort(), stored).body, defaultPhoto) << c.what << ": nothing stored";
     }
 
