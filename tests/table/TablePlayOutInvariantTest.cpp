@@ -3,7 +3,9 @@
 // second card state fed the same records through the play-out functions, every card sprite
 // must rest where its slot says, and every card must be somewhere exactly once.
 #include <cmath>
+#include <cstring>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "net/MessageCatalogue.h"
@@ -23,9 +25,19 @@ std::vector<CardId> compacted(const CardId* hand) {
 // The second card state: every record the table handles, played out as the records say.
 class ReferenceCards : public ITableObserver {
 public:
-    explicit ReferenceCards(CGamePlay& table) : m_table(table) {}
+    explicit ReferenceCards(CGamePlay& table, bool checkConservation = true)
+        : m_table(table), m_checkConservation(checkConservation) {}
+
+    struct Recorded {
+        int32_t id;
+        std::vector<uint8_t> body;
+    };
+    std::vector<Recorded> recorded;  // every record handled, as handled
 
     void recordHandled(int32_t msgId, const void* body, size_t size) override {
+        const auto* bytes = static_cast<const uint8_t*>(body);
+        recorded.push_back({msgId, std::vector<uint8_t>(bytes, bytes + size)});
+        ++handled;
         // The engine's own side (the deck it draws from, the computer's hand) is not in the
         // records; the reference reads it from the table before each play-out.
         m_ref.m_vDeck = m_table.cards().m_vDeck;
@@ -110,9 +122,12 @@ public:
             t.m_nMyTtadakCount != m_ref.m_nMyTtadakCount || t.m_nMySweepCount != m_ref.m_nMySweepCount)
             why << " special-play counts;";
         if (t.m_bNineAnswered != m_ref.m_bNineAnswered) why << " double-pi answered;";
-        const std::vector<CardId> aside = m_table.cardsHeldAside();
-        const std::string conservation = checkCardConservation(t, aside.data(), static_cast<int>(aside.size()));
-        if (!conservation.empty()) why << " " << conservation << ";";
+        if (m_checkConservation) {
+            // Online the other hand and the deck are the server's: only single mode sees them.
+            const std::vector<CardId> aside = m_table.cardsHeldAside();
+            const std::string conservation = checkCardConservation(t, aside.data(), static_cast<int>(aside.size()));
+            if (!conservation.empty()) why << " " << conservation << ";";
+        }
         for (CardId card = 0; card < kDeckCardCount; ++card) {
             CGamePlay::RestPlace place;
             if (!m_table.restPlaceOf(card, place)) continue;
@@ -130,6 +145,7 @@ public:
     }
 
     std::vector<std::string> problems;
+    size_t handled = 0;
     int turnChanges = 0;
     int plays = 0;
     int shakes = 0;
@@ -144,6 +160,7 @@ private:
     }
 
     CGamePlay& m_table;
+    bool m_checkConservation;
     GameCardState m_ref;
     _tagShuffleCard m_deal{};
 };
@@ -184,6 +201,93 @@ TEST_F(TablePlayOutInvariant, SeededSingleModeGamesMatchTheRecordsPlayedOut) {
         "%d double-pi answers, %d gos, %d questions left to time out\n",
         results + nagari, results, nagari, reference.plays, reference.turnChanges, reference.shakes, reference.nines,
         reference.gos, player.timeouts);
+    t->setObserver(nullptr);
+}
+
+// The computer's id in a recorded single-mode record becomes the other player's.
+void renameComputer(ReferenceCards::Recorded& r, int64_t otherId) {
+    auto rename = [&](size_t offset) {
+        if (r.body.size() < offset + 8) return;
+        int64_t id = 0;
+        std::memcpy(&id, r.body.data() + offset, 8);
+        if (id == COMPUTER_USER_ID) std::memcpy(r.body.data() + offset, &otherId, 8);
+    };
+    switch (r.id) {
+        case FN_GC_BROADCAST_START_GAME: rename(384), rename(392); break;
+        case FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE: rename(4), rename(20); break;
+        case FN_GC_BROADCAST_9_SSANG_PI_CHOICE:
+        case FN_GC_BROADCAST_USER_PRESIDENT_CHOICE: rename(4); break;
+        default: rename(0); break;
+    }
+}
+
+class TableOnlinePlayOut : public OnlineTableTest {};
+
+// Three recorded games played online: the fake server sends each record as soon as the table
+// has handled the one before (as a server answers at once), so records keep arriving while the
+// table still animates and wait in its deferred queue. The table's requests (time-outs,
+// answers) are not answered: the records already say what happened.
+TEST_F(TableOnlinePlayOut, RecordedGamesFromTheServerMatchTheRecordsPlayedOut) {
+    // Record three single-mode games.
+    std::vector<ReferenceCards::Recorded> records;
+    {
+        for (auto& seat : g_STR_UserInRoom) seat = _STR_UserInRoom{};
+        g_STR_UserInRoom[0].userId = kLocalId;
+        g_STR_UserInRoom[0].money = kLocalMoney;
+        g_STR_UserInRoom[0].status = 2;
+        CGamePlay* t = enterTable(8080);
+        ASSERT_NE(t, nullptr);
+        ReferenceCards recorder(*t);
+        t->setObserver(&recorder);
+        ASSERT_TRUE(harness::pressButton("InGame_Wait_Single_Off.pvr.ccz"));
+        SeededPlayer player(17, 4);
+        int games = 0;
+        for (int frame = 0; frame < 60 * 60 * 30 && games < 3; ++frame) {
+            if (t->isResultShown()) {
+                ++games;
+                if (games < 3) harness::pressButton("Result_Btn_Continue_Off.pvr.ccz");
+            } else {
+                player.act(*t);
+            }
+            step();
+        }
+        ASSERT_EQ(games, 3);
+        t->setObserver(nullptr);
+        records = recorder.recorded;
+        for (auto& r : records) renameComputer(r, kOtherId);
+    }
+    // The same records from the server, to an online table.
+    g_STR_UserInRoom[1].userId = kOtherId;
+    g_STR_UserInRoom[1].money = kOtherMoney;
+    g_STR_UserInRoom[1].status = 2;
+    for (int32_t id :
+         {FN_CG_REQ_USER_CARD_SELECT, FN_CG_REQ_SUN_SELECT_CARD_CHOICE, FN_CG_REQ_9_SSANG_PI_CHOICE,
+          FN_CG_REQ_USER_GO_STOP_CHOICE, FN_CG_REQ_USER_PRESIDENT_CHOICE, FN_CG_REQ_SHAKE_CHOICE,
+          FN_CG_REQ_USER_SAME_CARD_CHOICE, FN_CG_REQ_GAME_READY, FN_CG_REQ_RESULT_CHOICE, FN_CG_REQ_SCORE_REPORT})
+        game.ignore(id);
+    g_MainScene.ChangeGameMode(GAME_MODE_LOADING_LOBBY);  // leave the single-mode table
+    step(2);
+    CGamePlay* t = enterTable(1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->singleMode());
+    ReferenceCards reference(*t, false);
+    t->setObserver(&reference);
+    size_t sent = 0;
+    for (int frame = 0; frame < 60 * 60 * 30 && reference.handled < records.size(); ++frame) {
+        if (sent == reference.handled && sent < records.size()) {
+            game.send(records[sent].id, records[sent].body);
+            ++sent;
+        }
+        step();
+        if (sent > reference.handled) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (reference.problems.size() > 5) break;
+    }
+    for (const std::string& problem : reference.problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(reference.handled, records.size())
+        << "state " << t->gameState() << ", deferred " << t->deferredCount() << ", next record "
+        << (reference.handled < records.size() ? records[reference.handled].id : 0);
+    EXPECT_GT(reference.turnChanges, 20);
+    std::printf("online play-out: %zu recorded records, %d changes of turn\n", records.size(), reference.turnChanges);
     t->setObserver(nullptr);
 }
 
