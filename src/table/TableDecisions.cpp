@@ -20,6 +20,7 @@
 #include "rules/Scoring.h"
 #include "table/GamePlay.h"
 #include "table/PopupGameResult.h"
+#include "table/SaturatingMoney.h"
 #include "table/TableText.h"
 
 namespace {
@@ -460,7 +461,8 @@ void CGamePlay::BroadcastSelectPush(_TPacket* packet) {
         const int64_t money[2] = {chooser == 0 ? record.chooserMoney : record.otherMoney,
                                   chooser == 0 ? record.otherMoney : record.chooserMoney};
         for (int seat = 0; seat < 2; ++seat) {
-            m_llRoomTotal[seat] += money[seat] - m_cards.seatMoney[seat];
+            m_llRoomTotal[seat] =
+                SaturatingAdd(m_llRoomTotal[seat], SaturatingSub(money[seat], m_cards.seatMoney[seat]));
             m_cards.seatMoney[seat] = money[seat];
             g_STR_UserInRoom[seat].money = money[seat];
         }

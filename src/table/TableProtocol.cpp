@@ -20,6 +20,7 @@
 #include "net/PacketReader.h"
 #include "rules/Scoring.h"
 #include "table/GamePlay.h"
+#include "table/SaturatingMoney.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ void CGamePlay::SendPendingRequests() {
 // Money
 
 void CGamePlay::handleMoneyChange(int64_t money) {
-    m_llRoomTotal[0] += money - m_cards.seatMoney[0];
+    m_llRoomTotal[0] = SaturatingAdd(m_llRoomTotal[0], SaturatingSub(money, m_cards.seatMoney[0]));
     m_cards.seatMoney[0] = money;
     g_STR_UserInRoom[0].money = money;
     g_STR_MyInfo.m_llMoney = money;

@@ -23,6 +23,7 @@
 #include "rules/Scoring.h"
 #include "table/GamePlay.h"
 #include "table/PopupGameResult.h"
+#include "table/SaturatingMoney.h"
 #include "table/TableText.h"
 
 namespace {
@@ -559,10 +560,10 @@ void CGamePlay::showEvents() {
             const int64_t stake = ChannelStakeOf(g_STR_MyInfo.m_nChannel);
             const int payer = 1 - seat;
             const int64_t amount = std::min<int64_t>(10 * stake, std::max<int64_t>(0, m_cards.seatMoney[payer]));
-            m_cards.seatMoney[seat] += amount;
-            m_cards.seatMoney[payer] -= amount;
-            m_llRoomTotal[seat] += amount;
-            m_llRoomTotal[payer] -= amount;
+            m_cards.seatMoney[seat] = SaturatingAdd(m_cards.seatMoney[seat], amount);
+            m_cards.seatMoney[payer] -= amount;  // 0 <= amount <= what the payer holds
+            m_llRoomTotal[seat] = SaturatingAdd(m_llRoomTotal[seat], amount);
+            m_llRoomTotal[payer] = SaturatingSub(m_llRoomTotal[payer], amount);
             if (!m_bSingleMode) {
                 g_STR_UserInRoom[seat].money = m_cards.seatMoney[seat];
                 g_STR_UserInRoom[payer].money = m_cards.seatMoney[payer];
