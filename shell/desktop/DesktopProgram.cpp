@@ -14,6 +14,7 @@
 
 #include "account/AccountScreens.h"
 #include "account/SoundPreload.h"
+#include "lobby/LobbyScreens.h"
 #include "app/AppDelegate.h"
 #include "app/DisplayRatio.h"
 #include "app/PlatformBridge.h"
@@ -93,9 +94,10 @@ bool startClient(Director& director) {
     static CDesktopBridge bridge(std::move(device));
     SetPlatformBridge(&bridge);
     // The stand-ins first, then the real logo, log-in and loading screens over them; the
-    // lobby and the table keep their stand-ins until they exist.
+    // lobby and the table replace theirs.
     InstallDesktopFirstScreens();
     InstallAccountScreens();
+    InstallLobbyScreens();
     InstallTableScreens();
     InstallLowHighStandInLobby();
     static CAppDelegate app(config.get("server.host"));
