@@ -25,7 +25,6 @@
 #include "engine/sdl/OffscreenCanvas.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlWindow.h"
-#include "minigame/LowHighEntry.h"
 #include "net/NetGlobals.h"
 #include "net/http/BuildConfig.h"
 #include "net/http/WebServices.h"
@@ -99,7 +98,6 @@ bool startClient(Director& director) {
     InstallAccountScreens();
     InstallLobbyScreens();
     InstallTableScreens();
-    InstallLowHighStandInLobby();
     static CAppDelegate app(config.get("server.host"));
     director.setAppDelegate(&app);
     return director.launch();

@@ -33,6 +33,8 @@
 #include "lobby/Heart.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/UserListPage.h"
+#include "minigame/LowHigh.h"
+#include "minigame/LowHighEntry.h"
 #include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
 #include "net/PacketReader.h"
@@ -401,15 +403,12 @@ void CMainMenu::buildPopups() {
     };
     const StandIn standIns[] = {
         {&m_pGiftBox, "선물함"}, {&m_pCharge, "무료 충전소"},   {&m_pLuckyDip, "행운 뽑기"},
-        {&m_pRoulette, "룰렛"},  {&m_pAttendance, "출석 체크"}, {&m_pLowHigh, "하이로우 게임"},
-        {&m_pRanking, "랭킹"},
+        {&m_pRoulette, "룰렛"},  {&m_pAttendance, "출석 체크"}, {&m_pRanking, "랭킹"},
     };
     for (const StandIn& standIn : standIns) {
         CStandInPopup** slot = standIn.slot;
         auto popup = CStandInPopup::create(standIn.what, [this, slot] {
-            if (*slot == m_pLowHigh) {
-                CallBackLowHighClose();
-            } else if (*slot == m_pRoulette) {
+            if (*slot == m_pRoulette) {
                 CallBackCloseRoulette();
             } else {
                 closePopupAndTouch(*slot);
@@ -419,6 +418,8 @@ void CMainMenu::buildPopups() {
         addChild(popup.get(), 20);
         *slot = popup.get();
     }
+    // The high-low game hangs on the lobby itself, over the widgets whose touch goes off.
+    m_pLowHigh = CreateLowHighLayer(*this, 30, [this](CLowHigh*) { CallBackLowHighClose(); });
 }
 
 void CMainMenu::closePopupAndTouch(mp::Node* popup) {
@@ -557,20 +558,11 @@ void CMainMenu::CallBackOpenShop(int tab) {
 }
 
 void CMainMenu::CallBackLowHigh() {
-    if (g_STR_MyInfo.m_llMoney < LOW_HIGH_MONEY) {
-        CNotify::ViewToast("게임머니가 최소 100만냥 이상이어야 이용가능합니다.", TOAST_SECONDS);
-        return;
-    }
-    setTouchEnabled(false);
-    m_pLowHigh->openPopup();
+    if (m_pLowHigh) OpenLowHigh(*m_pLowHigh, [this](bool enabled) { setTouchEnabled(enabled); });
 }
 
 void CMainMenu::CallBackLowHighClose() {
-    m_pLowHigh->closePopup();
-    UserDataRefresh();
-    setTouchEnabled(true);
-    if (g_STR_MyInfo.m_llMoney < LOW_HIGH_MONEY)
-        CNotify::ViewToast("베팅머니가 부족하여 게임에서 나왔습니다.", TOAST_SECONDS);
+    if (m_pLowHigh) CloseLowHigh(*m_pLowHigh, [this](bool enabled) { setTouchEnabled(enabled); });
 }
 
 void CMainMenu::CallBackOpenRoulette() {
@@ -784,6 +776,10 @@ void CMainMenu::ReceivePushInvitation(int64_t inviterId, int64_t invitedId, int3
 // --- messages -------------------------------------------------------------------------------
 
 void CMainMenu::OnRecvPacket(_TPacket* packet) {
+    if (CLowHigh::IsLowHighAnswer(packet->m_nMsgID)) {
+        if (m_pLowHigh) m_pLowHigh->OnRecvPacket(packet);
+        return;
+    }
     switch (packet->m_nMsgID) {
         case FN_GC_ACK_JOIN_CHANNEL: onJoinChannel(packet); break;
         case FN_GC_ACK_USER_LIST: {
@@ -893,7 +889,7 @@ bool CMainMenu::closeFirstOpenPopup() {
 
 void CMainMenu::onKeyReleased(mp::KeyCode key) {
     if (key != mp::KeyCode::Back) return;
-    if (m_pLowHigh && m_pLowHigh->isVisible()) return;
+    if (m_pLowHigh && m_pLowHigh->IsOpen()) return;
     if (friendPageShown()) {
         showPage(PAGE_MAIN);
         if (!m_bBackMovedTab) return;

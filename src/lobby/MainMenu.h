@@ -26,6 +26,7 @@ class CPopupChannelSelect;
 class CPopupShop;
 class CPopupHomePage;
 class CStandInPopup;
+class CLowHigh;
 
 class CMainMenu : public CParentLayer {
 public:
@@ -86,7 +87,7 @@ public:
     CPopupShop* shopPopup() const { return m_pShop; }
     CPopupHomePage* homePage() const { return m_pHomePage; }
     CStandInPopup* chargePopup() const { return m_pCharge; }
-    CStandInPopup* lowHighLayer() const { return m_pLowHigh; }
+    CLowHigh* lowHighLayer() const { return m_pLowHigh; }
 
 private:
     void buildScreen();
@@ -144,7 +145,7 @@ private:
     CStandInPopup* m_pLuckyDip = nullptr;
     CStandInPopup* m_pRoulette = nullptr;
     CStandInPopup* m_pAttendance = nullptr;
-    CStandInPopup* m_pLowHigh = nullptr;
+    CLowHigh* m_pLowHigh = nullptr;
     CStandInPopup* m_pRanking = nullptr;
     mp::Node* m_pOptions = nullptr;
 };
