@@ -4,6 +4,7 @@
 
 #include "account/Login.h"
 #include "account/LoginDomains.h"
+#include "account/MemberBoard.h"
 #include "account/PopupSelect.h"
 #include "app/AppState.h"
 #include "app/Notify.h"
@@ -12,9 +13,7 @@
 #include "app/option/LocalSettings.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
-#include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/WebView.h"
 #include "engine/storage/Settings.h"
@@ -24,32 +23,19 @@
 
 namespace {
 
-constexpr const char* kFont = "fonts/NanumGothicExtraBold.ttf";
+constexpr const char* kFont = member::FONT;
 constexpr const char* kLinkFont = "fonts/NanumGothicBold.ttf";
 constexpr const char* kDomainListTitle = "이메일을 선택해 주세요.";
 constexpr const char* kTermsText = "이용약관 / 개인정보수집 이용안내";
 constexpr int kDomainListZ = 128;
 constexpr int kTermsViewZ = 129;
 
-const mp::Color3B kBoxText{255, 255, 255};
-const mp::Color3B kPlaceholder{120, 120, 120};
 const mp::Color3B kLinkColour{255, 228, 78};
 
-// A box with its top-left corner at `topLeft` (anchor (0, 1)).
+// A box with its top-left corner at `topLeft`.
 mp::EditBox* makeBox(mp::Node* parent, mp::Size size, mp::Vec2 topLeft, const char* placeholder,
                      mp::EditBoxDelegate* delegate) {
-    mp::RefPtr<mp::Scale9Sprite> background = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
-    mp::RefPtr<mp::EditBox> box = mp::EditBox::create(size, background.get());
-    box->setAnchorPoint(mp::Vec2(0, 1));
-    box->setPosition(topLeft);
-    box->setFont(kFont, 20);
-    box->setFontColor(kBoxText);
-    box->setPlaceholderFont(kFont, 20);
-    box->setPlaceholderFontColor(kPlaceholder);
-    box->setPlaceHolder(placeholder);
-    box->setDelegate(delegate);
-    parent->addChild(box.get());
-    return box.get();
+    return member::AddBox(parent, size, topLeft, mp::Vec2(0, 1), placeholder, delegate);
 }
 
 mp::MenuItemImage* addButton(mp::Menu* menu, const char* normal, const char* selected, const char* disabled,
@@ -97,20 +83,10 @@ void CPopupJoin::buildWidgets() {
     if (m_bBuilt) return;
     m_bBuilt = true;
 
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
-    addChild(dim.get(), -1);
-    mp::RefPtr<mp::Sprite> board = mp::Sprite::create("member_bg.pvr.ccz");
-    board->setPosition(mp::Vec2(288, 512));
-    addChild(board.get());
-    m_pBoard = board.get();
+    m_pBoard = member::AddBoard(this, "join_title.pvr.ccz");
     mp::RefPtr<mp::Node> form = mp::Node::create();
     m_pBoard->addChild(form.get());
     m_pForm = form.get();
-
-    mp::RefPtr<mp::Sprite> title = mp::Sprite::create("join_title.pvr.ccz");
-    title->setAnchorPoint(mp::Vec2(0, 1));
-    title->setPosition(mp::Vec2(14, 538));
-    m_pForm->addChild(title.get());
 
     m_pIdBox = makeBox(m_pForm, mp::Size(138, 56), mp::Vec2(37, 455), "이메일", this);
     m_pIdBox->setInputMode(mp::EditBox::InputMode::EmailAddress);

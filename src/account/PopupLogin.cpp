@@ -2,6 +2,7 @@
 
 #include "account/LoginDomains.h"
 #include "account/LoginRecords.h"
+#include "account/MemberBoard.h"
 #include "account/PopupSelect.h"
 #include "account/UserRecord.h"
 #include "app/Notify.h"
@@ -13,7 +14,6 @@
 #include "engine/base/Log.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
@@ -36,23 +36,7 @@ constexpr int kMsgForgottenFound = 5;
 constexpr int kMsgForgottenNone = 6;
 constexpr int kDomainListZ = 128;
 
-const mp::Color3B kBoxText{255, 255, 255};
-const mp::Color3B kPlaceholder{120, 120, 120};
 const mp::Color3B kSwitchLabel{255, 228, 78};
-
-mp::RefPtr<mp::EditBox> makeBox(mp::Node* parent, mp::Size size, mp::Vec2 position, const char* placeholder) {
-    mp::RefPtr<mp::Scale9Sprite> background = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
-    mp::RefPtr<mp::EditBox> box = mp::EditBox::create(size, background.get());
-    box->setAnchorPoint(mp::Vec2(0, 0));
-    box->setPosition(position);
-    box->setFont(kFont, 20);
-    box->setFontColor(kBoxText);
-    box->setPlaceholderFont(kFont, 20);
-    box->setPlaceholderFontColor(kPlaceholder);
-    box->setPlaceHolder(placeholder);
-    parent->addChild(box.get());
-    return box;
-}
 
 // A switch: the box as a button, its check mark on it and its label to its right.
 mp::Sprite* addSwitch(mp::Menu* menu, mp::Vec2 position, const char* text, mp::MenuCallback callback) {
@@ -111,37 +95,27 @@ void CPopupLogin::buildWidgets() {
     if (m_bBuilt) return;
     m_bBuilt = true;
 
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
-    addChild(dim.get(), -1);
-    mp::RefPtr<mp::Sprite> board = mp::Sprite::create("member_bg.pvr.ccz");
-    board->setPosition(mp::Vec2(288, 512));
-    addChild(board.get());
-    m_pBoard = board.get();
-
+    m_pBoard = member::AddBoard(this, "login_title.pvr.ccz");
     mp::RefPtr<mp::Scale9Sprite> field = mp::Scale9Sprite::create("login_rect.pvr.ccz", mp::Rect(10, 10, 1, 1));
     field->setContentSize(mp::Size(381, 233));
     field->setPosition(mp::Vec2(225, 349));
     m_pBoard->addChild(field.get());
-    mp::RefPtr<mp::Sprite> title = mp::Sprite::create("login_title.pvr.ccz");
-    title->setAnchorPoint(mp::Vec2(0, 1));
-    title->setPosition(mp::Vec2(14, 538));
-    m_pBoard->addChild(title.get());
     mp::RefPtr<mp::Menu> menu = mp::Menu::create();
     m_pBoard->addChild(menu.get(), 1);
     m_pMenu = menu.get();
 
     // The three boxes in the field frame.
-    m_pIdBox = makeBox(field.get(), mp::Size(171, 56), mp::Vec2(20, 151), "이메일").get();
+    m_pIdBox = member::AddBox(field.get(), mp::Size(171, 56), mp::Vec2(20, 151), mp::Vec2(0, 0), "이메일");
     m_pIdBox->setInputMode(mp::EditBox::InputMode::EmailAddress);
     mp::RefPtr<mp::Label> at =
         mp::Label::createWithTTF("@", kFont, 20, mp::Size(34, 56), mp::TextHAlign::Center, mp::TextVAlign::Center);
     at->setAnchorPoint(mp::Vec2(0, 0));
     at->setPosition(mp::Vec2(20 + 171, 151));
     field->addChild(at.get());
-    m_pDomainBox = makeBox(field.get(), mp::Size(137, 56), mp::Vec2(225, 151), "이메일").get();
+    m_pDomainBox = member::AddBox(field.get(), mp::Size(137, 56), mp::Vec2(225, 151), mp::Vec2(0, 0), "이메일");
     m_pDomainBox->setInputMode(mp::EditBox::InputMode::EmailAddress);
     m_pDomainBox->setEnabled(false);
-    m_pPasswordBox = makeBox(field.get(), mp::Size(342, 56), mp::Vec2(20, 79), "암호").get();
+    m_pPasswordBox = member::AddBox(field.get(), mp::Size(342, 56), mp::Vec2(20, 79), mp::Vec2(0, 0), "암호");
     m_pPasswordBox->setInputFlag(mp::EditBox::InputFlag::Password);
 
     // The domain-list opener lies exactly over the domain box, above it.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "account/MemberBoard.h"
 #include "account/PopupSelect.h"
 #include "account/RegistrationRecords.h"
 #include "account/UserRecord.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr const char* kFont = "fonts/NanumGothicExtraBold.ttf";
+constexpr const char* kFont = member::FONT;
 constexpr const char* kLocationListTitle = "지역을 선택하세요.";
 constexpr const char* kGenderListTitle = "성별을 선택하세요.";
 constexpr int kListZ = 128;
@@ -183,17 +184,7 @@ void CPopupProfile::buildWidgets() {
     if (m_bBuilt) return;
     m_bBuilt = true;
 
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
-    addChild(dim.get(), -1);
-    mp::RefPtr<mp::Sprite> board = mp::Sprite::create("member_bg.pvr.ccz");
-    board->setPosition(mp::Vec2(288, 512));
-    addChild(board.get());
-    m_pBoard = board.get();
-
-    mp::RefPtr<mp::Sprite> title = mp::Sprite::create("member_profile2_ttl.pvr.ccz");
-    title->setAnchorPoint(mp::Vec2(0, 1));
-    title->setPosition(mp::Vec2(14, 538));
-    m_pBoard->addChild(title.get());
+    m_pBoard = member::AddBoard(this, "member_profile2_ttl.pvr.ccz");
 
     mp::RefPtr<mp::Menu> menu = mp::Menu::create();
     menu->setPosition(0, 0);
@@ -219,39 +210,18 @@ void CPopupProfile::buildWidgets() {
         uploads->addChild(upload.get());
     }
 
-    mp::RefPtr<mp::Scale9Sprite> greetingArea = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
-    mp::RefPtr<mp::EditBox> greeting = mp::EditBox::create(mp::Size(374, 79), greetingArea.get());
-    greeting->setAnchorPoint(mp::Vec2(0, 1));
-    greeting->setPosition(mp::Vec2(38, 270));
-    greeting->setFont(kFont, 20);
-    greeting->setFontColor(kBoxText);
-    greeting->setPlaceholderFont(kFont, 20);
-    greeting->setPlaceholderFontColor(kPlaceholder);
-    greeting->setPlaceHolder("인사말 (40자 이내)");
-    greeting->setMaxLength(GREETING_MAX_CHARACTERS);
-    greeting->setDelegate(this);
-    m_pBoard->addChild(greeting.get());
-    m_pGreetingBox = greeting.get();
+    m_pGreetingBox =
+        member::AddBox(m_pBoard, mp::Size(374, 79), mp::Vec2(38, 270), mp::Vec2(0, 1), "인사말 (40자 이내)", this);
+    m_pGreetingBox->setMaxLength(GREETING_MAX_CHARACTERS);
 
     m_pLocationLabel = addField(m_pBoard, menu.get(), mp::Size(137, 57), mp::Vec2(38, 176), "지역", g_strLocation[0],
                                 [this](mp::MenuItem* sender) { CallBackLocation(sender); });
     m_pGenderLabel = addField(m_pBoard, menu.get(), mp::Size(107, 57), mp::Vec2(185, 176), "성별", "",
                               [this](mp::MenuItem* sender) { CallBackGender(sender); });
 
-    mp::RefPtr<mp::Scale9Sprite> ageArea = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
-    mp::RefPtr<mp::EditBox> age = mp::EditBox::create(mp::Size(107, 57), ageArea.get());
-    age->setAnchorPoint(mp::Vec2(0, 1));
-    age->setPosition(mp::Vec2(302, 176));
-    age->setFont(kFont, 20);
-    age->setFontColor(kBoxText);
-    age->setPlaceholderFont(kFont, 20);
-    age->setPlaceholderFontColor(kPlaceholder);
-    age->setPlaceHolder("나이");
-    age->setInputMode(mp::EditBox::InputMode::Numeric);
-    age->setMaxLength(AGE_MAX_DIGITS);
-    age->setDelegate(this);
-    m_pBoard->addChild(age.get());
-    m_pAgeBox = age.get();
+    m_pAgeBox = member::AddBox(m_pBoard, mp::Size(107, 57), mp::Vec2(302, 176), mp::Vec2(0, 1), "나이", this);
+    m_pAgeBox->setInputMode(mp::EditBox::InputMode::Numeric);
+    m_pAgeBox->setMaxLength(AGE_MAX_DIGITS);
 
     mp::RefPtr<mp::MenuItemImage> next =
         mp::MenuItemImage::create("member_btn_next_off.pvr.ccz", "member_btn_next_on.pvr.ccz",

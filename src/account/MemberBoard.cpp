@@ -1,0 +1,44 @@
+#include "account/MemberBoard.h"
+
+#include "engine/nodes/EditBox.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+
+namespace member {
+
+namespace {
+const mp::Color3B kBoxText{255, 255, 255};
+const mp::Color3B kPlaceholder{120, 120, 120};
+}  // namespace
+
+mp::Sprite* AddBoard(mp::Node* popup, const char* titleFrame) {
+    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
+    popup->addChild(dim.get(), -1);
+    mp::RefPtr<mp::Sprite> board = mp::Sprite::create("member_bg.pvr.ccz");
+    board->setPosition(mp::Vec2(288, 512));
+    popup->addChild(board.get());
+    mp::RefPtr<mp::Sprite> title = mp::Sprite::create(titleFrame);
+    title->setAnchorPoint(mp::Vec2(0, 1));
+    title->setPosition(mp::Vec2(14, 538));
+    board->addChild(title.get());
+    return board.get();
+}
+
+mp::EditBox* AddBox(mp::Node* parent, mp::Size size, mp::Vec2 position, mp::Vec2 anchor, const char* placeholder,
+                    mp::EditBoxDelegate* delegate) {
+    mp::RefPtr<mp::Scale9Sprite> background = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
+    mp::RefPtr<mp::EditBox> box = mp::EditBox::create(size, background.get());
+    box->setAnchorPoint(anchor);
+    box->setPosition(position);
+    box->setFont(FONT, 20);
+    box->setFontColor(kBoxText);
+    box->setPlaceholderFont(FONT, 20);
+    box->setPlaceholderFontColor(kPlaceholder);
+    box->setPlaceHolder(placeholder);
+    box->setDelegate(delegate);
+    parent->addChild(box.get());
+    return box.get();
+}
+
+}  // namespace member

@@ -1,0 +1,28 @@
+#pragma once
+// The pieces the account popups share (log-in, registration, first profile): the black layer of
+// alpha 127 over the screen with the board "member_bg.pvr.ccz" at its centre, the title at the
+// board's top left, and the text boxes on "txt_area.pvr.ccz" in white text with grey placeholders.
+// The popups lie at (-288, -512) in a centred screen, so (288, 512) is the screen's centre.
+#include "engine/base/Types.h"
+
+namespace mp {
+class EditBox;
+class EditBoxDelegate;
+class Node;
+class Sprite;
+}  // namespace mp
+
+namespace member {
+
+inline constexpr const char* FONT = "fonts/NanumGothicExtraBold.ttf";
+
+// Adds the dimmed layer and the board to `popup`, and the title (anchor (0, 1) at (14, 538)) to
+// the board; returns the board.
+mp::Sprite* AddBoard(mp::Node* popup, const char* titleFrame);
+
+// A box of `size` whose `anchor` point lies at `position` on `parent`, showing `placeholder`
+// while empty; `delegate` may be null.
+mp::EditBox* AddBox(mp::Node* parent, mp::Size size, mp::Vec2 position, mp::Vec2 anchor, const char* placeholder,
+                    mp::EditBoxDelegate* delegate = nullptr);
+
+}  // namespace member
