@@ -60,7 +60,9 @@ void SdlRenderer::endFrame() {
     SDL_RenderPresent(sdl_);
     ++frames_;
     texts_.sweep(frames_);
-    if (frames_ % 60 == 0) textures_.sweep();
+    // Every frame: a loading screen releases a whole set and uploads the next one at once, and
+    // the released set's uploads must not stay beside it.
+    textures_.sweep();
 }
 
 void SdlRenderer::toPixels(const Transform& world, float x, float y, float* px, float* py) const {

@@ -94,9 +94,9 @@ TEST_F(MemoryBudgetWindowTest, LoadsThroughTheLoaderThreadArriveUploadedWithoutP
     EXPECT_EQ(uploads().size(), 5u);
     EXPECT_EQ(TextureCache::instance().memoryBytes(), 0u);
 
-    // A released texture's upload goes with it at the renderer's next sweep.
+    // A released texture's upload goes with it at the end of the next frame.
     TextureCache::instance().removeAll();
-    for (int frame = 0; frame < 61; ++frame) Director::instance().step(1.0f / 60);
+    Director::instance().step(1.0f / 60);
     EXPECT_EQ(uploads().size(), 0u);
 }
 
