@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Contact.h"
+#include "engine/base/MainThreadQueue.h"
 #include "net/http/BuildConfig.h"
 #include "tests/harness/common/LogCapture.h"
 
@@ -60,6 +62,22 @@ TEST(DesktopBridge, DeviceValuesComeFromTheConfiguration) {
     // Values the file does not set are missing, as on a phone whose shell lacks them.
     EXPECT_EQ(bridge.getModel(), std::nullopt);
     EXPECT_EQ(bridge.getGDMID(), std::nullopt);
+}
+
+TEST(DesktopBridge, ThePhoneBookComesFromTheConfigurationAndBadEntriesAreSkipped) {
+    mp::test::LogCapture log;
+    CBuildConfig config;
+    config.loadText("device.contacts = 민수=01011112222;broken;=0109;지영=01033334444\n");
+    CDesktopBridge bridge(DesktopBridgeSettings::fromConfig(config));
+    EXPECT_EQ(log.linesStartingWith("configuration:").size(), 2u);
+    CContact::m_vecContact.clear();
+    bridge.getContacts();
+    mp::MainThreadQueue::instance().drain();
+    ASSERT_EQ(CContact::m_vecContact.size(), 2u);
+    EXPECT_STREQ(CContact::m_vecContact[0].m_szName, "민수");
+    EXPECT_STREQ(CContact::m_vecContact[0].m_szPhone, "01011112222");
+    EXPECT_STREQ(CContact::m_vecContact[1].m_szName, "지영");
+    CContact::m_vecContact.clear();
 }
 
 TEST(DesktopBridge, StoreThatIsNotANumberIsLeftUnset) {

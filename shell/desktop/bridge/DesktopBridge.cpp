@@ -3,11 +3,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "app/shell/ShellEntries.h"
 #include "engine/base/Log.h"
 #include "net/CodePage.h"
 #include "net/http/BuildConfig.h"
@@ -28,6 +30,19 @@ DesktopBridgeSettings DesktopBridgeSettings::fromConfig(const CBuildConfig& conf
     s.model = lookup(config, "device.model");
     s.pushId = lookup(config, "device.push_id");
     if (const auto opener = lookup(config, "desktop.opener"); opener && !opener->empty()) s.opener = *opener;
+    if (const auto contacts = lookup(config, "device.contacts")) {
+        size_t start = 0;
+        while (start <= contacts->size()) {
+            const size_t end = std::min(contacts->find(';', start), contacts->size());
+            const std::string entry = contacts->substr(start, end - start);
+            const size_t equals = entry.find('=');
+            if (equals != std::string::npos && equals > 0 && equals + 1 < entry.size())
+                s.contacts.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+            else if (!entry.empty())
+                mp::log("configuration: a device.contacts entry is not name=number; skipped");
+            start = end + 1;
+        }
+    }
     if (const auto store = lookup(config, "device.store")) {
         char* end = nullptr;
         const long n = std::strtol(store->c_str(), &end, 10);
@@ -105,13 +120,19 @@ void CDesktopBridge::getPicture(int tool, bool kind, int completionHandle) {
     mp::log("desktop: no camera or album (tool %d, kind %d, request %d)", tool, kind ? 1 : 0, completionHandle);
 }
 
-void CDesktopBridge::getContacts() { mp::log("desktop: no phone book"); }
+void CDesktopBridge::getContacts() {
+    // The phone book of the configuration file, delivered as the shell delivers a phone's.
+    for (const auto& [name, number] : settings_.contacts) PostContact(number, name);
+    PostContactsComplete();
+    mp::log("desktop: phone book of %zu contacts from the configuration", settings_.contacts.size());
+}
 void CDesktopBridge::recvInviteGame() {}
 
 void CDesktopBridge::sendSMS(const std::string& number, std::string_view euckrText) {
     // The number is one of the player's contacts: it is not written to the log.
-    mp::log("desktop: no SMS on the desktop (%zu bytes to a %zu-digit number not sent)", euckrText.size(),
-            number.size());
+    std::string text;
+    if (!EUCKRToUTF8(euckrText, text)) text.assign(euckrText);
+    mp::log("desktop: SMS invitation to a %zu-digit number (not sent from a desktop): %s", number.size(), text.c_str());
 }
 
 void CDesktopBridge::kakaolink(std::string_view euckrText) {

@@ -4,6 +4,8 @@
 // converted with iconv (CP949, the superset of EUC-KR the servers' texts fit in).
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/PlatformBridge.h"
 
@@ -17,6 +19,9 @@ struct DesktopBridgeSettings {
     std::optional<std::string> pushId;      // "device.push_id"
     std::optional<int> store;               // "device.store" (the shell's store number)
     std::string opener = "xdg-open";        // "desktop.opener": the program that opens a link
+    // "device.contacts": the phone book the bridge serves, "name=number" entries separated by
+    // ";" (for example "민수=01011112222;지영=01033334444"); none when not set.
+    std::vector<std::pair<std::string, std::string>> contacts;
 
     // Reads the keys above from the build's settings (moonpine.conf). A "device.store" that
     // is not a number is left unset, with a log line.
