@@ -3,10 +3,12 @@
 // that loop on partial writes. The connection's own thread reads; any thread may send or
 // shut it down (which wakes the reader).
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -31,18 +33,31 @@ public:
     // Sends bytes as they are (the web services).
     bool sendBytes(const void* data, size_t size);
 
+    // From now on sends never block (a game room sends under its lock): bytes the peer has
+    // not taken wait in the connection, and a peer that has taken none of them for
+    // `stallLimit` is cut off.
+    void useSendQueue(std::chrono::milliseconds stallLimit);
+    // Sends what waits; cuts the connection off when it has waited too long.
+    void flushQueue();
+
     // Ends the connection in both directions; the reading thread sees the end at once.
     void shutdown();
     bool isShutDown() const { return m_bShutDown.load(); }
 
 private:
     bool sendLocked(const uint8_t* data, size_t size);
+    bool queueLocked(const uint8_t* data, size_t size);
+    bool flushLocked();
 
     int m_nFd;
     std::string m_strPeer;
     uint64_t m_nId;
     std::mutex m_sendMutex;  // frames from different threads never interleave
     std::atomic<bool> m_bShutDown{false};
+    bool m_bQueued = false;
+    std::chrono::milliseconds m_stallLimit{0};
+    std::vector<uint8_t> m_pending;
+    std::chrono::steady_clock::time_point m_stalledSince;
 };
 
 }  // namespace devserver

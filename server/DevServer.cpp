@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "engine/base/Log.h"
 #include "server/HttpServer.h"
@@ -62,14 +63,19 @@ bool DevServer::start(std::string& error) {
         return false;
     }
     if (!ensureDemoAccount(error)) return false;
+    if (!m_gameStore.open(m_settings.epochClock ? m_settings.epochClock() : static_cast<int64_t>(std::time(nullptr)),
+                          error))
+        return false;
     ::mkdir(m_settings.photoFolder.c_str(), 0700);
     m_threads.setMaxConnections(m_settings.maxConnections);
     if (m_settings.passwordHashSlots != 0) SetPasswordHashSlots(m_settings.passwordHashSlots);
 
+    m_pGames = std::make_unique<GameRooms>(m_gameStore, m_rooms, m_settings.gameTimeouts);
+    m_pGames->start();
     m_pGame = std::make_unique<GameServer>(
-        GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock, m_rooms},
+        GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock, m_rooms, *m_pGames},
         GameServerSettings{m_settings.gameIdleTimeout, m_settings.loginTimeout, m_settings.epochClock,
-                           m_settings.lowHighDealer});
+                           m_settings.lowHighDealer, m_settings.strictLogin});
     if (!m_pGame->lowHigh().open(error)) return false;
     m_pSocial = std::make_unique<SocialServer>(
         m_accounts, m_sessions, m_rooms,
@@ -125,6 +131,7 @@ void DevServer::stop() {
     m_httpListener.stop();
     m_lobbySweep.stop();
     m_threads.stopAll();
+    if (m_pGames) m_pGames->stop();
     m_bRunning = false;
     mp::log("development server stopped");
 }

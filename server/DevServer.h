@@ -15,7 +15,9 @@
 #include "server/AccountStore.h"
 #include "server/ConnectionThreads.h"
 #include "server/EpochClock.h"
+#include "server/GameRooms.h"
 #include "server/GameServer.h"
+#include "server/GameStore.h"
 #include "server/LoginGuard.h"
 #include "server/PhotoUpload.h"
 #include "server/PeriodicTask.h"
@@ -44,6 +46,9 @@ struct ServerSettings {
     // bound to a game session, this long after it opened is closed.
     std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
     bool socialRequiresSameAddress = true;
+    // The online games: the server's time-outs, and result 3 for a second log-in.
+    GameTimeouts gameTimeouts;
+    bool strictLogin = false;
     // Connections served at once over all three ports; more are closed as they arrive. Each
     // port has its own share of them, in all and per peer address.
     size_t maxConnections = 1000;
@@ -107,6 +112,8 @@ public:
     AccountStore& accounts() { return m_accounts; }
     SessionRegistry& sessions() { return m_sessions; }
     RoomRegistry& rooms() { return m_rooms; }
+    GameRooms& games() { return *m_pGames; }
+    GameStore& gameStore() { return m_gameStore; }
     AccountRecovery& recovery() { return *m_pRecovery; }
 
 private:
@@ -117,6 +124,8 @@ private:
     AccountStore m_accounts;
     SessionRegistry m_sessions;
     RoomRegistry m_rooms;
+    GameStore m_gameStore{m_accounts};
+    std::unique_ptr<GameRooms> m_pGames;
     std::unique_ptr<LoginGuard> m_pGuard;
     std::unique_ptr<AccountRecovery> m_pRecovery;
     std::unique_ptr<GameServer> m_pGame;

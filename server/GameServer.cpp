@@ -43,6 +43,7 @@ GameServer::GameServer(const GameServerParts& parts, GameServerSettings settings
       m_settings(settings),
       m_strDummyHash(HashPassword(GenerateTemporaryPassword(16)).value_or("")),
       m_lobby(parts.accounts, parts.sessions, parts.rooms, settings.epochClock),
+      m_games(parts.games),
       m_lowHigh(parts.accounts, settings.lowHighDealer) {}
 
 void GameServer::serve(const std::shared_ptr<Connection>& connection) {
@@ -56,6 +57,8 @@ void GameServer::serve(const std::shared_ptr<Connection>& connection) {
     if (session.userId != 0) m_lowHigh.settleLeftOpen(session.userId, connection->id(), "its connection ended");
     connection->shutdown();
     if (session.userId != 0) {
+        // The game first: a game that runs keeps the seat, a result waiting is settled.
+        m_games.connectionClosed(session.userId, connection->id());
         m_lobby.connectionEnded(session.userId, connection->id());
         m_sessions.release(session.userId, connection->id());
     }
@@ -71,6 +74,10 @@ bool GameServer::handle(Session& session, const _TPacket& packet) {
             if (session.userId == 0) return true;  // before a log-in: refused like every request
             return ServeChannelDeal(session.connection, session.userId, packet);
         default:
+            // A game running, a result waiting or a take-over report due: 10015 is the game's.
+            if (session.userId != 0 && GameRooms::IsGameRequest(packet.m_nMsgID) &&
+                m_games.handle(session.userId, session.connection, packet))
+                return true;
             if (session.userId != 0 && GameLobby::Serves(packet.m_nMsgID))
                 return m_lobby.handle(session.connection, session.userId, packet);
             if (session.userId != 0 && IsLowHighRequest(packet.m_nMsgID))
@@ -166,7 +173,8 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
         m_sessions.release(session.userId, session.connection->id());
         session.userId = 0;
     }
-    if (m_sessions.claim(account->userId, session.connection) == SessionRegistry::Claim::AlreadyConnected) {
+    if (m_sessions.claim(account->userId, session.connection, !m_settings.strictLogin) ==
+        SessionRegistry::Claim::AlreadyConnected) {
         mp::log("game connection %llu: user %lld is connected elsewhere (3)", connectionId,
                 static_cast<long long>(account->userId));
         return sendLoginResult(session, kLoginAlreadyConnected);

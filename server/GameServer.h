@@ -18,6 +18,7 @@
 #include "server/Connection.h"
 #include "server/EpochClock.h"
 #include "server/GameLobby.h"
+#include "server/GameRooms.h"
 #include "server/LoginGuard.h"
 #include "server/LowHighService.h"
 #include "server/RoomRegistry.h"
@@ -34,6 +35,9 @@ struct GameServerSettings {
     EpochClock epochClock;
     // Where the high-low deals come from; null shuffles with a seed from the system.
     std::shared_ptr<LowHighDealer> lowHighDealer;
+    // A log-in of an account that is connected elsewhere: the last log-in wins (the old
+    // connection is closed and its seat counts as dropped), unless strict: then result 3.
+    bool strictLogin = false;
 };
 
 // What the game server shares with the rest of the server.
@@ -44,6 +48,7 @@ struct GameServerParts {
     AccountRecovery& recovery;
     ServerClock& clock;
     RoomRegistry& rooms;
+    GameRooms& games;  // the games played in the rooms
 };
 
 class GameServer {
@@ -82,6 +87,7 @@ private:
     // What an unknown e-mail's password is checked against.
     std::string m_strDummyHash;
     GameLobby m_lobby;
+    GameRooms& m_games;
     LowHighService m_lowHigh;
 };
 

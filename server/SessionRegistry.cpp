@@ -13,10 +13,13 @@ const SessionRegistry::Entry* SessionRegistry::liveEntryLocked(int64_t userId) {
     return &it->second;
 }
 
-SessionRegistry::Claim SessionRegistry::claim(int64_t userId, const std::shared_ptr<Connection>& connection) {
+SessionRegistry::Claim SessionRegistry::claim(int64_t userId, const std::shared_ptr<Connection>& connection,
+                                              bool replace) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (const Entry* entry = liveEntryLocked(userId); entry && entry->connectionId != connection->id())
-        return Claim::AlreadyConnected;
+    if (const Entry* entry = liveEntryLocked(userId); entry && entry->connectionId != connection->id()) {
+        if (!replace) return Claim::AlreadyConnected;
+        if (std::shared_ptr<Connection> old = entry->connection.lock()) old->shutdown();
+    }
     m_sessions[userId] = Entry{connection, connection->id(), connection->peerAddress(), {}, 0};
     return Claim::Claimed;
 }

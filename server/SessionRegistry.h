@@ -22,8 +22,10 @@ public:
     enum class SocialBind { Bound, NoSession, OtherAddress, Taken };
 
     // Binds `userId` to `connection`. A user already bound to another connection that is
-    // still open stays there (AlreadyConnected); the same connection may claim again.
-    Claim claim(int64_t userId, const std::shared_ptr<Connection>& connection);
+    // still open stays there (AlreadyConnected), unless `replace` is set: then the old
+    // connection is shut down and the new one takes the account (the last log-in wins).
+    // The same connection may claim again.
+    Claim claim(int64_t userId, const std::shared_ptr<Connection>& connection, bool replace = false);
     // Unbinds `userId` when it is bound to connection `connectionId`.
     void release(int64_t userId, uint64_t connectionId);
 

@@ -2,7 +2,7 @@
 //
 //   moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N] [--http-port N]
 //                   [--demo-password PASSWORD] [--demo-phone NUMBER] [--web-base URL]
-//                   [--lowhigh-deals FILE]
+//                   [--lowhigh-deals FILE] [--strict-login]
 //   moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]
 //   moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS
 //
@@ -30,7 +30,7 @@ void PrintUsage(FILE* out) {
     std::fprintf(out,
                  "usage: moonpine-server [--db FILE] [--host HOST] [--game-port N] [--social-port N]\n"
                  "                       [--http-port N] [--demo-password PASSWORD] [--demo-phone NUMBER]\n"
-                 "                       [--web-base URL] [--lowhigh-deals FILE]\n"
+                 "                       [--web-base URL] [--lowhigh-deals FILE] [--strict-login]\n"
                  "       moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]\n"
                  "       moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS\n"
                  "defaults: --db moonpine-server.db --host 127.0.0.1 --game-port 18132 --social-port 19131\n"
@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "moonpine-server: %s needs a port from 0 to 65535\n", arg.c_str());
                 return 2;
             }
+        } else if (arg == "--strict-login") {
+            settings.strictLogin = true;
         } else if (arg == "--db" && hasValue) {
             settings.databasePath = argv[++i];
         } else if (arg == "--host" && hasValue) {

@@ -15,6 +15,10 @@ using mp::test::LogCapture;
 namespace {
 
 class LoginTest : public ServerTest {};
+// The server started with --strict-login: a second log-in of a connected account gets 3.
+class StrictLoginTest : public ServerTest {
+    void adjust(devserver::ServerSettings& settings) override { settings.strictLogin = true; }
+};
 
 TEST_F(LoginTest, DemoAccountLogsInWithItsRecord) {
     WireClient game(gamePort());
@@ -75,7 +79,7 @@ TEST_F(LoginTest, PasswordsNeverReachTheLog) {
     EXPECT_EQ(login(game, "nobody@moonpine.local", "Pw-Other-Guess-3").result, 4);
     EXPECT_EQ(login(game, "jun@moonpine.local", "Pw-Never-Logged-1").result, 1);
     WireClient second(gamePort());
-    EXPECT_EQ(login(second, "jun@moonpine.local", "Pw-Never-Logged-1").result, 3);
+    EXPECT_EQ(login(second, "jun@moonpine.local", "Pw-Never-Logged-1").result, 1);
     ASSERT_FALSE(log.lines().empty());
     for (const std::string& line : log.lines())
         for (const char* secret : {"Pw-Never-Logged-1", "Pw-Wrong-Guess-2", "Pw-Other-Guess-3"})
@@ -120,7 +124,21 @@ TEST_F(LoginTest, PasswordFieldReadsUpToItsZeroOrItsEnd) {
     EXPECT_EQ(ReadLoginAnswer(refused->body).result, 5);
 }
 
-TEST_F(LoginTest, AccountConnectedElsewhereGetsThreeUntilThatConnectionEnds) {
+TEST_F(LoginTest, TheLastLogInWinsAndClosesTheOlderConnection) {
+    const int64_t demo = server().demoAccount().userId;
+    WireClient first(gamePort());
+    ASSERT_EQ(login(first, kDemoEmail, kDemoPassword).result, 1);
+    WireClient second(gamePort());
+    const LoginAnswer answer = login(second, kDemoEmail, kDemoPassword);
+    EXPECT_EQ(answer.result, 1);
+    EXPECT_EQ(answer.userId, demo);
+    EXPECT_TRUE(first.closedByServer());
+    EXPECT_TRUE(server().sessions().isLive(demo));
+    // The newer connection holds the session: its requests are served.
+    EXPECT_TRUE(second.request(FN_CG_REQ_USER_DATA, OwnIdBody(demo), FN_GC_ACK_USER_DATA));
+}
+
+TEST_F(StrictLoginTest, AccountConnectedElsewhereGetsThreeUntilThatConnectionEnds) {
     const int64_t demo = server().demoAccount().userId;
     WireClient first(gamePort());
     ASSERT_EQ(login(first, kDemoEmail, kDemoPassword).result, 1);

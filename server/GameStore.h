@@ -1,0 +1,113 @@
+#pragma once
+// What the online games keep in the account store's database: one `game_log` row per
+// game (running, then ended, pushed or void), the stoppers' score reports, each player's
+// count of games finished in a row at one table, and the last level that was rewarded.
+// Every change of money or hearts goes through MoneyLedger inside one transaction with
+// the game's row, so that a server killed at any moment leaves either all of a
+// settlement or none of it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/Settlement.h"
+#include "server/AccountStore.h"
+#include "server/MoneyLedger.h"
+
+namespace devserver {
+
+struct GameStartRow {
+    int64_t roomId = 0;
+    int64_t seats[2] = {0, 0};
+    int32_t channelId = 0;
+    int64_t stake = 0;
+    int64_t deckSeed = 0;
+    int64_t now = 0;
+};
+
+// How a game's row is closed.
+enum class GameEndKind { Stop, President, ThreeBbuck, Nagari, TakeOver };
+const char* GameEndKindName(GameEndKind kind);
+
+struct GameFinishRow {
+    int64_t gameId = 0;
+    int64_t roomId = 0;
+    GameEndKind kind = GameEndKind::Stop;
+    bool pushed = false;  // the winner pushed: nothing moves, the row is kept as pushed
+    int64_t winner = 0;   // 0 for a nagari
+    int64_t loser = 0;
+    int64_t leader = 0;
+    StopScore score;
+    int32_t pushMultiplier = 1;  // in force for this game
+    int64_t stake = 0;
+    int32_t feePercent = 0;
+    // Experience each seat gains (by user id); written whatever the end.
+    int64_t expUser[2] = {0, 0};
+    int32_t expGain[2] = {0, 0};
+    int64_t now = 0;
+};
+
+struct GameFinishResult {
+    SettlementAmounts amounts;  // what moved (all zero for a push or a nagari)
+    int64_t winnerMoney = 0;    // both accounts' money after the transaction
+    int64_t loserMoney = 0;
+};
+
+class GameStore {
+public:
+    explicit GameStore(AccountStore& accounts) : m_accounts(accounts) {}
+
+    // Creates the tables and closes every game a stopped server left running as void,
+    // returning the hearts its start took; false with `error` set when the store fails.
+    bool open(int64_t now, std::string& error);
+    int voidedAtOpen() const { return m_nVoidedAtOpen; }
+
+    // One heart from each seat (the lobby's heart spending) and the game's row, in one
+    // transaction. nullopt (nothing changed) when the store fails or a seat has no heart.
+    std::optional<int64_t> startGame(const GameStartRow& row);
+    // The settlement: the amounts computed from both accounts' money as it stands inside
+    // the transaction, the loser's loss, the winner's gain less the fee, the ledger rows,
+    // the game's row and the experience. nullopt (nothing changed) when the game is not
+    // running any more (settled twice) or the store fails.
+    std::optional<GameFinishResult> finishGame(const GameFinishRow& row);
+    // The first ppuk: up to `amount` from the payer to the ppuk player at once (limited to
+    // the payer's money). The amount moved, or nullopt when the store failed.
+    std::optional<int64_t> payFirstPpuk(int64_t gameId, int64_t payer, int64_t receiver, int64_t amount, int64_t now);
+    // Closes a running game as void and returns its hearts (a game that could not go on).
+    bool voidGame(int64_t gameId, int64_t now);
+
+    bool storeScoreReport(int64_t gameId, int64_t userId, const void* report, size_t size, int64_t now);
+    // Games finished in a row at one table: counted on each finished game at the same room,
+    // started again at another, cleared when the player leaves the table.
+    int32_t gamesInARow(int64_t userId);
+    void clearGamesInARow(int64_t userId);
+    // The last level whose level-up was rewarded; rewarding a higher one refills the hearts.
+    // True when `level` is above the last rewarded level (and the reward was written).
+    bool rewardLevelUp(int64_t userId, int32_t level, int32_t heartsTo, int64_t now);
+
+    // The hearts of an account, with those due by `now` counted.
+    int32_t heartsNow(int64_t userId, int64_t now);
+    // Money, gold and hearts of an account as stored now.
+    std::optional<LedgerBalance> balance(int64_t userId);
+    // The whole money of every account plus every fee the games took: what the games can
+    // neither create nor destroy.
+    int64_t moneyAndFeesTotal();
+
+    struct GameRow {
+        int64_t gameId = 0;
+        std::string state;
+        std::string kind;
+        int64_t winner = 0;
+        int64_t amount = 0;
+        int64_t fee = 0;
+        int64_t deckSeed = 0;
+        int32_t push = 1;
+    };
+    std::vector<GameRow> games();
+
+private:
+    AccountStore& m_accounts;
+    int m_nVoidedAtOpen = 0;
+};
+
+}  // namespace devserver
