@@ -332,6 +332,11 @@ int64_t AccountStore::accountCount() {
     return select.step() ? select.columnInt(0) : 0;
 }
 
+bool AccountStore::relaxCommitSync() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_db.exec("PRAGMA synchronous = NORMAL");
+}
+
 bool AccountStore::transact(const std::function<bool(SqliteDatabase&)>& work) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_db.exec("BEGIN IMMEDIATE")) return false;

@@ -121,6 +121,9 @@ public:
     // them through here too) change together with money, gold and hearts this way, the
     // money through MoneyLedger. `work` must not call the store again (the lock is held).
     bool transact(const std::function<bool(SqliteDatabase&)>& work);
+    // Commits no longer wait for the disk (SQLite's synchronous NORMAL in WAL mode): a killed
+    // process still loses no committed transaction, a power cut may lose the last ones.
+    bool relaxCommitSync();
 
 private:
     std::optional<Account> findWhere(const char* sql, const std::string* text, int64_t number);

@@ -1,5 +1,7 @@
 #include "server/Connection.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +63,10 @@ constexpr size_t kMaxPendingBytes = 4 * 1024 * 1024;
 }  // namespace
 
 void Connection::useSendQueue(std::chrono::milliseconds stallLimit) {
+    // A game's broadcasts are small frames sent one after another: none waits for the
+    // acknowledgement of the one before.
+    const int noDelay = 1;
+    setsockopt(m_nFd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     std::lock_guard<std::mutex> lock(m_sendMutex);
     m_bQueued = true;
     m_stallLimit = stallLimit;

@@ -62,6 +62,7 @@ bool DevServer::start(std::string& error) {
         error = "cannot create the lobby tables in " + m_settings.databasePath;
         return false;
     }
+    if (!m_settings.syncEachCommit) m_accounts.relaxCommitSync();
     if (!ensureDemoAccount(error)) return false;
     if (!m_gameStore.open(m_settings.epochClock ? m_settings.epochClock() : static_cast<int64_t>(std::time(nullptr)),
                           error))

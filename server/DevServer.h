@@ -48,6 +48,9 @@ struct ServerSettings {
     bool socialRequiresSameAddress = true;
     // The online games: the server's time-outs, and result 3 for a second log-in.
     GameTimeouts gameTimeouts;
+    // Every commit waits for the disk; false: a killed server loses nothing committed, a
+    // power cut may lose the last commits (AccountStore::relaxCommitSync).
+    bool syncEachCommit = true;
     bool strictLogin = false;
     // Connections served at once over all three ports; more are closed as they arrive. Each
     // port has its own share of them, in all and per peer address.

@@ -4,15 +4,15 @@
 // server announces in 20034.
 #include <cstdint>
 
-namespace devserver {
+#include "server/ChannelDeal.h"
 
-constexpr int32_t kDealRatePercent = 5;
+namespace devserver {
 
 struct GameChannel {
     int32_t id = 0;
     int64_t minMoney = 0;
     int64_t stake = 1000;
-    int32_t feePercent = kDealRatePercent;
+    int32_t feePercent = kChannelDealRatePercent;
 };
 
 }  // namespace devserver

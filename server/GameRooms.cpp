@@ -70,7 +70,7 @@ std::shared_ptr<GameTable> GameRooms::gameFor(const RoomView& view) {
         channel.id = g_nChannelID[index];
         channel.minMoney = g_llChannelTable[index];
         channel.stake = g_nChannelStakeTable[index];
-        channel.feePercent = kDealRatePercent;
+        channel.feePercent = kChannelDealRatePercent;
     }
     RoomRegistry& registry = m_registry;
     auto game = std::make_shared<GameTable>(

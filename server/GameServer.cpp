@@ -72,6 +72,9 @@ bool GameServer::handle(Session& session, const _TPacket& packet) {
         case FN_CG_REQ_USER_DATA: return onUserData(session, packet);
         case FN_CG_REQ_CHANNEL_DEAL:
             if (session.userId == 0) return true;  // before a log-in: refused like every request
+            // The table is built: the room's game counts the seat as ready before the answer
+            // goes out (a 10006 may follow the answer at once).
+            m_games.handle(session.userId, session.connection, packet);
             return ServeChannelDeal(session.connection, session.userId, packet);
         default:
             // A game running, a result waiting or a take-over report due: 10015 is the game's.

@@ -244,13 +244,19 @@ bool GameStore::rewardLevelUp(int64_t userId, int32_t level, int32_t heartsTo, i
     return rewarded;
 }
 
-int32_t GameStore::heartsNow(int64_t userId, int64_t now) {
-    int32_t hearts = 0;
-    m_accounts.transact([&](SqliteDatabase& db) {
-        if (const std::optional<HeartState> state = ReadHearts(db, userId)) hearts = CatchUpHearts(*state, now).hearts;
+std::optional<std::array<GameStore::SeatFunds, 2>> GameStore::seatFunds(const int64_t (&userIds)[2], int64_t now) {
+    std::array<SeatFunds, 2> funds{};
+    const bool ok = m_accounts.transact([&](SqliteDatabase& db) {
+        for (size_t i = 0; i < 2; ++i) {
+            const std::optional<LedgerBalance> balance = MoneyLedger::Balance(db, userIds[i]);
+            const std::optional<HeartState> hearts = ReadHearts(db, userIds[i]);
+            if (!balance || !hearts) return false;
+            funds[i] = {balance->money, CatchUpHearts(*hearts, now).hearts};
+        }
         return true;
     });
-    return hearts;
+    if (!ok) return std::nullopt;
+    return funds;
 }
 
 std::optional<LedgerBalance> GameStore::balance(int64_t userId) {

@@ -5,6 +5,7 @@
 // Every change of money or hearts goes through MoneyLedger inside one transaction with
 // the game's row, so that a server killed at any moment leaves either all of a
 // settlement or none of it.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,8 +86,12 @@ public:
     // True when `level` is above the last rewarded level (and the reward was written).
     bool rewardLevelUp(int64_t userId, int32_t level, int32_t heartsTo, int64_t now);
 
-    // The hearts of an account, with those due by `now` counted.
-    int32_t heartsNow(int64_t userId, int64_t now);
+    // The money and the hearts (those due by `now` counted) of both seats, read at once.
+    struct SeatFunds {
+        int64_t money = 0;
+        int32_t hearts = 0;
+    };
+    std::optional<std::array<SeatFunds, 2>> seatFunds(const int64_t (&userIds)[2], int64_t now);
     // Money, gold and hearts of an account as stored now.
     std::optional<LedgerBalance> balance(int64_t userId);
     // The whole money of every account plus every fee the games took: what the games can

@@ -203,7 +203,7 @@ void GameTable::handle(int64_t userId, const std::shared_ptr<Connection>& connec
     if (id >= FN_CG_REQ_USER_CARD_SELECT && id <= FN_CG_REQ_RESULT_CHOICE) m_seats[seat].ownBroadcasts.clear();
     switch (id) {
         case FN_CG_REQ_GAME_READY: onReady(seat, packet); break;
-        case FN_CG_REQ_CHANNEL_DEAL: onChannelDeal(seat); break;
+        case FN_CG_REQ_CHANNEL_DEAL: onChannelDeal(seat, packet); break;
         case FN_CG_REQ_SUN_SELECT_CARD_CHOICE: onFirstTurnPick(seat, packet); break;
         case FN_CG_REQ_USER_PRESIDENT_CHOICE: onPresident(seat, packet); break;
         case FN_CG_REQ_USER_CARD_SELECT: onPlay(seat, packet); break;
@@ -232,9 +232,13 @@ void GameTable::handle(int64_t userId, const std::shared_ptr<Connection>& connec
     }
 }
 
-void GameTable::onChannelDeal(int seat) {
-    const ChannelDealRecord deal = BuildChannelDealRecord();
-    sendTo(seat, FN_GC_BROADCAST_CHANNEL_DEAL, deal);
+void GameTable::onChannelDeal(int seat, const _TPacket& packet) {
+    int64_t ownId = 0;
+    if (!readBody(packet, ownId) || ownId != m_seats[seat].userId) {
+        refuse(seat, packet, "not the sender's own id");
+        return;
+    }
+    // The seat's table is built (the game server answers with 20034).
     m_seats[seat].tableReady = true;
     if (m_phase == Phase::Idle && m_seats[0].tableReady && m_seats[1].tableReady && m_bFirstGameOfPairing)
         m_readySince = m_now;
@@ -446,17 +450,17 @@ void GameTable::onScoreReport(int seat, const _TPacket& packet) {
 
 void GameTable::startGame() {
     const int64_t now = epochNow();
-    for (int s = 0; s < 2; ++s) {
-        const int64_t userId = m_seats[s].userId;
-        const std::optional<LedgerBalance> balance = m_store.balance(userId);
-        if (!balance) break;  // the store fails: the start below reports it
-        if (m_store.heartsNow(userId, now) <= 0) {
+    const int64_t ids[2] = {m_seats[0].userId, m_seats[1].userId};
+    const auto funds = m_store.seatFunds(ids, now);
+    for (int s = 0; s < 2 && funds; ++s) {  // without funds the store fails: the start reports it
+        const int64_t userId = ids[s];
+        if ((*funds)[static_cast<size_t>(s)].hearts <= 0) {
             const _tagEmoticon noHeart{userId, -3};
             sendTo(other(s), FN_GC_BROADCAST_EMOTICON, noHeart);
             removeSeat(s, kExitRemoved, true);
             return;
         }
-        if (balance->money < m_channel.minMoney) {
+        if ((*funds)[static_cast<size_t>(s)].money < m_channel.minMoney) {
             removeSeat(s, kExitRemoved, true);
             return;
         }

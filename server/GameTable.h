@@ -126,7 +126,7 @@ private:
     };
 
     // Requests.
-    void onChannelDeal(int seat);
+    void onChannelDeal(int seat, const _TPacket& packet);
     void onReady(int seat, const _TPacket& packet);
     void onFirstTurnPick(int seat, const _TPacket& packet);
     void onPresident(int seat, const _TPacket& packet);

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "rules/ChannelTable.h"
-#include "server/GameChannels.h"
-
 namespace devserver {
 
 namespace {
@@ -19,13 +16,6 @@ void flattenPiles(const CapturedPiles& piles, int32_t (&out)[52]) {
 }
 
 }  // namespace
-
-ChannelDealRecord BuildChannelDealRecord() {
-    ChannelDealRecord record{};
-    record.count = CHANNEL_COUNT;
-    for (int i = 0; i < CHANNEL_COUNT; ++i) record.rows[i] = {0, g_nChannelID[i], kDealRatePercent};
-    return record;
-}
 
 OtherPlayerInfoRecord BuildOtherPlayerInfo(const GameCardState& state, int leaverSeat) {
     OtherPlayerInfoRecord record{};

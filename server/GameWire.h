@@ -1,7 +1,6 @@
 #pragma once
 // The game server's own answer records whose unread bytes the server lays out, built
-// from the referee's card state: the deal table 20034, the take-over record 20016 and
-// the rejoin answer 20025.
+// from the referee's card state: the take-over record 20016 and the rejoin answer 20025.
 #include <cstdint>
 
 #include "rules/CardState.h"
@@ -9,17 +8,6 @@
 namespace devserver {
 
 #pragma pack(push, 4)
-// 20034: n rows of {tier, channel id, deal rate in percent}.
-struct ChannelDealRecord {
-    int32_t count;
-    struct Row {
-        int32_t tier;
-        int32_t channelId;
-        int32_t ratePercent;
-    } rows[8];
-};
-static_assert(sizeof(ChannelDealRecord) == 100);
-
 // 20016: the cards of the player who left, for the computer that takes the seat.
 struct OtherPlayerInfoRecord {
     int64_t leaverId;
@@ -43,7 +31,6 @@ struct RejoinRecord {
 static_assert(sizeof(RejoinRecord) == 784);
 #pragma pack(pop)
 
-ChannelDealRecord BuildChannelDealRecord();
 OtherPlayerInfoRecord BuildOtherPlayerInfo(const GameCardState& state, int leaverSeat);
 // The answer for `seat`: the turn, the other seat's captured cards and go count, the field.
 RejoinRecord BuildRejoinRecord(const GameCardState& state, int seat);

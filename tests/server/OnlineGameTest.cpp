@@ -4,7 +4,9 @@
 // and the money moved is what the settlement function says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "net/MessageCatalogue.h"
 #include "rules/GameReferee.h"
@@ -266,6 +268,310 @@ TEST_F(OnlineGameTest, APresidentIsAskedAndItsWinCountsSevenTimesOne) {
     EXPECT_EQ(games[0].winner, seats[1].userId);
     EXPECT_EQ(games[0].amount, 7 * 1000);
     EXPECT_EQ(money(seats[1].userId), 1'000'000 + 7000 - 350);
+}
+
+// ---------------------------------------------------------------------------
+// Requests that do not fit the game
+
+class IllegalPlayTest : public OnlineGameTest {};
+
+TEST_F(IllegalPlayTest, RequestsThatDoNotFitAreRefusedAndChangeNothing) {
+    seatTwo();
+    for (SeatedPlayer& s : seats) s.player->policy().play = false;
+    // An index out of range during the selection is refused; the players' own picks follow.
+    seats[0].client->send(FN_CG_REQ_GAME_READY, harness::Body().i64(seats[0].userId));
+    ASSERT_TRUE(seats[0].player->step(5s));  // 20006
+    ASSERT_TRUE(seats[1].player->step(5s));
+    seats[0].client->send(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, harness::Body().i32(3));
+    // Both picks (kind 1, kind 2) reach both players.
+    for (int i = 0; i < 2; ++i) {
+        for (SeatedPlayer& s : seats) ASSERT_TRUE(s.player->step(5s));
+    }
+    const GameCardState& view = seats[0].player->table();
+    const int turn = view.m_nTurnUserId == seats[0].userId ? 0 : 1;
+    const GameCardState& turnView = seats[turn].player->table();
+    const int64_t waiter = seats[1 - turn].userId;
+    // Cards by where they are: in the turn player's hand, on the field, elsewhere.
+    CardId inHand = CARD_NONE;
+    for (CardId c : turnView.m_nMyHandCard) {
+        if (isRegularCard(c)) inHand = c;
+    }
+    CardId onField = CARD_NONE;
+    for (const auto& position : turnView.m_nBadakCard) {
+        if (position[0] != CARD_NONE) onField = position[0];
+    }
+    CardId otherHand = CARD_NONE;
+    for (CardId c : seats[1 - turn].player->table().m_nMyHandCard) {
+        if (isRegularCard(c)) otherHand = c;
+    }
+    ASSERT_NE(inHand, CARD_NONE);
+    struct Case {
+        const char* what;
+        int seat;  // 0: the turn player, 1: the other
+        int32_t id;
+        harness::Bytes body;
+    } cases[] = {
+        {"a card not in the hand", 0, FN_CG_REQ_USER_CARD_SELECT,
+         harness::Body().i32(1).i32(onField).i32(-1).i32(-1).i32(-1)},
+        {"the other player's card", 0, FN_CG_REQ_USER_CARD_SELECT,
+         harness::Body().i32(1).i32(otherHand).i32(-1).i32(-1).i32(-1)},
+        {"out of turn", 1, FN_CG_REQ_USER_CARD_SELECT, harness::Body().i32(1).i32(otherHand).i32(-1).i32(-1).i32(-1)},
+        {"a bomb body that does not fit", 0, FN_CG_REQ_USER_CARD_SELECT,
+         harness::Body().i32(3).i32(inHand).i32(inHand).i32(onField).i32(-1)},
+        {"a two-card body of one card", 0, FN_CG_REQ_USER_CARD_SELECT,
+         harness::Body().i32(2).i32(inHand).i32(inHand).i32(-1).i32(-1)},
+        {"a dummy with none in the hand", 0, FN_CG_REQ_USER_CARD_SELECT,
+         harness::Body().i32(1).i32(DUMMY_CARD).i32(-1).i32(-1).i32(-1)},
+        {"a count out of range", 0, FN_CG_REQ_USER_CARD_SELECT,
+         harness::Body().i32(7).i32(inHand).i32(-1).i32(-1).i32(-1)},
+        {"a shake of cards that are no three of a month", 0, FN_CG_REQ_SHAKE_CHOICE,
+         harness::Body().i32(inHand).i32(onField).i32(otherHand)},
+        {"a double-pi answer without the question", 0, FN_CG_REQ_9_SSANG_PI_CHOICE, harness::Body().i32(1)},
+        {"a go without the question", 0, FN_CG_REQ_USER_GO_STOP_CHOICE, harness::Body().i32(1)},
+        {"a stop from the other seat", 1, FN_CG_REQ_USER_GO_STOP_CHOICE, harness::Body().i32(2)},
+        {"a president answer without the question", 0, FN_CG_REQ_USER_PRESIDENT_CHOICE, harness::Body().i32(1)},
+        {"a same-card pick without the question", 0, FN_CG_REQ_USER_SAME_CARD_CHOICE,
+         harness::Body().i32(onField).i32(-1)},
+        {"a result choice without a result", 0, FN_CG_REQ_RESULT_CHOICE, harness::Body().i32(2)},
+        {"a first-turn pick after the selection", 1, FN_CG_REQ_SUN_SELECT_CARD_CHOICE, harness::Body().i32(1)},
+        {"a take-over report without a take-over", 1, FN_CG_REQ_SOLO_RESULT,
+         harness::Body().i64(waiter).i64(seats[turn].userId).i32(0).i32(50).i32(1).zeros(52)},
+        {"a request in another player's name", 1, FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(seats[turn].userId)},
+    };
+    for (const Case& c : cases) {
+        const int seat = c.seat == 0 ? turn : 1 - turn;
+        seats[seat].client->send(c.id, c.body);
+    }
+    // Nothing answers any of them, on either connection.
+    for (SeatedPlayer& s : seats) EXPECT_FALSE(s.client->receive(300ms)) << "an answer to a refused request";
+    // The game goes on as if they had never been sent.
+    for (SeatedPlayer& s : seats) s.player->policy().play = true;
+    seats[turn].player->resume();
+    ASSERT_TRUE(playBoth(1));
+    expectFaithful();
+    EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
+}
+
+// ---------------------------------------------------------------------------
+// The server's time-outs
+
+class TurnTimeoutTest : public OnlineGameTest {
+protected:
+    devserver::GameTimeouts timeouts() const override {
+        devserver::GameTimeouts t = OnlineGameTest::timeouts();
+        t.play = t.question = t.firstTurn = t.result = 40ms;
+        return t;
+    }
+};
+
+TEST_F(TurnTimeoutTest, APlayerWhoNeverActsIsPlayedForAsItsTableWould) {
+    seatTwo();
+    for (SeatedPlayer& s : seats) {
+        s.player->policy().play = false;
+        s.player->policy().answer = false;
+    }
+    seats[0].player->sendReady();
+    // The first-turn picks, every play, every question and the result choice are the
+    // server's: the game still ends, with records the referee would build.
+    ASSERT_TRUE(playBoth(1, 10s));
+    expectFaithful();
+    const auto games = server().gameStore().games();
+    ASSERT_GE(games.size(), 1u);
+    EXPECT_TRUE(games[0].state == "ended" || games[0].state == "pushed") << games[0].state;
+    // The time-outs picked a face-down card for each seat and played the lowest card.
+    int picks = 0;
+    for (const ReceivedRecord& r : seats[0].player->received()) picks += r.id == FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE;
+    EXPECT_EQ(picks, 2);
+    for (const ReceivedRecord& r : seats[0].player->received()) {
+        if (r.id != FN_GC_BROADCAST_USER_CARD_SELECT) continue;
+        const auto play = as<_tagRetPlayCard>(r.body);
+        EXPECT_NE(play.playedCards[0], CARD_NONE);
+        EXPECT_EQ(play.playedCards[1], CARD_NONE);  // one card at a time, never a bomb
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Settlement
+
+class SettlementTest : public OnlineGameTest {};
+
+TEST_F(SettlementTest, AmountsAreCappedAtThePoorerPlayersMoneyAndConserved) {
+    seatTwo(1'000'000, 700);
+    seats[1].player->sendReady();
+    ASSERT_TRUE(playBoth(3));
+    expectFaithful();
+    int64_t fees = 0;
+    for (const auto& game : server().gameStore().games()) {
+        EXPECT_LE(game.amount, 1'000'000);
+        fees += game.fee;
+    }
+    EXPECT_GE(money(seats[1].userId), 0);
+    EXPECT_EQ(money(seats[0].userId) + money(seats[1].userId) + fees, 1'000'700);
+    EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 2'000'700);
+    // Every row moved exactly its own amount: the loser's loss is the winner's gain and fee.
+    const auto games = server().gameStore().games();
+    ASSERT_FALSE(games.empty());
+    EXPECT_LE(games[0].amount, 700);  // the first game is capped by the poorer player
+}
+
+TEST_F(SettlementTest, AWinnerWhoLeavesInsteadOfChoosingIsSettled) {
+    seatTwo();
+    for (SeatedPlayer& s : seats) s.player->policy().confirmResult = false;
+    seats[0].player->sendReady();
+    // Play until the stop: the result waits for the winner.
+    bool stopped = false;
+    int64_t winner = 0;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!stopped && std::chrono::steady_clock::now() < until) {
+        for (SeatedPlayer& s : seats) {
+            if (!s.player->step(20ms)) continue;
+            const ReceivedRecord& r = s.player->received().back();
+            if (r.id == FN_GC_BROADCAST_USER_GO_STOP_CHOICE && as<_tagRetGoSTOP>(r.body).choice == _ePlayStateStop) {
+                stopped = true;
+                winner = as<_tagRetGoSTOP>(r.body).userId;
+            }
+        }
+    }
+    ASSERT_TRUE(stopped);
+    SeatedPlayer& w = seats[0].userId == winner ? seats[0] : seats[1];
+    w.client->send(FN_CG_REQ_EXIT_ROOM, harness::Body().i64(winner));
+    // The settlement comes first (20014 with the money), then the leave.
+    std::optional<harness::WireFrame> push;
+    while ((push = w.client->receive(2s)) && push->id != FN_GC_BROADCAST_USER_SELECT_PUSH) {}
+    ASSERT_TRUE(push);
+    EXPECT_EQ(harness::I32At(push->body, 92), 1);
+    std::optional<harness::WireFrame> exit = w.client->receive(2s);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->id, FN_GC_BROADCAST_EXIT_ROOM_USER);
+    const auto games = server().gameStore().games();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].state, "ended");
+    EXPECT_GT(games[0].amount, 0);
+    EXPECT_EQ(harness::I64At(push->body, 100), money(winner));
+    EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
+}
+
+// ---------------------------------------------------------------------------
+// A dropped player
+
+class DroppedPlayerTest : public OnlineGameTest {
+protected:
+    devserver::GameTimeouts timeouts() const override {
+        devserver::GameTimeouts t = OnlineGameTest::timeouts();
+        t.expireWait = 300ms;
+        return t;
+    }
+    // Plays until the first play record has reached both seats.
+    void playIntoTheGame() {
+        for (SeatedPlayer& s : seats) s.player->policy().play = false;
+        seats[0].player->sendReady();
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until) {
+            for (SeatedPlayer& s : seats) s.player->step(20ms);
+            if (seats[0].player->table().m_nTurnUserId != 0 && seats[1].player->table().m_nTurnUserId != 0) break;
+        }
+        ASSERT_NE(seats[0].player->table().m_nTurnUserId, 0);
+    }
+    std::optional<harness::WireFrame> next(WireClient& client, int32_t id) {
+        while (std::optional<harness::WireFrame> frame = client.receive(3s)) {
+            if (frame->id == id) return frame;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(DroppedPlayerTest, TheOtherSeatIsToldAndARejoinGivesBothSeatsTheGame) {
+    seatTwo();
+    playIntoTheGame();
+    const int64_t x = seats[1].userId;
+    seats[1].client->close();
+    std::optional<harness::WireFrame> dropped = next(*seats[0].client, FN_GC_BROADCAST_EXIT_ROOM_USER);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(harness::I64At(dropped->body, 0), x);
+    EXPECT_EQ(harness::I32At(dropped->body, 8), 3);
+
+    // X logs in again on a new connection and asks to rejoin.
+    WireClient again(gamePort());
+    ASSERT_EQ(login(again, "player1@moonpine.local", "pw-1").result, 1);
+    again.send(FN_CG_REQ_REJOIN_GAME, harness::Body().i64(x));
+    std::optional<harness::WireFrame> mine = next(again, FN_GC_ACK_REJOIN_GAME);
+    std::optional<harness::WireFrame> theirs = next(*seats[0].client, FN_GC_ACK_REJOIN_GAME);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(theirs);
+    for (const auto* answer : {&*mine, &*theirs}) {
+        ASSERT_EQ(answer->body.size(), 784u);
+        EXPECT_EQ(harness::I32At(answer->body, 0), 1);
+        EXPECT_EQ(harness::I64At(answer->body, 4), seats[0].player->table().m_nTurnUserId);
+        for (size_t offset = 12; offset < 276; offset += 4) ASSERT_EQ(harness::I32At(answer->body, offset), 0);
+    }
+    // The field as the remaining seat's table holds it.
+    const GameCardState& view = seats[0].player->table();
+    for (int p = 0; p < 12; ++p) {
+        for (int slot = 0; slot < 6; ++slot)
+            EXPECT_EQ(harness::I32At(theirs->body, 484 + 4 * static_cast<size_t>(6 * p + slot)),
+                      view.m_nBadakCard[p][slot]);
+    }
+}
+
+TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
+    seatTwo();
+    playIntoTheGame();
+    const int64_t x = seats[1].userId;
+    const int64_t y = seats[0].userId;
+    std::vector<CardId> hand;
+    for (CardId c : seats[1].player->table().m_nMyHandCard) {
+        if (c != CARD_NONE) hand.push_back(c);
+    }
+    seats[1].client->close();
+    ASSERT_TRUE(next(*seats[0].client, FN_GC_BROADCAST_EXIT_ROOM_USER));
+    // Too early: the seat is kept.
+    seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
+    EXPECT_FALSE(seats[0].client->receive(100ms));
+    std::this_thread::sleep_for(300ms);  // the server's wait (shortened for the test) runs out
+    seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
+    std::optional<harness::WireFrame> info = next(*seats[0].client, FN_GC_BROADCAST_OTHER_PLAYER_INFO);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->body.size(), 356u);
+    EXPECT_EQ(harness::I64At(info->body, 0), x);
+    EXPECT_EQ(harness::I32At(info->body, 8), 1);
+    std::vector<CardId> sent;
+    for (size_t i = 0; i < 10; ++i) {
+        const int32_t c = harness::I32At(info->body, 12 + 4 * i);
+        if (c != CARD_NONE) sent.push_back(c);
+    }
+    std::sort(hand.begin(), hand.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, hand);
+    int deckCards = 0;
+    for (size_t i = 0; i < 24; ++i) deckCards += harness::I32At(info->body, 260 + 4 * i) >= 0;
+    EXPECT_GT(deckCards, 0);
+
+    auto report = [&](int32_t notWon, int32_t score, int32_t multiplier) {
+        return harness::Body().i64(y).i64(x).i32(notWon).i32(score).i32(multiplier).zeros(48).bytes();
+    };
+    const int64_t before = money(y);
+    // A claim beyond every card that was left is refused.
+    seats[0].client->send(FN_CG_REQ_SOLO_RESULT, report(0, 500, 1));
+    EXPECT_FALSE(seats[0].client->receive(200ms));
+    seats[0].client->send(FN_CG_REQ_SOLO_RESULT, report(0, 7, 1));
+    std::optional<harness::WireFrame> paid = next(*seats[0].client, FN_GC_BROADCAST_MONEY_CHANGE);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(harness::I32At(paid->body, 8), 3);
+    EXPECT_EQ(harness::I64At(paid->body, 0), money(y));
+    EXPECT_EQ(money(y), before + 7000 - 350);
+    // Once only.
+    seats[0].client->send(FN_CG_REQ_SOLO_RESULT, report(0, 7, 1));
+    EXPECT_FALSE(seats[0].client->receive(200ms));
+    EXPECT_EQ(server().gameStore().games()[0].kind, "take-over");
+    EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
+    // X is out of the room: its rejoin finds no game.
+    WireClient again(gamePort());
+    ASSERT_EQ(login(again, "player1@moonpine.local", "pw-1").result, 1);
+    again.send(FN_CG_REQ_REJOIN_GAME, harness::Body().i64(x));
+    std::optional<harness::WireFrame> none = next(again, FN_GC_ACK_REJOIN_GAME);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(harness::I32At(none->body, 0), 3);
 }
 
 }  // namespace

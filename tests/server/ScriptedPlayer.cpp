@@ -60,7 +60,11 @@ void ScriptedPlayer::handle(const harness::WireFrame& frame) {
         bool own = frame.body.size() >= 8;
         if (own) {
             int64_t actor = 0;
-            std::memcpy(&actor, frame.body.data() + (frame.id == FN_GC_BROADCAST_9_SSANG_PI_CHOICE ? 4 : 0), 8);
+            // The actor's id follows a leading int32 in 20008, 20009 and 20011.
+            const bool shifted = frame.id == FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE ||
+                                 frame.id == FN_GC_BROADCAST_9_SSANG_PI_CHOICE ||
+                                 frame.id == FN_GC_BROADCAST_USER_PRESIDENT_CHOICE;
+            std::memcpy(&actor, frame.body.data() + (shifted ? 4 : 0), 8);
             own = actor == m_nUserId || frame.id == FN_GC_BROADCAST_USER_SELECT_PUSH;
         }
         if (!own) continue;
@@ -121,11 +125,22 @@ void ScriptedPlayer::handle(const harness::WireFrame& frame) {
     }
 }
 
+bool ScriptedPlayer::learnOtherFrom(const harness::WireFrame& frame) {
+    _tagJoinRoomUser join{};
+    if (frame.id != FN_GC_BROADCAST_JOIN_ROOM_USER || !readAs(frame.body, join) || join.count != 2) return false;
+    for (const _tagJoinSeat& seat : join.seats) {
+        const int64_t id = seat.userId;
+        if (id != m_nUserId && id != 0) m_state.seatUserId[1] = id;
+    }
+    return true;
+}
+
 void ScriptedPlayer::onDeal(const _tagShuffleCard& deal) {
     if (deal.startKind != 1 && deal.startKind != 2) {
         problem("the game could not start (startKind " + std::to_string(deal.startKind) + ")");
         return;
     }
+    m_bInGame = true;
     const GameCardState previous = m_state;
     m_state.resetForNewGame();
     m_state.m_nPushMulti = previous.m_nPushMulti;
@@ -259,6 +274,7 @@ void ScriptedPlayer::afterState(int32_t playState, int seat) {
             return;
         case _ePlayStateNagari:
             ++m_nGamesEnded;
+            m_bInGame = false;
             ++m_nNagaris;
             // The leader's table asks for the next game.
             if (mine(m_state.m_nFirstUserId) && m_nGamesEnded < m_nGamesWanted) sendReady();
@@ -292,7 +308,7 @@ void ScriptedPlayer::onGoStop(const _tagRetGoSTOP& record) {
         return;
     }
     m_state.m_nFirstUserId = record.userId;  // the winner leads the next game
-    if (!mine(record.userId) || !m_policy.answer) return;
+    if (!mine(record.userId) || !m_policy.answer || !m_policy.confirmResult) return;
     if (!m_bPushesSet) {
         m_nPushesLeft = m_policy.pushes;
         m_bPushesSet = true;
@@ -304,6 +320,7 @@ void ScriptedPlayer::onGoStop(const _tagRetGoSTOP& record) {
 
 void ScriptedPlayer::onPush(const _tagRetGoSTOP& record) {
     ++m_nGamesEnded;
+    m_bInGame = false;
     m_state.m_nPushMulti = static_cast<uint8_t>(record.pushMultiplier > 1 ? record.pushMultiplier : 1);
     if (record.pushMultiplier == 1) m_nSettledMoney = mine(record.userId) ? record.chooserMoney : record.otherMoney;
     // The winner's table asks for the next game after continue or push.

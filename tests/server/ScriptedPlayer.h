@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct PlayerPolicy {
     int pushes = 0;              // push this many results (while allowed), then confirm
     bool answer = true;          // false: never answer a question (the server's time-outs act)
     bool play = true;            // false: never play (the server's time-outs act)
+    bool confirmResult = true;   // false: a winner sends no 10014
 };
 
 struct ReceivedRecord {
@@ -52,6 +54,18 @@ public:
     bool step(std::chrono::milliseconds timeout);
 
     int gamesEnded() const { return m_nGamesEnded; }
+    // Plays now when it is this player's turn (after play was switched back on).
+    void resume() {
+        if (mine(m_state.m_nTurnUserId)) myTurn();
+    }
+    // Asks for the next game after every game, until stopAsking().
+    void keepAsking() { m_nGamesWanted = std::numeric_limits<int>::max(); }
+    // Asks for no further game (the one running is played to its end).
+    void stopAsking() { m_nGamesWanted = m_nGamesEnded; }
+    // A game has been dealt and has not ended yet.
+    bool inGame() const { return m_bInGame; }
+    // Takes the other seat's id from a 20004 with two seats (false for any other frame).
+    bool learnOtherFrom(const harness::WireFrame& frame);
     int nagaris() const { return m_nNagaris; }
     const std::vector<ReceivedRecord>& received() const { return m_received; }
     const std::vector<std::string>& problems() const { return m_problems; }
@@ -63,6 +77,12 @@ public:
     std::function<void(int32_t, double)> onMove;
     // Requests sent whose broadcast has not come back.
     size_t awaitingAnswers() const { return m_pending.size(); }
+    // The ids of those requests (for a report).
+    std::vector<int32_t> awaitingIds() const {
+        std::vector<int32_t> ids;
+        for (const auto& pending : m_pending) ids.push_back(pending.first);
+        return ids;
+    }
 
 private:
     void handle(const harness::WireFrame& frame);
@@ -93,6 +113,7 @@ private:
     bool m_bPushesSet = false;
     int m_nGamesEnded = 0;
     int m_nGamesWanted = 1;  // no 10006 for a game beyond these
+    bool m_bInGame = false;
     int m_nNagaris = 0;
     int64_t m_nSettledMoney = 0;
     std::vector<ReceivedRecord> m_received;
