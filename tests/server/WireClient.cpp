@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,8 +34,6 @@ bool WireClient::connect(int port, const char* fromAddress) {
         return false;
     }
     m_bPeerClosed = false;
-    const int noDelay = 1;  // a client's requests go out at once, as the client's own socket sends them
-    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     return true;
 }
 
