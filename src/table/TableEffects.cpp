@@ -186,6 +186,24 @@ void CGamePlay::BombAni(std::function<void()> then) {
 // ---------------------------------------------------------------------------
 // Set animations: lights, godori, blue, red, grass, then the change of turn
 
+namespace {
+
+// A set animation's sprite: frames first..onceLast once, then loopFirst..loopLast for ever,
+// removed after the set's 1.5 s.
+void showSetFrames(mp::Node* table, const char* pattern, int first, int onceLast, int loopFirst, int loopLast,
+                   mp::Vec2 at) {
+    auto sprite = mp::Sprite::create();
+    sprite->setPosition(at);
+    table->addChild(sprite.get(), CGamePlay::Z_SPECIAL);
+    std::vector<mp::RefPtr<mp::Action>> steps;
+    if (onceLast >= first) steps.push_back(MakeFrameAnimation(pattern, first, onceLast, 0.1f));
+    steps.push_back(mp::RepeatForever::create(MakeFrameAnimation(pattern, loopFirst, loopLast, 0.1f).get()));
+    sprite->runAction(steps.size() == 1 ? steps[0].get() : mp::Sequence::create({steps[0], steps[1]}).get());
+    sprite->runAction(mp::Sequence::create({mp::DelayTime::create(kSetShowSeconds), mp::RemoveSelf::create()}).get());
+}
+
+}  // namespace
+
 bool CGamePlay::setAnimation(int group, int seat, std::function<void()> next) {
     if (seat < 0) return false;
     const int other = 1 - seat;
@@ -222,7 +240,7 @@ bool CGamePlay::setAnimation(int group, int seat, std::function<void()> next) {
             PlayEffectSound(19);
             PlayAnnounceSound(voice);
         }
-        playFrames(pattern, 0, count == 2 ? 3 : 9, at, 1.0f, nullptr);
+        showSetFrames(this, pattern, 0, -1, 0, 3, at);  // four frames, looping
     } else {
         static const char* const kWarn[5] = {nullptr, "KotoriW%02d.pvr.ccz", "BlueW%02d.pvr.ccz", "RedW%02d.pvr.ccz",
                                              "GrassW%02d.pvr.ccz"};
@@ -230,10 +248,10 @@ bool CGamePlay::setAnimation(int group, int seat, std::function<void()> next) {
                                              "GrassS%02d.pvr.ccz"};
         static const int kVoice[5] = {0, 29, 25, 26, 24};
         if (count == 2) {
-            playFrames(kWarn[group], 0, 3, mp::Vec2(0, local ? -208.0f : 400.0f), 1.0f, nullptr);
+            showSetFrames(this, kWarn[group], 0, -1, 0, 3, mp::Vec2(0, local ? -208.0f : 400.0f));
             PlayEffectSound(14);
         } else {
-            playFrames(kDone[group], 0, 9, mp::Vec2(0, local ? -166.0f : 352.0f), 1.0f, nullptr);
+            showSetFrames(this, kDone[group], 0, 7, 8, 9, mp::Vec2(0, local ? -166.0f : 352.0f));
             PlayEffectSound(group == 1 ? 20 : 15);
             const int voice = kVoice[group];
             after("SetVoice", 0.1f, [this, voice] { PlayAnnounceSound(voice); });
