@@ -1,7 +1,7 @@
 // The way to the table against the development server, in one process: the log-in, the
 // stand-in lobby's quick start, the table loading screen and its room request (10004 -> 20004
 // kind 10), the table alone, "혼자하기", a seeded single-mode game played through touches to
-// the result popup, and continue dealing the next game.
+// the result popup, continue dealing the next game, and leaving the room for the lobby.
 #include "account/Loading.h"
 #include "tests/account/EndToEndFixture.h"
 #include "tests/table/TableFixture.h"
@@ -49,6 +49,10 @@ TEST_F(TableEndToEnd, LogInQuickStartPlayAloneToTheResultAndTheNextGame) {
     EXPECT_EQ(g_STR_MyInfo.m_llMoney, money) << "single mode moves no money of the account";
     ASSERT_TRUE(harness::pressButton("Result_Btn_Continue_Off.pvr.ccz"));
     ASSERT_TRUE(stepUntil([t] { return t->gameState() == E_GAME_STATE_SETTING; }, 5));
+    // Leaving: 10015 to the server, which removes the room and answers 20015; then the lobby.
+    ASSERT_TRUE(harness::pressButton("btn_gooutroom.pvr.ccz"));
+    ASSERT_TRUE(stepUntil([this] { return table() == nullptr; }, 10)) << "still at the table";
+    EXPECT_EQ(g_STR_MyInfo.m_llMoney, money);
 }
 
 }  // namespace
