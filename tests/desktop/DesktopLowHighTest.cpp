@@ -4,10 +4,9 @@
 // folder, and the account's money afterwards is what the four games paid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
-#include <set>
-#include <sstream>
 
 #include "PngPicture.h"
 #include "ProgramRun.h"
@@ -21,18 +20,6 @@ namespace {
 
 const std::string kProgram = MOONPINE_PROGRAM;
 const std::string kScripts = MOONPINE_DESKTOP_SCRIPTS;
-
-bool NotBlank(const PngPicture& picture) {
-    std::set<uint32_t> colours;
-    for (int y = 0; y < picture.height; y += 7) {
-        for (int x = 0; x < picture.width; x += 7) {
-            const mp::Color4B c = picture.at(x, y);
-            colours.insert(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
-            if (colours.size() > 16) return true;
-        }
-    }
-    return false;
-}
 
 // A deal presenting `shown` first (slot 7 first), the other ids after them in order.
 devserver::LowHighDeal Deal(const std::vector<int32_t>& shown) {
@@ -71,13 +58,7 @@ TEST(DesktopLowHighTest, FourGamesInTheWindowArePhotographedAndPaid) {
 
     std::filesystem::create_directories("screenshots");
     const std::string shots = std::filesystem::absolute("screenshots").string();
-    std::istringstream kept(mp::test::readFileText(kScripts + "/lowhigh.txt"));
-    std::string script, line;
-    while (std::getline(kept, line)) {
-        if (line.rfind("screenshot ", 0) == 0) line = "screenshot " + shots + "/" + line.substr(11);
-        script += line + "\n";
-    }
-    writeFile(folder.file("lowhigh.txt"), script);
+    writeFile(folder.file("lowhigh.txt"), ScriptWithShotsIn(mp::test::readFileText(kScripts + "/lowhigh.txt"), shots));
 
     const ProgramResult run =
         runProgram("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--script", folder.file("lowhigh.txt")},

@@ -6,8 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 
 #include "PngPicture.h"
 #include "ProgramRun.h"
@@ -21,19 +19,6 @@ namespace {
 
 const std::string kProgram = MOONPINE_PROGRAM;
 const std::string kScripts = MOONPINE_DESKTOP_SCRIPTS;
-
-// More than a handful of colours: something was drawn.
-bool NotBlank(const PngPicture& picture) {
-    std::set<uint32_t> colours;
-    for (int y = 0; y < picture.height; y += 7) {
-        for (int x = 0; x < picture.width; x += 7) {
-            const mp::Color4B c = picture.at(x, y);
-            colours.insert(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
-            if (colours.size() > 16) return true;
-        }
-    }
-    return false;
-}
 
 TEST(DesktopRegistrationTest, ANewPlayerRegistersInTheWindowAndIsStored) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth)";
@@ -54,13 +39,8 @@ TEST(DesktopRegistrationTest, ANewPlayerRegistersInTheWindowAndIsStored) {
     // The kept script, its pictures written into screenshots/ of the build folder.
     std::filesystem::create_directories("screenshots");
     const std::string shots = std::filesystem::absolute("screenshots").string();
-    std::istringstream kept(mp::test::readFileText(kScripts + "/registration.txt"));
-    std::string script, line;
-    while (std::getline(kept, line)) {
-        if (line.rfind("screenshot ", 0) == 0) line = "screenshot " + shots + "/" + line.substr(11);
-        script += line + "\n";
-    }
-    writeFile(folder.file("registration.txt"), script);
+    writeFile(folder.file("registration.txt"),
+              ScriptWithShotsIn(mp::test::readFileText(kScripts + "/registration.txt"), shots));
 
     const ProgramResult run = runProgram(
         "xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--script", folder.file("registration.txt")},

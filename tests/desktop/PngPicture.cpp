@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <set>
 
 namespace desktoptest {
 
@@ -30,6 +31,18 @@ bool readPng(const std::string& path, PngPicture* picture, std::string* error) {
         return false;
     }
     return true;
+}
+
+bool NotBlank(const PngPicture& picture) {
+    std::set<uint32_t> colours;
+    for (int y = 0; y < picture.height; y += 7) {
+        for (int x = 0; x < picture.width; x += 7) {
+            const mp::Color4B c = picture.at(x, y);
+            colours.insert(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
+            if (colours.size() > 16) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace desktoptest

@@ -18,4 +18,7 @@ struct PngPicture {
 // False with the reason when the file is missing or not a PNG.
 bool readPng(const std::string& path, PngPicture* picture, std::string* error);
 
+// More than a handful of colours: something was drawn.
+bool NotBlank(const PngPicture& picture);
+
 }  // namespace desktoptest

@@ -84,4 +84,14 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+std::string ScriptWithShotsIn(const std::string& scriptText, const std::string& folder) {
+    std::istringstream kept(scriptText);
+    std::string script, line;
+    while (std::getline(kept, line)) {
+        if (line.rfind("screenshot ", 0) == 0) line = "screenshot " + folder + "/" + line.substr(11);
+        script += line + "\n";
+    }
+    return script;
+}
+
 }  // namespace desktoptest

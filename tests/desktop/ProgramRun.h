@@ -18,6 +18,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                          const std::vector<std::string>& env = {}, int timeoutSeconds = 60, int terminateAfterMs = -1);
 
 void writeFile(const std::string& path, const std::string& text);
+// The text of a kept script with every "screenshot NAME" turned into "screenshot FOLDER/NAME".
+std::string ScriptWithShotsIn(const std::string& scriptText, const std::string& folder);
 // True when an executable of that name is on PATH.
 bool onPath(const std::string& name);
 
