@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/MessageCatalogue.h"
+#include "tests/server/ScriptedPlayer.h"
 #include "tests/server/ServerFixture.h"
 
 namespace servertest {
@@ -205,6 +206,120 @@ TEST(ProgramTest, UnknownOptionsAndBadPortsAreRefused) {
                                                                                {"--phone", "0101"}}) {
         ServerProcess process(args);
         EXPECT_EQ(process.waitExit(), 2) << args[0];
+    }
+}
+
+// Two players of the program, seated together by a quick match and playing game after game
+// on their own threads until the server goes away.
+devserver::ServerSettings OnFreePorts(const std::string& db) {
+    devserver::ServerSettings settings;
+    settings.databasePath = db;
+    settings.gamePort = settings.socialPort = settings.httpPort = 0;
+    return settings;
+}
+
+struct KilledServerGame {
+    WireClient clients[2];
+    std::unique_ptr<ScriptedPlayer> players[2];
+    std::thread threads[2];
+
+    bool start(int port, const int64_t (&ids)[2]) {
+        for (int s = 0; s < 2; ++s) {
+            if (!clients[s].connect(port)) return false;
+            const std::string email = "p" + std::to_string(s) + "@moonpine.local";
+            std::optional<harness::WireFrame> answer =
+                clients[s].request(FN_CG_REQ_LOGIN, LoginBody(email, "pw-kill-" + std::to_string(s)), FN_GC_ACK_LOGIN);
+            if (!answer || ReadLoginAnswer(answer->body).result != 1) return false;
+            if (!clients[s].request(FN_CG_REQ_JOIN_CHANNEL, harness::Body().i32(0), FN_GC_ACK_JOIN_CHANNEL))
+                return false;
+            players[s] = std::make_unique<ScriptedPlayer>(clients[s], ids[s]);
+            players[s]->setOtherId(ids[1 - s]);
+            clients[s].send(FN_CG_REQ_JOIN_ROOM, harness::Body().i64(ids[s]));
+            while (std::optional<harness::WireFrame> frame = clients[s].receive(5s)) {
+                // The first player is seated alone, the second with the first.
+                if (frame->id == FN_GC_BROADCAST_JOIN_ROOM_USER && harness::I32At(frame->body, 4) == s + 1) break;
+            }
+        }
+        while (std::optional<harness::WireFrame> frame = clients[0].receive(1s)) {
+            if (frame->id == FN_GC_BROADCAST_JOIN_ROOM_USER) break;  // the second player came
+        }
+        for (int s = 0; s < 2; ++s) {
+            players[s]->enterTable();
+            if (!players[s]->step(5s)) return false;
+        }
+        players[0]->sendReady();
+        for (int s = 0; s < 2; ++s) threads[s] = std::thread([this, s] { players[s]->playGames(1000, 3s); });
+        return true;
+    }
+    void join() {
+        for (std::thread& t : threads) {
+            if (t.joinable()) t.join();
+        }
+    }
+    bool sawPlay() const {
+        for (const ReceivedRecord& r : players[0]->received()) {
+            if (r.id == FN_GC_BROADCAST_USER_CARD_SELECT) return true;
+        }
+        return false;
+    }
+};
+
+TEST(SettlementProgramTest, AServerKilledMidGameAndAmidSettlementsLosesNoMoneyAndVoidsTheLostGame) {
+    TempDir folder;
+    const std::string db = folder.file("killed.db");
+    int64_t ids[2] = {0, 0};
+    {
+        devserver::DevServer setup(OnFreePorts(db));
+        std::string error;
+        ASSERT_TRUE(setup.start(error)) << error;
+        for (int s = 0; s < 2; ++s) {
+            ASSERT_EQ(setup.accounts().addAccount({"p" + std::to_string(s) + "@moonpine.local",
+                                                   "pw-kill-" + std::to_string(s), "킬" + std::to_string(s), 0},
+                                                  &ids[s]),
+                      devserver::AddAccountResult::Added);
+        }
+        setup.stop();
+    }
+    // First killed while its first game runs, then while games are being settled one after
+    // another.
+    for (int round = 0; round < 2; ++round) {
+        {
+            ServerProcess server({"--db", db, "--game-port", "0", "--social-port", "0", "--http-port", "0"});
+            const Ports ports = ParsePorts(server.readLine());
+            ASSERT_GT(ports.game, 0);
+            KilledServerGame game;
+            ASSERT_TRUE(game.start(ports.game, ids));
+            const auto until = std::chrono::steady_clock::now() + 5s;
+            if (round == 0) {
+                while (!game.sawPlay() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+            } else {
+                while (game.players[0]->gamesEnded() < 3 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(1ms);
+            }
+            server.signal(SIGKILL);
+            EXPECT_EQ(server.waitExit(), 128 + SIGKILL);
+            game.join();
+        }
+        // The next start: the game the kill cut short is void, every other one whole.
+        devserver::DevServer restarted(OnFreePorts(db));
+        std::string error;
+        ASSERT_TRUE(restarted.start(error)) << error;
+        // The first kill cuts a game; the second falls between settlements or into a game.
+        if (round == 0) { EXPECT_EQ(restarted.gameStore().voidedAtOpen(), 1); }
+        EXPECT_LE(restarted.gameStore().voidedAtOpen(), 1) << "round " << round;
+        int played = 0;
+        for (const auto& row : restarted.gameStore().games()) {
+            EXPECT_NE(row.state, "running");
+            played += row.state != "void";
+        }
+        // Money: every account plus the fees is what the three accounts started with.
+        EXPECT_EQ(restarted.gameStore().moneyAndFeesTotal(), 3'000'000) << "round " << round;
+        if (round == 1) {
+            EXPECT_GE(played, 3);  // games were settled before the kill
+        }
+        // Hearts: one for each game that was not lost.
+        for (int64_t id : ids) EXPECT_EQ(restarted.gameStore().balance(id)->hearts, 30 - played) << "round " << round;
+        restarted.stop();
     }
 }
 
