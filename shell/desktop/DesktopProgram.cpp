@@ -14,7 +14,6 @@
 
 #include "account/AccountScreens.h"
 #include "account/SoundPreload.h"
-#include "lobby/LobbyScreens.h"
 #include "app/AppDelegate.h"
 #include "app/DisplayRatio.h"
 #include "app/PlatformBridge.h"
@@ -25,6 +24,7 @@
 #include "engine/sdl/OffscreenCanvas.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlWindow.h"
+#include "lobby/LobbyScreens.h"
 #include "net/NetGlobals.h"
 #include "net/http/BuildConfig.h"
 #include "net/http/WebServices.h"

@@ -88,9 +88,7 @@ TEST(JniTextTest, CutsKeepCharactersWhole) {
         {"limit 0", "abc", 0, 0, 0},
     };
     for (const auto& c : cases) {
-        if (c.utf8 != kNotUtf8) {
-            EXPECT_EQ(Utf8WholePrefix(c.text, c.limit), c.utf8) << c.what;
-        }
+        if (c.utf8 != kNotUtf8) { EXPECT_EQ(Utf8WholePrefix(c.text, c.limit), c.utf8) << c.what; }
         EXPECT_EQ(EucKrWholePrefix(c.text, c.limit), c.euckr) << c.what;
     }
 }
