@@ -49,7 +49,12 @@ mp::RefPtr<mp::Action> MakeRepeatingFrameAnimation(const char* pattern, int firs
     std::vector<std::string> names;
     for (int i = first; i <= last; ++i) {
         char name[128];
+        // The pattern is a caller's literal with one integer conversion ("loading%02d.pvr.ccz");
+        // it cannot be checked here, only where it is written.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         std::snprintf(name, sizeof name, pattern, i);
+#pragma GCC diagnostic pop
         names.push_back(name);
     }
     mp::RefPtr<mp::Animation> animation = mp::Animation::createWithFrameNames(names, delay);

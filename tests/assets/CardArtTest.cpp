@@ -6,18 +6,13 @@
 
 #include "Cards.h"
 #include "PackFixture.h"
+#include "engine/base/StringFormat.h"
 
 namespace assets_test {
 namespace {
 
 using assetgen::CardKind;
 using assetgen::RibbonGroup;
-
-std::string cardName(const char* pattern, int id) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, id);
-    return buf;
-}
 
 const mp::Image& frame(const std::string& name) {
     static const mp::Image empty;
@@ -89,14 +84,14 @@ TEST(CardArt, EveryCardFaceDiffersFromEveryOther) {
     ids.push_back(54);
     for (size_t i = 0; i < ids.size(); ++i)
         for (size_t j = 0; j < i; ++j) {
-            double share = differingShare(frame(cardName("card_%02d.pvr.ccz", ids[i])),
-                                          frame(cardName("card_%02d.pvr.ccz", ids[j])));
+            double share = differingShare(frame(mp::formatText("card_%02d.pvr.ccz", ids[i])),
+                                          frame(mp::formatText("card_%02d.pvr.ccz", ids[j])));
             EXPECT_GT(share, 0.005) << "card " << ids[i] << " looks like card " << ids[j];
         }
     for (int i = 0; i <= 49; ++i)
         for (int j = 0; j < i; ++j)
-            EXPECT_GT(differingShare(frame(cardName("lowhighcard%02d.pvr.ccz", i)),
-                                     frame(cardName("lowhighcard%02d.pvr.ccz", j))),
+            EXPECT_GT(differingShare(frame(mp::formatText("lowhighcard%02d.pvr.ccz", i)),
+                                     frame(mp::formatText("lowhighcard%02d.pvr.ccz", j))),
                       0.005)
                 << "high-low card " << i << " looks like " << j;
 }
@@ -106,7 +101,7 @@ TEST(CardArt, EveryCardFaceDiffersFromEveryOther) {
 TEST(CardArt, FacesShowMonthColourRibbonColourAndLightMark) {
     for (int id = 0; id < 48; ++id) {
         SCOPED_TRACE(id);
-        const mp::Image& card = frame(cardName("card_%02d.pvr.ccz", id));
+        const mp::Image& card = frame(mp::formatText("card_%02d.pvr.ccz", id));
         ASSERT_EQ(card.width, 110);
         assetgen::CardInfo info = assetgen::cardInfo(id);
         EXPECT_TRUE(near(card, 8, 19, assetgen::monthColour(info.month), 3)) << "month disc colour";

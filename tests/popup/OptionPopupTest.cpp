@@ -9,6 +9,7 @@
 #include "app/option/HelpPage.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/StringFormat.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ScrollView.h"
 #include "engine/resources/FileUtils.h"
@@ -29,12 +30,6 @@ struct AllowInvite {
 };
 #pragma pack(pop)
 
-std::string Name(const char* pattern, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
 // ---- tab view -------------------------------------------------------------------------------
 
 class RecordingPage : public CTabLayer {
@@ -49,11 +44,11 @@ private:
 };
 
 TEST_F(OptionTest, TabViewShowsOnlyTheChosenPageAndDisablesItsButton) {
-    std::vector<std::string> log;
-    auto a = mp::makeRef<RecordingPage>("a", &log), b = mp::makeRef<RecordingPage>("b", &log);
+    std::vector<std::string> calls;
+    auto a = mp::makeRef<RecordingPage>("a", &calls), b = mp::makeRef<RecordingPage>("b", &calls);
     mp::RefPtr<CTabView> tabs = CTabView::create(a.get(), b.get(), static_cast<CTabLayer*>(nullptr));
     EXPECT_EQ(tabs->getTabCount(), 2);
-    EXPECT_EQ(log, (std::vector<std::string>{"unselect b", "select a"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"unselect b", "select a"}));
     EXPECT_EQ(tabs->getActiveLayer(), a.get());
     EXPECT_TRUE(a->isVisible());
     EXPECT_FALSE(b->isVisible());
@@ -62,9 +57,9 @@ TEST_F(OptionTest, TabViewShowsOnlyTheChosenPageAndDisablesItsButton) {
     EXPECT_EQ(tabs->getButton(2), nullptr);
     EXPECT_EQ(tabs->getLayer(-1), nullptr);
 
-    log.clear();
+    calls.clear();
     tabs->SelectCallback(nullptr, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"unselect a", "select b"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"unselect a", "select b"}));
     EXPECT_EQ(tabs->getActiveLayer(), b.get());
     EXPECT_FALSE(a->isVisible());
     EXPECT_FALSE(a->isTouchEnabled());
@@ -93,8 +88,8 @@ TEST_F(OptionTest, PopupOpensOnTheSettingsTabWithItsBoardTitleAndTabs) {
     const float tabX[] = {45, 208, 371};
     for (int i = 0; i < 3; ++i) {
         mp::MenuItemImage* tab = popup->getTabView()->getButton(i);
-        EXPECT_EQ(mp::imageNameOf(tab->getNormalImage()), Name("setup_tab%02d_off.pvr.ccz", i + 1));
-        EXPECT_EQ(mp::imageNameOf(tab->getDisabledImage()), Name("setup_tab%02d_on.pvr.ccz", i + 1));
+        EXPECT_EQ(mp::imageNameOf(tab->getNormalImage()), mp::formatText("setup_tab%02d_off.pvr.ccz", i + 1));
+        EXPECT_EQ(mp::imageNameOf(tab->getDisabledImage()), mp::formatText("setup_tab%02d_on.pvr.ccz", i + 1));
         EXPECT_EQ(tab->getPosition(), mp::Vec2(tabX[i], 814));
     }
     popup->closePopup();
@@ -115,7 +110,7 @@ TEST_F(OptionTest, SettingsShowFiveRows84ApartOrWithInvitationsSixRows70Apart) {
         EXPECT_EQ(page->getOnButton(c.rows + 1), nullptr);
         for (int row = 1; row <= c.rows; ++row) {
             const float y = 682 - c.step * (row - 1);
-            EXPECT_EQ(page->getRowLabel(row)->getImageName(), Name("setup_txt%02d.pvr.ccz", row));
+            EXPECT_EQ(page->getRowLabel(row)->getImageName(), mp::formatText("setup_txt%02d.pvr.ccz", row));
             EXPECT_EQ(page->getRowLabel(row)->getPosition(), mp::Vec2(95, y));
             EXPECT_EQ(page->getOnButton(row)->getPosition(), mp::Vec2(248, y));
             EXPECT_EQ(page->getOffButton(row)->getPosition(), mp::Vec2(376, y));
@@ -123,7 +118,7 @@ TEST_F(OptionTest, SettingsShowFiveRows84ApartOrWithInvitationsSixRows70Apart) {
             EXPECT_EQ(mp::imageNameOf(page->getOnButton(row)->getDisabledImage()), "setup_btn_on_on.pvr.ccz");
             EXPECT_EQ(mp::imageNameOf(page->getOffButton(row)->getDisabledImage()), "setup_btn_off_on.pvr.ccz");
         }
-        EXPECT_EQ(harness::findSprite(Name("setup_txt%02d.pvr.ccz", 6), page.get()) != nullptr, c.rows == 6);
+        EXPECT_EQ(harness::findSprite(mp::formatText("setup_txt%02d.pvr.ccz", 6), page.get()) != nullptr, c.rows == 6);
     }
 }
 
@@ -270,7 +265,7 @@ TEST_F(OptionTest, GuidePagesAreTheNineTipFilesAndTheArrowsWrapAround) {
     CTipPage* tip = popup->getTipPage();
     ASSERT_EQ(popup->getTabView()->getActiveLayer(), tip);
     for (int page = 1; page <= CTipPage::PAGE_COUNT; ++page) {
-        const std::string file = mp::FileUtils::instance().getStringFromFile(Name("Tip/Tip%02d.txt", page));
+        const std::string file = mp::FileUtils::instance().getStringFromFile(mp::formatText("Tip/Tip%02d.txt", page));
         ASSERT_FALSE(file.empty()) << "asset Tip" << page;
         EXPECT_EQ(tip->getText(page), file.substr(0, file.find('\0')));
     }
@@ -291,7 +286,7 @@ TEST_F(OptionTest, GuidePagesAreTheNineTipFilesAndTheArrowsWrapAround) {
         EXPECT_EQ(tip->getCounter()->getString(), std::to_string(press.page) + " / 9");
         EXPECT_EQ(tip->getTextLabel()->getString(), tip->getText(press.page));
         for (int title = 1; title <= 9; ++title) EXPECT_EQ(tip->getTitle(title)->isVisible(), title == press.page);
-        EXPECT_EQ(tip->getTitle(press.page)->getImageName(), Name("help_ttl%02d.pvr.ccz", press.page - 1));
+        EXPECT_EQ(tip->getTitle(press.page)->getImageName(), mp::formatText("help_ttl%02d.pvr.ccz", press.page - 1));
     }
 }
 

@@ -165,9 +165,10 @@ bool BuildContent(mp::Node* board, int kind, const void* data, const void* data2
         case 16: {
             mp::RefPtr<mp::Sprite> photo = PhotoFromTextureKey(static_cast<const char*>(data2));
             FramedPhoto(board, photo.get());
-            const char* format =
-                kind == 15 ? "%s님이\n초대를 거절했습니다." : "%s님이\n초대에 응답하지 않았습니다.\n로비로 돌아갑니다.";
-            AddText(board, Format(format, TextArg(data)), kTextSize, mp::Vec2(198, 145));
+            const std::string text =
+                kind == 15 ? Format("%s님이\n초대를 거절했습니다.", TextArg(data))
+                           : Format("%s님이\n초대에 응답하지 않았습니다.\n로비로 돌아갑니다.", TextArg(data));
+            AddText(board, text, kTextSize, mp::Vec2(198, 145));
             return true;
         }
         case 17: NoticeText(board, "해당 게임이 존재하지 않습니다."); return true;

@@ -7,6 +7,7 @@
 #include "app/MoneyUtil.h"
 #include "app/ParentLayer.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/StringFormat.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
@@ -81,12 +82,11 @@ void SetCurrentScreenTouch(bool enabled) {
 }
 
 std::string Format(const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = mp::formatTextV(format, args);
     va_end(args);
-    return buffer;
+    return text;
 }
 
 std::string MoneyText(long long money) {

@@ -1,7 +1,6 @@
 #include "net/http/WebServices.h"
 
-#include <cstdio>
-
+#include "engine/base/StringFormat.h"
 #include "net/http/BuildConfig.h"
 
 std::string g_strURLWeb = "http://127.0.0.1:8088";
@@ -50,18 +49,10 @@ std::string GetCheckPwdURL(const std::string& phoneNumber) {
     return g_strURLCms + CMS_PATH_CHECK_PWD + "?" + QUERY_CHECK_PWD_PHONE + "=" + URLEncode(phoneNumber);
 }
 
-namespace {
-std::string format(const char* fmt, long long userId, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, fmt, userId, n);
-    return name;
-}
-}  // namespace
-
-std::string GetProfilePhotoName(long long userId, int n) { return format("p_%lld_%d.png", userId, n); }
+std::string GetProfilePhotoName(long long userId, int n) { return mp::formatText("p_%lld_%d.png", userId, n); }
 std::string GetProfilePhotoURL(long long userId, int n) { return g_strURLGetProfile + GetProfilePhotoName(userId, n); }
-std::string GetAlbumPhotoName(long long userId, int index) { return format("%lld_%d.png", userId, index); }
-std::string GetAlbumThumbName(long long userId, int index) { return format("%lld_%d_s.png", userId, index); }
+std::string GetAlbumPhotoName(long long userId, int index) { return mp::formatText("%lld_%d.png", userId, index); }
+std::string GetAlbumThumbName(long long userId, int index) { return mp::formatText("%lld_%d_s.png", userId, index); }
 std::string GetAlbumPhotoURL(long long userId, int index) {
     return g_strURLGetPhoto + GetAlbumPhotoName(userId, index);
 }
