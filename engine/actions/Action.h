@@ -57,10 +57,10 @@ public:
 
 protected:
     explicit Action(double duration) : duration_(duration < 0 ? 0 : duration) {}
-    // Copies the tag into a clone.
+    // Copies the tag into a clone (none when the clone could not be made).
     template <class T>
     RefPtr<Action> withTag(RefPtr<T> copy) const {
-        copy->setTag(tag_);
+        if (copy) copy->setTag(tag_);
         return copy;
     }
 

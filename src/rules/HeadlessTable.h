@@ -62,7 +62,7 @@ public:
     GameCardState& state() { return m_state; }
     CSingleModeEngine& engine() { return m_engine; }
     // Writes one line per record handled (for following a game by hand); null for none.
-    void setTrace(void (*trace)(const std::string& line)) { m_trace = trace; }
+    void setTrace(void (*traceLine)(const std::string& line)) { m_trace = traceLine; }
 
     // ISingleModeSink: records are queued as the table's action queue does and handled
     // after the engine has returned.

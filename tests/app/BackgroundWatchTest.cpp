@@ -96,18 +96,18 @@ private:
 class BackgroundTest : public RootSceneTest {
 protected:
     void TearDown() override {
-        if (clock) clock->release();
+        if (heldClock) heldClock->release();
         EXPECT_TRUE(WaitUntil([] { return RunningBackgroundWatches() == 0; }));
         SetBackgroundWatchSleep(nullptr);
         RootSceneTest::TearDown();
     }
     HeldClock& useClock(long long holdAtMs) {
-        clock = std::make_unique<HeldClock>(holdAtMs);
-        HeldClock* held = clock.get();
+        heldClock = std::make_unique<HeldClock>(holdAtMs);
+        HeldClock* held = heldClock.get();
         SetBackgroundWatchSleep([held](milliseconds d) { held->sleep(d); });
         return *held;
     }
-    std::unique_ptr<HeldClock> clock;
+    std::unique_ptr<HeldClock> heldClock;
 };
 
 TEST_F(BackgroundTest, TableBackAfter24SecondsKeepsTheConnection) {

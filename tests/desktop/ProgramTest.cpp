@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingScript{"unknownCommand", "wait 0.1\npress ok\n", 2, "2: unknown command \"press\""},
                       FailingScript{"badWait", "wait soon\n", 2, "1: wait needs a number of seconds, not \"soon\""},
                       FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"}),
-    [](const ::testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailingScript>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ProgramTest, EndingTheProgramBeforeItsScriptFinishesIsAFailure) {
     writeFile(dir + "/long.txt", "wait 30\ndump\n");

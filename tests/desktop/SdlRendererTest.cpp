@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{"turnedCell", false, false, 0, true, {kRed, kGreen, kBlue, kWhite}},
                       OrientationCase{"turnedCellFlipX", true, false, 0, true, {kGreen, kRed, kWhite, kBlue}},
                       OrientationCase{"turnedCellRotated90", false, false, 90, true, {kBlue, kRed, kWhite, kGreen}}),
-    [](const ::testing::TestParamInfo<OrientationCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OrientationCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CanvasTest, TurnedQuadsReachingTheLastRowAndColumnDrawTheEdgeTexels) {
     // Turned by a hair so that the quad goes through the triangle path, over the whole
