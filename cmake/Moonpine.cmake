@@ -1,7 +1,15 @@
 # Shared build helpers. Folders add themselves: a folder with a CMakeLists.txt under
 # src/, shell/, server/, tools/, tests/ or bench/ is picked up without editing a parent file.
 
-set(MOONPINE_WARNINGS -Wall -Wextra)
+# Every warning below is an error in the test command and in CI (MOONPINE_WERROR).
+set(MOONPINE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast
+    -Wsuggest-override -Wimplicit-fallthrough -Wformat=2)
+# clang's -Wnull-dereference reports a dereference of a pointer that is null on its face.
+# GCC's is a guess of its optimiser that reports paths no caller takes, inside libstdc++'s
+# istreambuf_iterator and GoogleTest's comparisons among them; the clang build carries it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND MOONPINE_WARNINGS -Wnull-dereference)
+endif()
 # GCC 12 reports out-of-bounds copies inside libstdc++'s vector insert at -O2 that cannot
 # happen (known false positives of -Warray-bounds and -Wstringop-overflow/-overread in that release).
 # The sanitizer build checks real bounds at run time.

@@ -43,7 +43,7 @@ class AppDelegate {
 public:
     virtual ~AppDelegate() = default;
     // Builds the first scene; false ends the program.
-    virtual bool applicationDidFinishLaunching() = 0;
+    [[nodiscard]] virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
     // The director is ending (end() was called); the last chance to save.
@@ -119,7 +119,7 @@ public:
     // Not owned. launch() calls its applicationDidFinishLaunching.
     void setAppDelegate(AppDelegate* delegate) { delegate_ = delegate; }
     AppDelegate* getAppDelegate() const { return delegate_; }
-    bool launch();
+    [[nodiscard]] bool launch();
     // The platform reports the app going to the background / coming back: the delegate's
     // callbacks run (they normally stop and start the animation themselves).
     void enterBackground();

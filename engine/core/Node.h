@@ -58,7 +58,7 @@ public:
 
     // The second half of create(): kinds override it to build themselves. Returns false
     // when the node could not be built.
-    virtual bool init();
+    [[nodiscard]] virtual bool init();
 
     // ---- geometry -----------------------------------------------------------------------
     void setPosition(Vec2 p);

@@ -72,7 +72,7 @@ public:
 
     // Replaces the pixels (same rules as create); returns false and changes nothing when the
     // buffer does not hold width * height * 4 bytes. The texture then has no source.
-    bool setPixels(int width, int height, std::vector<uint8_t> rgba);
+    [[nodiscard]] bool setPixels(int width, int height, std::vector<uint8_t> rgba);
 
     void setSource(TextureSource source) { source_ = std::move(source); }
     const TextureSource& source() const { return source_; }

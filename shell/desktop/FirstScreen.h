@@ -20,7 +20,7 @@ public:
 
     // Both report mode 0, as the logo and log-in screens do.
     CDesktopFirstScreen(std::string standsFor, bool isLogin);
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void Disconnect() override;
 
     // The status line as shown.

@@ -24,7 +24,7 @@ public:
     // `list`: sheet base names (each is name + ".pvr.ccz" and name + ".plist").
     CLoading(std::vector<std::string> list, std::function<void()> onComplete);
 
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void onEnter() override;
     void OnRecvPacket(_TPacket* packet) override;
 

@@ -192,13 +192,14 @@ void CLogin::buildPopups() {
     addChild(popupLogin.get(), 10);
     m_pPopupLogin = popupLogin.get();
 
+    // A popup that fails to build is left out of the log-in flow rather than shown half-made.
     auto update = mp::makeRef<CPopupUpdate>();
-    update->init();
+    if (!update->init()) mp::log("log-in screen: the update popup could not be built");
     addChild(update.get(), 20);
     m_pPopupUpdate = update.get();
 
     auto noSim = mp::makeRef<CPopupNoUSIM>([this] { ExitSequence(); });
-    noSim->init();
+    if (!noSim->init()) mp::log("log-in screen: the no-SIM popup could not be built");
     addChild(noSim.get(), 20);
     m_pPopupNoUSIM = noSim.get();
 

@@ -50,7 +50,7 @@ public:
     CLogin();
     ~CLogin() override;
 
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;

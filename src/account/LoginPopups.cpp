@@ -3,6 +3,7 @@
 #include "app/NodeHelpers.h"
 #include "app/PlatformBridge.h"
 #include "app/option/LocalSettings.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
@@ -32,7 +33,10 @@ bool CLoginBoardPopup::init() {
 
 void CLoginBoardPopup::buildBoard() {
     auto dim = mp::makeRef<TouchBlocker>();
-    dim->init();
+    if (!dim->init()) {
+        mp::log("log-in popup: its dimming layer could not be built");
+        return;
+    }
     dim->setColor(mp::Color3B{0, 0, 0});
     dim->setOpacity(127);
     dim->setContentSize(mp::Size(576, 1024));

@@ -12,7 +12,7 @@ class Sprite;
 
 class CLoginBoardPopup : public CPopupLayer {
 public:
-    bool init() override;
+    [[nodiscard]] bool init() override;
     mp::Sprite* getBoard() const { return m_pBoard; }
 
 protected:
@@ -27,7 +27,7 @@ public:
     static constexpr const char* TEXT =
         "새로운 기능 추가, 성능 개선된 버전이\n출시되었답니다.^^\n\n지금 마켓으로 이동해\n업데이트받고 직접 "
         "확인해보세요.";
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void CallBackUpdate();
 };
 
@@ -37,7 +37,7 @@ public:
     static constexpr const char* TEXT =
         "유심칩이 제거된 휴대폰으로는 게임을 이용하실수 없습니다.\n\n유심칩을 장착하시고 재실행해주시길 바랍니다.";
     explicit CPopupNoUSIM(std::function<void()> onConfirm) : m_fnConfirm(std::move(onConfirm)) {}
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
 private:
     std::function<void()> m_fnConfirm;

@@ -38,7 +38,7 @@ public:
     CPopupLogin(LoginAction onLogin, mp::MenuCallback onJoin);
     ~CPopupLogin() override;
     // Stores both actions; the widgets are built when the popup is entered.
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void onEnter() override;
 
     // Fills the boxes from the stored settings, then logs in at once (automatic log-in with a

@@ -39,7 +39,7 @@ public:
     static mp::RefPtr<CPopupSelect> create(SelectAction onSelect, const char* title, const char* first, ...);
 
     CPopupSelect(SelectAction onSelect, std::string title, std::vector<std::string> items);
-    bool init() override;
+    [[nodiscard]] bool init() override;
     // Shows the list scrolled to its first item, no drag pending.
     void openPopup() override;
 

@@ -35,7 +35,10 @@ bool CAppDelegate::applicationDidFinishLaunching() {
     // Web pages (the terms page) open through the shell.
     mp::WebView::setOpenHook([](const std::string& url, const mp::Rect&) { GetPlatformBridge().openURL(url); });
 
-    g_MainScene.init();
+    if (!g_MainScene.init()) {
+        mp::log("launch: the root scene could not be built");
+        return false;
+    }
     director.runWithScene(&g_MainScene);
 
     InstallClientSocketCallbacks(g_GameServerSocket);

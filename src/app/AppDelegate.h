@@ -12,7 +12,7 @@ public:
     // Starts the shell's services, reads the store kind, computes the display ratios, runs
     // the root scene (the logo screen), installs the socket callbacks, starts the game
     // connection and stores the social server's address for connection on demand.
-    bool applicationDidFinishLaunching() override;
+    [[nodiscard]] bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 

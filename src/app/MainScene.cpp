@@ -35,7 +35,10 @@ bool CMainScene::init() {
     m_tWinSize = mp::Director::instance().getWinSize();
 
     mp::RefPtr<CParentLayer> logo = BuildLogoScreen();
-    logo->init();
+    if (!logo->init()) {
+        mp::log("root scene: the logo screen could not be built");
+        return false;
+    }
     PlaceScreen(logo.get());
     addChild(logo.get(), Z_LOGO);
     m_pCurLayer = logo.get();
@@ -161,7 +164,7 @@ void CMainScene::SwapScreen(ENUM_CLIENT_GAME_MODE mode) {
 
     mp::RefPtr<CParentLayer> screen = BuildScreen(mode);
     if (mode >= GAME_MODE_LOADING_LOBBY) screen->SetCurrentGameMode(mode);
-    screen->init();
+    if (!screen->init()) mp::log("root scene: screen %d could not be built", static_cast<int>(mode));
     PlaceScreen(screen.get());
     CNotify::setLoading(false);
     m_pCurLayer = screen.get();

@@ -39,7 +39,7 @@ public:
 
     // Builds the first screen (the logo) and the busy indicator, and schedules the frame and
     // the heart tick. Calling it again starts over: the current screen is removed first.
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void update(float dt) override;
 
     // Leaves the current screen: stops every sound, makes the heart counter forget the

@@ -13,7 +13,7 @@ public:
     CParentLayer() = default;
 
     // Initialises the layer and routes the keys (the Back key) to onKeyPressed / onKeyReleased.
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     int GetCurrentGameMode() const { return m_nCurrentGameMode; }
     ENUM_CLIENT_GAME_MODE GetChangeGameMode() const { return m_eChangeGameMode; }

@@ -9,7 +9,7 @@
 class CPlaceholderScreen : public CParentLayer {
 public:
     CPlaceholderScreen(std::string name, int reportedMode);
-    bool init() override;
+    [[nodiscard]] bool init() override;
     const std::string& name() const { return m_strName; }
     // The stand-in lobby's quick start.
     void QuickStart();
@@ -21,7 +21,7 @@ private:
 class CPlaceholderLoading : public CPlaceholderScreen {
 public:
     explicit CPlaceholderLoading(ENUM_CLIENT_GAME_MODE mode);
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void update(float dt) override;
     bool completed() const { return m_bCompleted; }
 

@@ -138,13 +138,13 @@ void StartClient() {
     g_nGameServerPort = port;
     g_GameServerSocket.Connect("127.0.0.1", port);
     g_SocialServerSocket.SetAddress("127.0.0.1", port);
-    g_MainScene.init();
+    if (!g_MainScene.init()) std::abort();
     mp::Director::instance().runWithScene(&g_MainScene);
 }
 
 void Enter(ENUM_CLIENT_GAME_MODE mode) {
     if (mode == GAME_MODE_NONE) {
-        g_MainScene.init();
+        if (!g_MainScene.init()) std::abort();
     } else {
         g_MainScene.ChangeGameMode(mode);
         mp::Director::instance().step(0);

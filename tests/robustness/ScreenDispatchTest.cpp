@@ -45,7 +45,7 @@ protected:
     CParentLayer* enter(const ScreenCase& screen) {
         removeRootPopups();
         if (screen.mode == GAME_MODE_NONE) {
-            g_MainScene.init();
+            EXPECT_TRUE(g_MainScene.init());
         } else {
             g_MainScene.ChangeGameMode(screen.mode);
             pumpFrame();

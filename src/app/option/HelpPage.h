@@ -6,6 +6,6 @@
 class CHelpPage : public CTabLayer {
 public:
     static mp::RefPtr<CHelpPage> create();
-    bool init() override;
+    [[nodiscard]] bool init() override;
     void CallBackEMail();
 };

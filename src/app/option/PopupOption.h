@@ -24,7 +24,7 @@ public:
 
     static mp::RefPtr<CPopupOption> create(mp::MenuCallback onClose);
     explicit CPopupOption(mp::MenuCallback onClose) : m_fnClose(std::move(onClose)) {}
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     void setTouchEnabled(bool enabled) override;
 

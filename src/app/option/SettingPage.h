@@ -20,7 +20,7 @@ public:
     static constexpr float ROW_STEP_FIVE = 84;
 
     static mp::RefPtr<CSettingPage> create();
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // Rows 1..getRowCount(): six when invitations are switched on (g_bInviteEnable), else five.
     int getRowCount() const { return static_cast<int>(m_vRows.size()); }

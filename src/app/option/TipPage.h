@@ -20,7 +20,7 @@ public:
     static constexpr float VIEW_HEIGHT = 437;
 
     static mp::RefPtr<CTipPage> create();
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // Shows page `page` (1..9): its title only, the counter, its text scrolled to the top.
     void ShowPage(int page);

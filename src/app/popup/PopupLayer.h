@@ -7,7 +7,7 @@
 class CPopupLayer : public mp::Layer {
 public:
     // Created hidden, its touch off.
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // Enables touch and shows the popup.
     virtual void openPopup();
