@@ -45,18 +45,22 @@ mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const cha
     return MenuItemImage_createWithSpriteFrameName(normal, selected, disabled, nullptr);
 }
 
-mp::RefPtr<mp::Action> MakeRepeatingFrameAnimation(const char* pattern, int first, int last, float delay) {
+std::vector<std::string> NumberedFrameNames(const char* pattern, int first, int last) {
     std::vector<std::string> names;
     for (int i = first; i <= last; ++i) {
         char name[128];
-        // The pattern is a caller's literal with one integer conversion ("loading%02d.pvr.ccz");
-        // it cannot be checked here, only where it is written.
+        // The pattern is a caller's literal; it cannot be checked here, only where it is written.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
         std::snprintf(name, sizeof name, pattern, i);
 #pragma GCC diagnostic pop
         names.push_back(name);
     }
-    mp::RefPtr<mp::Animation> animation = mp::Animation::createWithFrameNames(names, delay);
+    return names;
+}
+
+mp::RefPtr<mp::Action> MakeRepeatingFrameAnimation(const char* pattern, int first, int last, float delay) {
+    mp::RefPtr<mp::Animation> animation =
+        mp::Animation::createWithFrameNames(NumberedFrameNames(pattern, first, last), delay);
     return mp::RepeatForever::create(mp::Animate::create(animation.get()).get());
 }

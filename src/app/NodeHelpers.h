@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers over the engine's nodes that every screen uses.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
@@ -26,6 +28,9 @@ mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const cha
 mp::RefPtr<mp::MenuItemSprite> MenuItemImage_createWithSpriteFrameName(const char* normal, const char* selected,
                                                                        const char* disabled);
 
-// An endless frame animation over the frames printf(pattern, first..last), `delay` seconds
-// each (the busy indicator, spinners).
+// The frame names printf(pattern, first..last): the pattern is a literal with one integer
+// conversion ("loading%02d.pvr.ccz").
+std::vector<std::string> NumberedFrameNames(const char* pattern, int first, int last);
+// An endless frame animation over the frames NumberedFrameNames(pattern, first, last), `delay`
+// seconds each (the busy indicator, spinners).
 mp::RefPtr<mp::Action> MakeRepeatingFrameAnimation(const char* pattern, int first, int last, float delay);

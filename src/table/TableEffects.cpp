@@ -1,9 +1,9 @@
 // Sounds and effect animations of the table: the numbered effects and announcements, the
 // landing of a card on the field, the bomb, and the set animations that lead to the change of
 // turn.
-#include <cstdio>
 #include <string>
 
+#include "app/NodeHelpers.h"
 #include "app/Options.h"
 #include "app/PlatformBridge.h"
 #include "engine/actions/Actions.h"
@@ -103,13 +103,7 @@ constexpr float kSetShowSeconds = 1.5f;
 }  // namespace
 
 mp::RefPtr<mp::Action> MakeFrameAnimation(const char* pattern, int first, int last, float delay) {
-    std::vector<std::string> names;
-    for (int i = first; i <= last; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, pattern, i);
-        names.emplace_back(name);
-    }
-    auto animation = mp::Animation::createWithFrameNames(names, delay);
+    auto animation = mp::Animation::createWithFrameNames(NumberedFrameNames(pattern, first, last), delay);
     return mp::Animate::create(animation.get());
 }
 

@@ -146,12 +146,12 @@ TEST_F(LowHighTest, ABrokenDealIsRefusedAndClosesTheGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        mp::test::LogCapture log;
+        mp::test::LogCapture captured;
         game.expect(FN_CG_REQ_LOWHIGH_CARDS).send(FN_GC_ACK_LOWHIGH_CARDS, c.body).expect(FN_CG_REQ_USER_DATA);
         ASSERT_TRUE(harness::pressButton(kLowHighButton));
         deliver();
         EXPECT_FALSE(lowHigh()->IsOpen());
-        EXPECT_EQ(log.linesStartingWith("high-low: 20037 refused").size(), 1u);
+        EXPECT_EQ(captured.linesStartingWith("high-low: 20037 refused").size(), 1u);
         ASSERT_TRUE(game.waitFor());
         closeHelpIfShown();
     }

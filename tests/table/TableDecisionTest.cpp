@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Answer::TimeOut,
                      FN_CG_REQ_9_SSANG_PI_CHOICE,
                      {1}}),
-    [](const ::testing::TestParamInfo<DecisionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DecisionCase>& testCase) { return std::string(testCase.param.name); });
 
 // Two pi of one month (the third and fourth card, not December) are taken without a question.
 TEST_F(OnlineTableTest, TwoSameMonthPiAreTakenWithoutAsking) {
