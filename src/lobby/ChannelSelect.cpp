@@ -39,7 +39,7 @@ bool CPopupChannelSelect::init() {
 void CPopupChannelSelect::build() {
     if (m_bBuilt) return;
     m_bBuilt = true;
-    auto shade = mp::LayerColor::create(mp::Color4B(0, 0, 0, 192), 576, 1024);
+    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, 576, 1024);
     addChild(shade.get());
     auto board = mp::Sprite::create("betting_popup_bg.pvr.ccz");
     board->setPosition(288, 512);
@@ -51,7 +51,7 @@ void CPopupChannelSelect::build() {
     addChild(notice.get(), 1);
     m_pInviteNotice = notice.get();
     auto label = mp::Label::createWithTTF("", "fonts/NanumGothicBold.ttf", 16);
-    label->setColor(mp::Color3B(0, 0, 0));
+    label->setColor(mp::Color3B{0, 0, 0});
     label->setPosition(notice->getContentSize().width / 2, notice->getContentSize().height / 2);
     notice->addChild(label.get());
     m_pInviteLabel = label.get();

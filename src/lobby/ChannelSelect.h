@@ -27,6 +27,7 @@ public:
 
     bool init() override;
 
+    using CPopupLayer::openPopup;
     // The player's own choice: the channels that admit `money` are open.
     void openPopup(long long money);
     // The invitation variant: only the channels that admit both amounts are open.

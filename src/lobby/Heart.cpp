@@ -149,7 +149,7 @@ bool CHeart::UseHeart(mp::Vec2 position, std::function<void()> done) {
     refreshTimers();
 
     const mp::Size window = mp::Director::instance().getWinSize();
-    auto cover = mp::LayerColor::create(mp::Color4B(0, 0, 0, 192));
+    auto cover = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192});
     g_MainScene.addChild(cover.get(), kUseLayerZ);
     auto heart = mp::Sprite::create("heart_use00.pvr.ccz");
     heart->setPosition(position.x * window.width / 576.0f, position.y * window.height / 1024.0f);

@@ -56,6 +56,7 @@ public:
     static mp::RefPtr<CPopupShop> create(CloseCallback onClose);
     explicit CPopupShop(CloseCallback onClose);
     bool init() override;
+    using CPopupLayer::openPopup;
     void openPopup(int tab);
     bool onBackButton() override;
     int tab() const { return m_nTab; }

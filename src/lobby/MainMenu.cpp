@@ -23,6 +23,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/base/StringFormat.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
@@ -60,12 +61,6 @@ std::string MoneyLine(long long value, const char* unit) {
     char text[MONEY_FORMAT_MAX];
     MoneyFormat(text, digits, 2);
     return std::string(text) + unit;
-}
-
-std::string Frame(const char* pattern, int value) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, value);
-    return name;
 }
 
 void SendOwnId(int32_t msgId, bool social) {
@@ -317,11 +312,11 @@ void CMainMenu::buildSummary(mp::Node* board) {
     nickname->setPosition(130, 935);
     board->addChild(nickname.get());
 
-    auto rankIcon = mp::Sprite::create(Frame("user_level_ico%02d.pvr.ccz", 1));
+    auto rankIcon = mp::Sprite::create(mp::formatText("user_level_ico%02d.pvr.ccz", 1));
     rankIcon->setPosition(145, 905);
     board->addChild(rankIcon.get());
     m_pRankIcon = rankIcon.get();
-    auto rankText = mp::Sprite::create(Frame("user_level_txt%02d.pvr.ccz", 1));
+    auto rankText = mp::Sprite::create(mp::formatText("user_level_txt%02d.pvr.ccz", 1));
     rankText->setPosition(200, 905);
     board->addChild(rankText.get());
     m_pRankText = rankText.get();
@@ -344,7 +339,7 @@ void CMainMenu::buildSummary(mp::Node* board) {
     board->addChild(percentSign.get());
 
     auto money = mp::Label::createWithTTF("", kFontBold, 18);
-    money->setColor(mp::Color3B(222, 255, 0));
+    money->setColor(mp::Color3B{222, 255, 0});
     money->setAnchorPoint(mp::Vec2(0, 0.5f));
     money->setPosition(130, 850);
     board->addChild(money.get());
@@ -372,8 +367,8 @@ void CMainMenu::buildSummary(mp::Node* board) {
 
 void CMainMenu::refreshSummary() {
     const int rank = calcRank(g_STR_MyInfo.m_llMoney);
-    m_pRankIcon->setSpriteFrame(Frame("user_level_ico%02d.pvr.ccz", rank));
-    m_pRankText->setSpriteFrame(Frame("user_level_txt%02d.pvr.ccz", rank));
+    m_pRankIcon->setSpriteFrame(mp::formatText("user_level_ico%02d.pvr.ccz", rank));
+    m_pRankText->setSpriteFrame(mp::formatText("user_level_txt%02d.pvr.ccz", rank));
     const int level = calcLevel(g_STR_MyInfo.m_nExp);
     const float fraction = std::clamp(calcExpPer(level, g_STR_MyInfo.m_nExp), 0.0f, 1.0f);
     m_pLevel->setString(std::to_string(level));
@@ -474,7 +469,7 @@ void CMainMenu::onJoinChannel(_TPacket* packet) {
     m_pUserList->ChannelSelect(index);
     requestLists();
     CSave::Option_Save();
-    GetPlatformBridge().logEvent("LOGIN", "CHANNEL_SELECTION", Frame("%d", index).c_str());
+    GetPlatformBridge().logEvent("LOGIN", "CHANNEL_SELECTION", mp::formatText("%d", index).c_str());
 }
 
 void CMainMenu::requestLists() {
@@ -921,8 +916,9 @@ void CMainMenu::openExitQuestion() {
 }
 
 void CMainMenu::exitWithAdvertisement() {
-    GetPlatformBridge().logEvent("IN-GAME", "GAMEPLAY_COUNT", Frame("%d", g_nPlayGame).c_str());
-    if (g_bBeginner) GetPlatformBridge().logEvent("IN-GAME", "SIGN_UP_PLAYCOUNT", Frame("%d", g_nPlayGame).c_str());
+    GetPlatformBridge().logEvent("IN-GAME", "GAMEPLAY_COUNT", mp::formatText("%d", g_nPlayGame).c_str());
+    if (g_bBeginner)
+        GetPlatformBridge().logEvent("IN-GAME", "SIGN_UP_PLAYCOUNT", mp::formatText("%d", g_nPlayGame).c_str());
     setTouchEnabled(false);
     mp::Texture* image = mp::TextureCache::instance().getTextureForKey(ADVERTISE_KEY);
     if (!image) {

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"TwoInHandTwoOnField", {4, 5}, {6, 7}, {}, 4, false, false, true, false, false},
                       MarkCase{"NothingToTake", {4, 20}, {9}, {}, 4, false, false, false, false, true},
                       MarkCase{"ABonusCardCarriesNoMark", {48, 20}, {9}, {}, 48, false, false, false, false, false}),
-    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MarkCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TableLayout, PointDigitsAndRowBadges) {
     CGamePlay* t = built();
