@@ -5,9 +5,6 @@
 // CloseLowHigh from the layer's exit callback (CMainMenu::CallBackLowHighClose), passes the
 // answers 20037..20040 on to CLowHigh::OnRecvPacket (CLowHigh::IsLowHighAnswer), and ignores
 // the Back key while CLowHigh::IsOpen.
-//
-// Until the lobby exists, InstallLowHighStandInLobby makes the stand-in lobby screen (mode 3)
-// offer a "하이로우" button that does exactly this.
 #include <functional>
 
 #include "engine/base/Ref.h"
@@ -31,7 +28,3 @@ bool OpenLowHigh(CLowHigh& game, const LobbyTouch& lobbyTouch);
 // touch back and, when the money held is below 1,000,000, shows the toast "베팅머니가
 // 부족하여 게임에서 나왔습니다.".
 void CloseLowHigh(CLowHigh& game, const LobbyTouch& lobbyTouch);
-
-// Builds the stand-in lobby for mode 3 with the high-low button (the program calls it at
-// start while there is no lobby screen).
-void InstallLowHighStandInLobby();

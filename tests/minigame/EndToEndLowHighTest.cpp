@@ -1,9 +1,10 @@
 // The high-low game against the development server in one process, with scripted deals: from
-// the log-in through the stand-in lobby's button, a round collected after three wins, one lost
+// the log-in through the lobby's high-low banner, a round collected after three wins, one lost
 // after a bought retry, and one of eight wins; then the database, the ledger and what the
 // client shows agree.
 #include "app/MoneyUtil.h"
 #include "engine/nodes/Label.h"
+#include "lobby/LobbyScreens.h"
 #include "minigame/LowHighHelp.h"
 #include "server/LowHighDealer.h"
 #include "server/MoneyLedger.h"
@@ -30,7 +31,7 @@ protected:
         dealer = std::make_shared<devserver::ScriptedDealer>(std::vector<devserver::LowHighDeal>{
             ToDeal(IdsOf({24, 25, 26})), ToDeal(IdsOf({0}, {1})), ToDeal(IdsOf({24, 25, 26, 27, 28, 29, 30, 31}))});
         accounttest::EndToEndTest::SetUp();
-        InstallLowHighStandInLobby();
+        InstallLobbyScreens();
     }
     // The server of the fixture, started again with the scripted deals over the same database.
     void useScriptedDeals() {
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(server->start(error)) << error;
         stopClient();
         startClient();
-        InstallLowHighStandInLobby();
+        InstallLobbyScreens();
     }
     CLowHigh* game() const {
         CParentLayer* screen = g_MainScene.GetCurLayer();

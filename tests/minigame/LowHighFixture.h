@@ -1,7 +1,9 @@
 #pragma once
-// The stand-in lobby with the high-low game on the headless engine, its game connection on a
-// scripted fake server, a fresh settings folder, the recording sound backend, and helpers that
-// answer the game's requests and play its steps on the virtual clock.
+// The high-low game on a small lobby host (the lobby's button, CreateLowHighLayer, OpenLowHigh
+// and CloseLowHigh, the answers passed on, Back ignored while open, as CMainMenu does it, without
+// the lobby's own traffic) on the headless engine, its game connection on a scripted fake server, a fresh settings
+// folder, the recording sound backend, and helpers that answer the game's requests and play its steps on the virtual
+// clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +43,38 @@ inline std::vector<int32_t> MakeDeal(const std::vector<int32_t>& shown, const st
     return list;
 }
 
+// The lobby's part of the game, as CMainMenu wires it.
+class LobbyHost : public CParentLayer {
+public:
+    LobbyHost() { m_nCurrentGameMode = GAME_MODE_LOBBY; }
+    bool init() override {
+        if (!CParentLayer::init()) return false;
+        mp::RefPtr<mp::MenuItemImage> button =
+            mp::MenuItemImage::create(kLowHighButton, [this](mp::MenuItem*) { OpenLowHigh(*m_pGame, touch()); });
+        button->setPosition(0, -320);
+        mp::RefPtr<mp::Menu> menu = mp::Menu::create({button.get()});
+        addChild(menu.get(), 1);
+        m_pMenu = menu.get();
+        m_pGame = CreateLowHighLayer(*this, 30, [this](CLowHigh*) { CloseLowHigh(*m_pGame, touch()); });
+        return m_pGame != nullptr;
+    }
+    void OnRecvPacket(_TPacket* packet) override {
+        if (packet && CLowHigh::IsLowHighAnswer(packet->m_nMsgID)) m_pGame->OnRecvPacket(packet);
+    }
+    void onKeyReleased(mp::KeyCode) override {
+        if (m_pGame->IsOpen()) return;
+        ++backPresses;
+    }
+    int backPresses = 0;
+
+private:
+    LobbyTouch touch() {
+        return [this](bool enabled) { m_pMenu->setTouchEnabled(enabled); };
+    }
+    CLowHigh* m_pGame = nullptr;
+    mp::Menu* m_pMenu = nullptr;
+};
+
 inline harness::Bytes DealBody(const std::vector<int32_t>& cards) {
     harness::Body body;
     for (int32_t card : cards) body.i32(card);
@@ -62,7 +96,8 @@ protected:
         g_STR_MyInfo.m_llMoney = 100000000;
         g_STR_MyInfo.m_iUserCash = 50;
         g_STR_Option.m_nVoice = 1;
-        InstallLowHighStandInLobby();
+        SetScreenBuilder(GAME_MODE_LOBBY,
+                         [](ENUM_CLIENT_GAME_MODE) { return mp::RefPtr<CParentLayer>(mp::makeRef<LobbyHost>()); });
         g_MainScene.ChangeGameMode(GAME_MODE_LOBBY);
         step();
     }

@@ -1,5 +1,5 @@
 // The high-low game on the headless engine against the fake game server, reached through the
-// stand-in lobby's button: opening, help, bets, guesses and their judgement, the result
+// lobby's button: opening, help, bets, guesses and their judgement, the result
 // reports, retries, settlement, broken or missing answers, sounds and Back.
 #include <gtest/gtest.h>
 
@@ -386,10 +386,12 @@ TEST_F(LowHighTest, SoundsPlayOnlyWithTheVoiceSwitchOn) {
 TEST_F(LowHighTest, BackIsIgnoredWhileTheGameIsOpen) {
     open(MakeDeal(kAllHigh));
     start(10000000);
-    g_MainScene.GetCurLayer()->onKeyReleased(mp::KeyCode::Back);
+    auto* lobby = static_cast<LobbyHost*>(g_MainScene.GetCurLayer());
+    lobby->onKeyReleased(mp::KeyCode::Back);
     step();
     EXPECT_TRUE(lowHigh()->IsOpen());
     EXPECT_TRUE(lowHigh()->isVisible());
+    EXPECT_EQ(lobby->backPresses, 0);
 }
 
 TEST_F(LowHighTest, TheRetryPriceIsOneTable) {
