@@ -79,7 +79,7 @@ bool DevServer::start(std::string& error) {
                            m_settings.lowHighDealer, m_settings.strictLogin});
     if (!m_pGame->lowHigh().open(error)) return false;
     m_pSocial = std::make_unique<SocialServer>(
-        m_accounts, m_sessions, m_rooms,
+        m_accounts, m_sessions, m_rooms, *m_pGuard,
         SocialServerSettings{m_settings.socialIdleTimeout, m_settings.loginTimeout, m_settings.serverVersion,
                              m_settings.socialRequiresSameAddress, m_settings.epochClock});
 

@@ -76,7 +76,7 @@ void SendJoinCode(Connection& connection, int32_t code) {
 
 }  // namespace
 
-Registration::Registration(AccountStore& accounts) : m_accounts(accounts) {
+Registration::Registration(AccountStore& accounts, LoginGuard& guard) : m_accounts(accounts), m_guard(guard) {
     if (!m_accounts.transact([](SqliteDatabase& db) { return db.exec(kSchema); }))
         mp::log("registration: the profile table could not be created");
 }
@@ -168,8 +168,15 @@ int64_t Registration::onJoin(Connection& connection, const _TPacket& packet) {
             return true;
         });
         const bool recent = std::time(nullptr) - createdAt <= kRepeatSeconds;
-        const bool same =
-            recent && existing->phone == phone && VerifyPassword(m_accounts.passwordHash(existing->userId), password);
+        bool same = recent && existing->phone == phone;
+        if (same) {
+            const LoginGuard::Admission admission = m_guard.admit(email, connection.peerAddress());
+            same = !admission.refused && VerifyPassword(m_accounts.passwordHash(existing->userId), password);
+            if (same)
+                m_guard.succeeded(email);
+            else if (!admission.refused)
+                m_guard.failed(connection.peerAddress());
+        }
         if (!same) {
             mp::log("social connection %llu: registration refused: the e-mail is taken (2)", IdOf(connection));
             SendJoinCode(connection, JOIN_EMAIL_TAKEN);
@@ -281,9 +288,9 @@ void Registration::onLocation(int64_t userId, const _TPacket& packet) {
     storeProfileField(userId, "region", nullptr, request.m_nLocation);
 }
 
-std::optional<Profile> Registration::profileOf(int64_t userId) {
+std::optional<Profile> ProfileOf(AccountStore& accounts, int64_t userId) {
     std::optional<Profile> found;
-    m_accounts.transact([&](SqliteDatabase& db) {
+    accounts.transact([&](SqliteDatabase& db) {
         SqliteStatement select(
             db, "SELECT gender, birth_year, region, greeting, device_model FROM profile WHERE user_id = ?1");
         if (select.bind(1, userId).step()) {

@@ -20,6 +20,7 @@
 #include "net/Packet.h"
 #include "server/AccountStore.h"
 #include "server/Connection.h"
+#include "server/LoginGuard.h"
 
 namespace devserver {
 
@@ -32,6 +33,9 @@ struct Profile {
     std::string deviceModel;
 };
 
+// The stored profile of `userId`; nullopt when it gave none.
+std::optional<Profile> ProfileOf(AccountStore& accounts, int64_t userId);
+
 class Registration {
 public:
     // A repeated 1060 within this time of the account's creation is answered again.
@@ -39,7 +43,9 @@ public:
     static constexpr int kGreetingCharacters = 40;
     static constexpr int kBirthYearSpan = 120;
 
-    explicit Registration(AccountStore& accounts);
+    // `guard` counts the password checks of repeated registrations like failed log-ins, so the
+    // repeat cannot be used to guess the password of an account younger than ten minutes.
+    Registration(AccountStore& accounts, LoginGuard& guard);
 
     // Whether `msgId` is served before any binding (1034, 1035, 1046, 1060).
     static bool IsServedUnbound(int32_t msgId);
@@ -51,8 +57,6 @@ public:
     void onRegistProfile(int64_t userId, const _TPacket& packet);
     void onSaveProfile(int64_t userId, const _TPacket& packet);
     void onLocation(int64_t userId, const _TPacket& packet);
-
-    std::optional<Profile> profileOf(int64_t userId);
 
     // 2034: 1 free, 0 taken, 2 malformed.
     int32_t checkEmail(const std::string& email);
@@ -67,6 +71,7 @@ private:
     bool nicknameTaken(const std::string& nickname);
 
     AccountStore& m_accounts;
+    LoginGuard& m_guard;
     // One registration at a time: two connections with one e-mail cannot both create it.
     std::mutex m_joinMutex;
 };

@@ -51,12 +51,12 @@ unsigned long long IdOf(const Connection& connection) { return static_cast<unsig
 
 }  // namespace
 
-SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms,
+SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms, LoginGuard& guard,
                            SocialServerSettings settings)
     : m_accounts(accounts),
       m_sessions(sessions),
       m_settings(settings),
-      m_registration(accounts),
+      m_registration(accounts, guard),
       m_offerWall(accounts),
       m_lobby(accounts, sessions, rooms, settings.epochClock) {}
 

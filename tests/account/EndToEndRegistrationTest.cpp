@@ -68,8 +68,7 @@ TEST_F(EndToEndRegistrationTest, ANewPlayerRegistersReachesTheLobbyAndLogsInAgai
 
     // Every social request after the registration was taken, none refused.
     for (const std::string& line : log.lines()) EXPECT_EQ(line.find("refused"), std::string::npos) << line;
-    devserver::Registration reader(server->accounts());
-    std::optional<devserver::Profile> stored = reader.profileOf(id);
+    std::optional<devserver::Profile> stored = devserver::ProfileOf(server->accounts(), id);
     ASSERT_TRUE(stored);
     std::tm local{};
     const std::time_t now = std::time(nullptr);

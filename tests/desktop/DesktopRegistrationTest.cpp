@@ -59,8 +59,7 @@ TEST(DesktopRegistrationTest, ANewPlayerRegistersInTheWindowAndIsStored) {
     ASSERT_TRUE(account) << run.err;
     EXPECT_EQ(account->nickname, "새내기");
     EXPECT_EQ(account->phone, 1055556666);
-    devserver::Registration reader(server.accounts());
-    std::optional<devserver::Profile> profile = reader.profileOf(account->userId);
+    std::optional<devserver::Profile> profile = devserver::ProfileOf(server.accounts(), account->userId);
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->gender, 1);
     EXPECT_EQ(profile->region, 2);

@@ -45,8 +45,7 @@ protected:
         return ReadLoginAnswer(answer->body);
     }
     std::optional<devserver::Profile> profileOf(int64_t userId) {
-        devserver::Registration reader(server().accounts());
-        return reader.profileOf(userId);
+        return devserver::ProfileOf(server().accounts(), userId);
     }
     // Whether the database file holds `text` anywhere (the password must not be in it).
     bool databaseHolds(const std::string& text) {
@@ -172,6 +171,25 @@ TEST_F(RegistrationServerTest, ARepeatedRegistrationIsAnsweredAgainButAnotherPas
     EXPECT_EQ(join(third, JoinBody("again@moonpine.local", "other-pw", "반복", 1033334444)).result, JOIN_EMAIL_TAKEN);
     WireClient fourth(socialPort());
     EXPECT_EQ(join(fourth, JoinBody("again@moonpine.local", "same-pw", "반복", 1099990000)).result, JOIN_EMAIL_TAKEN);
+}
+
+TEST_F(RegistrationServerTest, RepeatedRegistrationsCannotBeUsedToGuessAYoungAccountsPassword) {
+    const harness::Bytes body = JoinBody("young@moonpine.local", "right-pw", "새싹", 1066667777);
+    WireClient first(socialPort());
+    ASSERT_EQ(join(first, body).result, 1);
+    // Wrong passwords count as failed log-ins of the account: past the limit even the right one
+    // is refused for a while, exactly as the log-in would refuse it.
+    const int limit = static_cast<int>(server().settings().loginLimits.refuseAccountAfter);
+    for (int i = 0; i < limit; ++i) {
+        WireClient guess(socialPort());
+        ASSERT_EQ(
+            join(guess, JoinBody("young@moonpine.local", "guess-" + std::to_string(i), "새싹", 1066667777)).result,
+            JOIN_EMAIL_TAKEN);
+    }
+    WireClient owner(socialPort());
+    EXPECT_EQ(join(owner, body).result, JOIN_EMAIL_TAKEN);
+    WireClient game(gamePort());
+    EXPECT_EQ(login(game, "young@moonpine.local", "right-pw").result, 6) << "the log-in counts the same failures";
 }
 
 TEST_F(RegistrationServerTest, TwoConnectionsRegisteringAtOnceMakeOneAccount) {
