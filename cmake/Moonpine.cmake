@@ -48,7 +48,47 @@ function(moonpine_add_subdirs dir)
   endforeach()
 endfunction()
 
-# moonpine_library(NAME DIR [LIBS ...]): one static library from every .cpp under DIR (recursive).
+# The layers. A library's headers are reachable only by the targets that link it: each
+# library gets its own include root under ${CMAKE_BINARY_DIR}/include/NAME holding one link to
+# its folder, under the name its headers are included by ("net/...", "engine/...",
+# "shell/desktop/..."). A folder that includes a header of a library it does not link fails
+# to build ("No such file or directory").
+set(MOONPINE_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
+
+# The name a folder's headers are included by: src/X is "X", anything else its path from the root.
+function(moonpine_include_name out dir)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  string(REGEX REPLACE "^src/" "" rel "${rel}")
+  set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
+# moonpine_expose(TARGET): TARGET's folder (the current one) becomes reachable to what links it.
+function(moonpine_expose target)
+  moonpine_include_name(rel ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${MOONPINE_INCLUDE_ROOT}/${target})
+  get_filename_component(parent ${root}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${rel} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# moonpine_header_library(NAME FILES h...): a header-only target exposing just those headers of
+# the current folder (the wire records the development server shares with the client).
+function(moonpine_header_library name)
+  cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+  moonpine_include_name(rel ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${MOONPINE_INCLUDE_ROOT}/${name})
+  file(MAKE_DIRECTORY ${root}/${rel})
+  foreach(header ${ARG_FILES})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${rel}/${header} SYMBOLIC)
+  endforeach()
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${root})
+endfunction()
+
+# moonpine_library(NAME [LIBS ...] [EXCLUDE regex...]): one static library from every .cpp
+# under the current folder (recursive). LIBS are what it links and so the only project
+# headers, besides its own, that it may include.
 function(moonpine_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -57,6 +97,7 @@ function(moonpine_library name)
   endforeach()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  moonpine_expose(${name})
 endfunction()
 
 # moonpine_test(NAME SOURCES ... LIBS ...): a GoogleTest binary registered with CTest.

@@ -45,7 +45,7 @@ trap 'rm -f "$out"' EXIT
 # GCC-only warning options of a GCC build folder are unknown to clang: not a finding.
 status=0
 printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "$(nproc)" \
-  clang-tidy --quiet -p "$build" --header-filter="^$root/(engine|src|server|shell)/" \
+  clang-tidy --quiet -p "$build" --header-filter="^$root/(engine|src|server|shell|build[^/]*/include)/" \
   --extra-arg=-Wno-unknown-warning-option > "$out" 2>/dev/null || status=$?
 
 # A header's findings are reported once per file that includes it: show each once.

@@ -2,7 +2,7 @@
 // The 92-byte record that answers a log-in (20001) and a registration (2060) alike.
 #include <optional>
 
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 #include "server/AccountStore.h"
 
 namespace devserver {

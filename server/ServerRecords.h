@@ -3,7 +3,7 @@
 // The log-in answer is the client's own `_tagRetRegistUser`.
 #include <cstdint>
 
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 
 namespace devserver {
 

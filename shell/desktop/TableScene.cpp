@@ -4,9 +4,9 @@
 
 #include "account/Logo.h"
 #include "account/MatgoPosition.h"
-#include "account/UserRecord.h"
 #include "app/LoadingCompletion.h"
 #include "app/RoomRecords.h"
+#include "app/UserRecord.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/resources/FileUtils.h"

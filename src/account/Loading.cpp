@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "account/LoadingTips.h"
-#include "account/UserRecord.h"
 #include "app/LoadingCompletion.h"
 #include "app/MainScene.h"
 #include "app/NodeHelpers.h"
 #include "app/Notify.h"
 #include "app/PlatformBridge.h"
 #include "app/RoomRecords.h"
+#include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"

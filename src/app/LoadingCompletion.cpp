@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "account/UserRecord.h"
 #include "app/ChannelTables.h"
 #include "app/InviteRecord.h"
 #include "app/MainScene.h"
 #include "app/RoomRecords.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "net/MessageCatalogue.h"
 

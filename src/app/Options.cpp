@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "account/UserRecord.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"

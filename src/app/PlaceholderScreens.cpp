@@ -1,10 +1,10 @@
 #include "app/PlaceholderScreens.h"
 
-#include "account/UserRecord.h"
 #include "app/LoadingCompletion.h"
 #include "app/MainScene.h"
 #include "app/NodeHelpers.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"

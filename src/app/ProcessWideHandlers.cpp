@@ -1,9 +1,9 @@
 #include "app/ProcessWideHandlers.h"
 
-#include "account/UserRecord.h"
 #include "app/HeartCounter.h"
 #include "app/Notify.h"
 #include "app/Options.h"
+#include "app/UserRecord.h"
 #include "app/shell/OfferWall.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"

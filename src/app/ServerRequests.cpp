@@ -1,7 +1,7 @@
 #include "app/ServerRequests.h"
 
-#include "account/UserRecord.h"
 #include "app/MainScene.h"
+#include "app/UserRecord.h"
 #include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
 #include "net/Packet.h"

@@ -1,4 +1,4 @@
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "account/UserRecord.h"
 #include "app/HeartCounter.h"
 #include "app/NodeHelpers.h"
 #include "app/Notify.h"
 #include "app/PlatformBridge.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "app/shell/Contact.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "account/LoginState.h"
-#include "account/UserRecord.h"
 #include "app/MainScene.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/actions/Animation.h"
 #include "engine/base/Log.h"

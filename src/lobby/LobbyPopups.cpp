@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "account/UserRecord.h"
 #include "app/NodeHelpers.h"
 #include "app/Notify.h"
 #include "app/PlatformBridge.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "app/popup/PopupFrame.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "account/LoginState.h"
-#include "account/UserRecord.h"
 #include "app/AppState.h"
 #include "app/ChannelTables.h"
 #include "app/InviteRecord.h"
@@ -17,6 +16,7 @@
 #include "app/PlatformBridge.h"
 #include "app/RoomRecords.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "app/option/InviteSwitch.h"
 #include "app/option/PopupOption.h"
 #include "app/popup/TabView.h"

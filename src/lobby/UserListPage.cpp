@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "account/UserRecord.h"
 #include "app/NodeHelpers.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"

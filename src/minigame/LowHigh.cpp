@@ -2,10 +2,10 @@
 
 #include <random>
 
-#include "account/UserRecord.h"
 #include "app/MoneyUtil.h"
 #include "app/Notify.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "app/popup/PopupFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

@@ -1,8 +1,8 @@
 #include "minigame/LowHighEntry.h"
 
-#include "account/UserRecord.h"
 #include "app/Notify.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "minigame/LowHigh.h"
 

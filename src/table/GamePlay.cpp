@@ -6,12 +6,12 @@
 #include <ctime>
 
 #include "account/MatgoPosition.h"
-#include "account/UserRecord.h"
 #include "app/MainScene.h"
 #include "app/MoneyUtil.h"
 #include "app/NodeHelpers.h"
 #include "app/RoomRecords.h"
 #include "app/ScreenFactory.h"
+#include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "account/UserRecord.h"
 #include "app/ChannelTables.h"
 #include "app/MoneyUtil.h"
 #include "app/NodeHelpers.h"
 #include "app/RoomRecords.h"
+#include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"

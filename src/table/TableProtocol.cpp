@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "account/UserRecord.h"
 #include "app/ChannelTables.h"
 #include "app/MoneyUtil.h"
 #include "app/Notify.h"
 #include "app/RoomRecords.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"

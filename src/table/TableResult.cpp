@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "account/UserRecord.h"
 #include "app/AppState.h"
 #include "app/ChannelTables.h"
 #include "app/MainScene.h"
 #include "app/RoomRecords.h"
+#include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"

@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "account/MatgoPosition.h"
-#include "account/UserRecord.h"
 #include "app/ChannelTables.h"
 #include "app/HeartCounter.h"
 #include "app/Notify.h"
 #include "app/RoomRecords.h"
+#include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"

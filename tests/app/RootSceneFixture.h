@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "account/UserRecord.h"
 #include "app/AppState.h"
 #include "app/HeartCounter.h"
 #include "app/MainScene.h"
@@ -21,6 +20,7 @@
 #include "app/ParentLayer.h"
 #include "app/ScreenFactory.h"
 #include "app/SocialQueue.h"
+#include "app/UserRecord.h"
 #include "engine/core/Director.h"
 #include "net/NetGlobals.h"
 #include "net/Packet.h"

@@ -1,5 +1,5 @@
 // The user record filled from a log-in or registration answer.
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 
 #include <gtest/gtest.h>
 

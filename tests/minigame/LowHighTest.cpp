@@ -3,7 +3,7 @@
 // reports, retries, settlement, broken or missing answers, sounds and Back.
 #include <gtest/gtest.h>
 
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 #include "engine/nodes/Label.h"
 #include "minigame/LowHighHelp.h"
 #include "tests/harness/common/LogCapture.h"

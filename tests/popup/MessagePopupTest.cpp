@@ -2,7 +2,7 @@
 // layouts, and what the buttons do.
 #include <cstdio>
 
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 #include "engine/nodes/Menu.h"
 #include "net/http/BuildConfig.h"
 #include "tests/popup/PopupFixture.h"

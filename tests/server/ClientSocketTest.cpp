@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"
 #include "tests/server/ServerFixture.h"

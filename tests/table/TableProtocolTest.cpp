@@ -4,7 +4,7 @@
 // table, and bodies too short for their records.
 #include <algorithm>
 
-#include "account/UserRecord.h"
+#include "app/UserRecord.h"
 #include "net/MessageCatalogue.h"
 #include "table/TableText.h"
 #include "tests/harness/common/LogCapture.h"

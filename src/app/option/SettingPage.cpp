@@ -1,9 +1,9 @@
 #include "app/option/SettingPage.h"
 
-#include "account/UserRecord.h"
 #include "app/MainScene.h"
 #include "app/Options.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "app/option/InviteSwitch.h"
 #include "app/option/LocalSettings.h"
 #include "app/popup/PopupFrame.h"

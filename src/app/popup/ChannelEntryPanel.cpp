@@ -1,7 +1,7 @@
 #include "app/popup/ChannelEntryPanel.h"
 
-#include "account/UserRecord.h"
 #include "app/ChannelTables.h"
+#include "app/UserRecord.h"
 #include "app/popup/PopupFrame.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"

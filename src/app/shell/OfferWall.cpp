@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <deque>
 
-#include "account/UserRecord.h"
 #include "app/GameMode.h"
 #include "app/MainScene.h"
 #include "app/Notify.h"
 #include "app/ParentLayer.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"

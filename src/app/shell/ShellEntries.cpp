@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-#include "account/UserRecord.h"
 #include "app/GameMode.h"
 #include "app/MainScene.h"
 #include "app/Notify.h"
 #include "app/ParentLayer.h"
 #include "app/ServerRequests.h"
+#include "app/UserRecord.h"
 #include "app/shell/Contact.h"
 #include "app/shell/OfferWall.h"
 #include "app/shell/PictureRequest.h"

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "account/UserRecord.h"
 #include "app/AppDelegate.h"
 #include "app/AppState.h"
 #include "app/MainScene.h"
 #include "app/ParentLayer.h"
 #include "app/PlatformBridge.h"
 #include "app/SocialQueue.h"
+#include "app/UserRecord.h"
 #include "app/shell/Contact.h"
 #include "app/shell/PictureRequest.h"
 #include "app/shell/ShellEntries.h"
