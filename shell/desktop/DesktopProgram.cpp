@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -98,6 +99,19 @@ bool startClient(Director& director) {
     InstallAccountScreens();
     InstallLobbyScreens();
     InstallTableScreens();
+    // The server ports are fixed in the program unless the configuration names others (a
+    // development server on free ports, the tests).
+    for (const auto& [key, port] : {std::pair<const char*, int*>{"server.game_port", &g_nGameServerPort},
+                                    std::pair<const char*, int*>{"server.social_port", &g_nSocialServerPort}}) {
+        const std::string text = config.get(key);
+        if (text.empty()) continue;
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (end && *end == '\0' && value > 0 && value < 65536)
+            *port = static_cast<int>(value);
+        else
+            log("%s = \"%s\" is not a port; %d is used", key, text.c_str(), *port);
+    }
     static CAppDelegate app(config.get("server.host"));
     director.setAppDelegate(&app);
     return director.launch();
