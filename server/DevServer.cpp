@@ -75,12 +75,12 @@ bool DevServer::start(std::string& error) {
     m_pGames->start();
     m_pGame = std::make_unique<GameServer>(
         GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock, m_rooms, *m_pGames},
-        GameServerSettings{m_settings.gameIdleTimeout, m_settings.loginTimeout, m_settings.epochClock,
+        GameServerSettings{m_settings.gameIdleTimeout, m_settings.gameLoginTimeout, m_settings.epochClock,
                            m_settings.lowHighDealer, m_settings.strictLogin});
     if (!m_pGame->lowHigh().open(error)) return false;
     m_pSocial = std::make_unique<SocialServer>(
         m_accounts, m_sessions, m_rooms, *m_pGuard,
-        SocialServerSettings{m_settings.socialIdleTimeout, m_settings.loginTimeout, m_settings.serverVersion,
+        SocialServerSettings{m_settings.socialIdleTimeout, m_settings.socialBindTimeout, m_settings.serverVersion,
                              m_settings.socialRequiresSameAddress, m_settings.epochClock});
 
     // Room in the listen queues for every connection the server may serve: a burst of

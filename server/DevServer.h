@@ -42,9 +42,14 @@ struct ServerSettings {
     int32_t serverVersion = kServerClientVersion;
     std::chrono::milliseconds gameIdleTimeout{std::chrono::seconds(60)};
     std::chrono::milliseconds socialIdleTimeout{std::chrono::seconds(60)};
-    // A game connection that has not logged in, or a social connection that has not been
-    // bound to a game session, this long after it opened is closed.
-    std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
+    // A game connection that has not logged in this long after it opened is closed. The client
+    // opens it at start-up and logs in only when the player has typed the credentials or
+    // filled in the registration form, so this leaves time for that; the per-address shares
+    // are what keeps idle sockets from shutting others out.
+    std::chrono::milliseconds gameLoginTimeout{std::chrono::minutes(5)};
+    // A social connection not bound to a game session this long after it opened is closed
+    // (the client sends its request as soon as it has opened one).
+    std::chrono::milliseconds socialBindTimeout{std::chrono::seconds(10)};
     bool socialRequiresSameAddress = true;
     // The online games: the server's time-outs, and result 3 for a second log-in.
     GameTimeouts gameTimeouts;

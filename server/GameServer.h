@@ -30,7 +30,8 @@ namespace devserver {
 struct GameServerSettings {
     // The client beats every 20 s, also in the background; three missed beats end it.
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
-    std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
+    // Until the log-in: the player may still be typing (see ServerSettings::gameLoginTimeout).
+    std::chrono::milliseconds loginTimeout{std::chrono::minutes(5)};
     // Hearts, seats and invitations are counted on this clock; empty: the wall clock.
     EpochClock epochClock;
     // Where the high-low deals come from; null shuffles with a seed from the system.

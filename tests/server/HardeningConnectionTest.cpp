@@ -87,7 +87,10 @@ TEST_F(ServerHardeningSocial, APhoneNumberChangesOnlyWhenUnambiguousAndIsNeverTa
 
 // Fault: a socket that never logged in lived for ever on heartbeats.
 class ServerHardeningConnections : public ServerTest {
-    void adjust(devserver::ServerSettings& settings) override { settings.loginTimeout = 300ms; }
+    void adjust(devserver::ServerSettings& settings) override {
+        settings.gameLoginTimeout = 300ms;
+        settings.socialBindTimeout = 300ms;
+    }
 };
 
 TEST_F(ServerHardeningConnections, ConnectionsThatDoNotLogInAreClosedHeartbeatsOrNot) {
