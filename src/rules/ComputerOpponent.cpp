@@ -1,50 +1,55 @@
-// The computer opponent of single mode (seat 1). Its policy is fixed by the deal: it
-// plays its hand in slot order, shakes or bombs whenever it can, plays on with four
-// of a month, moves the September animal to the pi row and stops whenever it may.
+// The computer's seat of single mode (seat 1). Every decision is asked of its
+// opponent (the slot-order opponent unless another was set), which sees only what a
+// player at seat 1 sees; the engine then builds the record the server would send.
+#include "rules/OpponentMoves.h"
 #include "rules/SingleModeEngine.h"
+
+namespace {
+constexpr int kComputerSeat = 1;
+}
+
+void CSingleModeEngine::setComputerOpponent(IOpponent* opponent) {
+    m_pOpponent = opponent ? opponent : m_pSlotOpponent.get();
+    if (!opponent) {
+        m_referee.setSameCardPicker({});
+        return;
+    }
+    // The computer is not asked a question; its opponent picks while the play resolves.
+    m_referee.setSameCardPicker([this](int seat, CardId first, CardId second) {
+        if (seat != kComputerSeat) return 0;
+        const int32_t pair[2] = {first, second};
+        return m_pOpponent->sameCardPick(visibleTo(m_state, kComputerSeat), kComputerSeat, pair);
+    });
+}
 
 void CSingleModeEngine::SingleModeAISelectCard() {
     CardId* hand = m_state.m_nYourHandCard;
-    int first = -1;
-    for (int i = 0; i < kHandSize && first < 0; ++i) {
-        if (hand[i] != CARD_NONE) first = i;
+    if (m_state.handCardCount(kComputerSeat) == 0) return;  // asked to move only while the hand holds a card
+    const GameCardState view = visibleTo(m_state, kComputerSeat);
+    int slot = handSlotOf(m_state, kComputerSeat, m_pOpponent->chooseCard(view, kComputerSeat));
+    for (int i = 0; i < kHandSize && slot < 0; ++i) {
+        if (hand[i] != CARD_NONE) slot = i;  // an answer the hand does not hold: the first card
     }
-    if (first < 0) return;  // asked to move only while the hand holds a card
-    const CardId card = hand[first];
-    hand[first] = CARD_NONE;
+    const HandPlay play = handPlayOf(m_state, kComputerSeat, slot);
+    const CardId card = play.cards[0];
+    const int32_t(&shown)[3] = play.cards;
 
-    int32_t list[3] = {card, CARD_NONE, CARD_NONE};
-    int slots[3] = {first, -1, -1};
-    int count = 1;
-    if (isRegularCard(card)) {
-        for (int i = first + 1; i < kHandSize && count < 3; ++i) {
-            if (isRegularCard(hand[i]) && cardMonth(hand[i]) == cardMonth(card)) {
-                slots[count] = i;
-                list[count++] = hand[i];
-            }
-        }
-    }
-    const int position = m_state.checkUserToBadak(card);
-    const int onField = m_state.checkBadakDepth(position);
-
-    if (count == 3 && position < 0) {
+    if (play.kind == HandPlayKind::Shake && m_pOpponent->shake(view, kComputerSeat, shown)) {
         // Shake: shown now, played after the shake animation.
+        hand[slot] = CARD_NONE;
         m_state.m_nShakeUserId = COMPUTER_USER_ID;
-        for (int i = 0; i < 3; ++i) m_state.m_nShakeCards[i] = list[i];
+        for (int i = 0; i < 3; ++i) m_state.m_nShakeCards[i] = play.cards[i];
         m_state.m_nShakePlayCard = card;
         ++m_state.m_nShakeCount[1];
         m_state.m_bShakeAniPending = true;
         return;
     }
-    if (count == 3) {
-        hand[slots[1]] = DUMMY_CARD;
-        hand[slots[2]] = DUMMY_CARD;
-        SingleModePlayGame(COMPUTER_USER_ID, list);
-        return;
-    }
-    if (count == 2 && position >= 0 && onField == 2) {
-        hand[slots[1]] = DUMMY_CARD;
-        SingleModePlayGame(COMPUTER_USER_ID, list);
+    const bool bomb = play.kind == HandPlayKind::Bomb && m_pOpponent->bomb(view, kComputerSeat, shown);
+    hand[slot] = CARD_NONE;
+    if (bomb || play.kind == HandPlayKind::Pair) {
+        // The other cards of the month leave dummy cards in their slots.
+        for (int i = 1; i < play.count; ++i) hand[play.slots[i]] = DUMMY_CARD;
+        SingleModePlayGame(COMPUTER_USER_ID, play.cards);
         return;
     }
     const int32_t single[3] = {card, CARD_NONE, CARD_NONE};
@@ -52,15 +57,21 @@ void CSingleModeEngine::SingleModeAISelectCard() {
 }
 
 void CSingleModeEngine::computerGoStop() {
-    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(m_referee.goStopRecord(1, _ePlayStateStop));
+    const bool go = m_pOpponent->go(visibleTo(m_state, kComputerSeat), kComputerSeat);
+    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(
+        m_referee.goStopRecord(kComputerSeat, go ? _ePlayStateGo : _ePlayStateStop));
 }
 
 void CSingleModeEngine::computerNineChoice() {
-    m_sink.FN_GC_BROADCAST_9_SSANG_PI_CHOICE(m_referee.nineAnswer(1, 1, true));
+    const bool move = m_pOpponent->moveSeptemberAnimal(visibleTo(m_state, kComputerSeat), kComputerSeat);
+    m_sink.FN_GC_BROADCAST_9_SSANG_PI_CHOICE(m_referee.nineAnswer(kComputerSeat, move ? 1 : 2, true));
 }
 
-void CSingleModeEngine::computerPresident() { m_sink.BroadcastUserPresident(m_referee.presidentRecord(1, 2)); }
+void CSingleModeEngine::computerPresident() {
+    const bool playOn = m_pOpponent->playOnWithPresident(visibleTo(m_state, kComputerSeat), kComputerSeat);
+    m_sink.BroadcastUserPresident(m_referee.presidentRecord(kComputerSeat, playOn ? 2 : 1));
+}
 
 void CSingleModeEngine::computerWinEnd() {
-    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(m_referee.goStopRecord(1, _ePlayStateStop));
+    m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(m_referee.goStopRecord(kComputerSeat, _ePlayStateStop));
 }

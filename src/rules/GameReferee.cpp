@@ -51,6 +51,11 @@ CGameReferee::CGameReferee(GameCardState& state, IRandomSource& random) : m_stat
     fillNone(m_nLastStolenPi, 10);
 }
 
+int CGameReferee::unaskedPick(int seat, const CardId field[kFieldSlots]) const {
+    if (seat < 0 || !m_sameCardPicker) return 0;
+    return m_sameCardPicker(seat, field[0], field[1]) == 1 ? 1 : 0;
+}
+
 CardId CGameReferee::draw() {
     if (m_state.m_vDeck.empty()) {
         ++m_nEmptyDraws;
@@ -260,7 +265,7 @@ _tagRetPlayCard CGameReferee::resolvePlay(int64_t userId, const int32_t cards[3]
                 pair[1] = field[1];
                 append(r.takenCards, flipped);
             } else {
-                append(r.takenCards, field[0]);
+                append(r.takenCards, field[unaskedPick(seat, field)]);
                 append(r.takenCards, flipped);
             }
         } else if (e >= 3) {
@@ -299,7 +304,7 @@ _tagRetPlayCard CGameReferee::resolvePlay(int64_t userId, const int32_t cards[3]
                 r.handChoice[1] = field[1];
                 append(r.takenCards, played);
             } else {
-                append(r.takenCards, field[0]);
+                append(r.takenCards, field[unaskedPick(seat, field)]);
                 append(r.takenCards, played);
             }
         } else if (d >= 3) {  // eating a ppuk

@@ -8,6 +8,8 @@
 // but plays nothing out: the caller plays every record out with PlayOut, as a table
 // does, before it asks for the next one.
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "rules/CardState.h"
 #include "rules/GameRecords.h"
@@ -24,6 +26,10 @@ public:
     // A seat asked to choose between two same-month field cards gets playState 4; a
     // seat that is not (the computer) takes the first field card at once.
     void setAsksSameCardChoice(int seat, bool asks) { m_bAsksChoice[seat & 1] = asks; }
+    // Which of the two field cards (0 or 1) a seat that is not asked takes; without a
+    // picker it takes the first. Lets a computer opponent choose without a question.
+    using SameCardPicker = std::function<int(int seat, CardId first, CardId second)>;
+    void setSameCardPicker(SameCardPicker picker) { m_sameCardPicker = std::move(picker); }
 
     // The 51 cards in order, shuffled by a generator seeded with `seed`.
     void shuffle(int64_t seed);
@@ -78,10 +84,12 @@ private:
     int fieldCardsOfMonth(CardId card, CardId out[kFieldSlots]) const;
     void stealPi(int victimSeat, int stealCount, int32_t stolen[10]) const;
     bool fieldClearedBy(const _tagRetPlayCard& record, CardId flipped) const;
+    int unaskedPick(int seat, const CardId field[kFieldSlots]) const;
 
     GameCardState& m_state;
     IRandomSource& m_random;
     bool m_bAsksChoice[2] = {true, true};
+    SameCardPicker m_sameCardPicker;
     _tagRetPlayCard m_tLastPlayCard{};
     int32_t m_nLastStolenPi[10];
     int m_nEmptyDraws = 0;

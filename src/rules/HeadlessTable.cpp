@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rules/OpponentMoves.h"
 #include "rules/PlayOut.h"
 
 namespace {
@@ -71,6 +72,26 @@ CardId CComputerStylePolicy::chooseCard(const GameCardState& state) {
         if (card != CARD_NONE) return card;
     }
     return CARD_NONE;
+}
+
+COpponentPolicy::COpponentPolicy(IOpponent& opponent) : m_opponent(opponent) {}
+
+CardId COpponentPolicy::chooseCard(const GameCardState& state) { return m_opponent.chooseCard(visibleTo(state, 0), 0); }
+bool COpponentPolicy::shake(const GameCardState& state, const int32_t (&cards)[3]) {
+    return m_opponent.shake(visibleTo(state, 0), 0, cards);
+}
+bool COpponentPolicy::bomb(const GameCardState& state, const int32_t (&cards)[3]) {
+    return m_opponent.bomb(visibleTo(state, 0), 0, cards);
+}
+bool COpponentPolicy::playOnWithPresident(const GameCardState& state) {
+    return m_opponent.playOnWithPresident(visibleTo(state, 0), 0);
+}
+bool COpponentPolicy::moveSeptemberAnimal(const GameCardState& state) {
+    return m_opponent.moveSeptemberAnimal(visibleTo(state, 0), 0);
+}
+bool COpponentPolicy::go(const GameCardState& state) { return m_opponent.go(visibleTo(state, 0), 0); }
+int COpponentPolicy::sameCardPick(const GameCardState& state, const int32_t (&pair)[2]) {
+    return m_opponent.sameCardPick(visibleTo(state, 0), 0, pair);
 }
 
 CHeadlessTable::CHeadlessTable(IRandomSource& random, CSingleModeEngine::Clock clock, int64_t localUserId,
@@ -198,41 +219,23 @@ void CHeadlessTable::nextMove() {
 }
 
 void CHeadlessTable::localMove() {
-    const CardId card = m_policy->chooseCard(m_state);
-    int32_t sameMonth[kHandSize];
-    int handCount = 0;
-    if (isRegularCard(card)) {
-        for (CardId c : m_state.m_nMyHandCard) {
-            if (isRegularCard(c) && cardMonth(c) == cardMonth(card)) sameMonth[handCount++] = c;
-        }
-    } else {
-        sameMonth[handCount++] = card;
+    int slot = handSlotOf(m_state, 0, m_policy->chooseCard(m_state));
+    for (int i = 0; i < kHandSize && slot < 0; ++i) {
+        if (m_state.m_nMyHandCard[i] != CARD_NONE) slot = i;  // not a card of the hand: the first card
     }
-    int fieldCount = 0;
-    for (const auto& position : m_state.m_nBadakCard) {
-        for (CardId c : position)
-            fieldCount += isRegularCard(c) && isRegularCard(card) && cardMonth(c) == cardMonth(card);
-    }
-    const bool monthOnField = m_state.checkUserToBadak(card) >= 0;
-
-    if (handCount >= 3 && !monthOnField) {
-        const int32_t shown[3] = {sameMonth[0], sameMonth[1], sameMonth[2]};
-        m_localShakeCard = card;
-        m_engine.requestShakeChoice(m_policy->shake(m_state, shown), shown, card);
+    const HandPlay play = handPlayOf(m_state, 0, slot);
+    const int32_t(&shown)[3] = play.cards;
+    if (play.kind == HandPlayKind::Shake) {
+        m_localShakeCard = play.cards[0];
+        m_engine.requestShakeChoice(m_policy->shake(m_state, shown), shown, play.cards[0]);
         return;
     }
+    const bool together =
+        play.kind == HandPlayKind::Pair || (play.kind == HandPlayKind::Bomb && m_policy->bomb(m_state, shown));
     _tagReqPlayCard body{};
     std::fill(std::begin(body.cards), std::end(body.cards), CARD_NONE);
-    if (handCount >= 3) {
-        body.count = 3;
-        std::copy(sameMonth, sameMonth + 3, body.cards);
-    } else if (handCount == 2 && monthOnField && fieldCount == 2) {
-        body.count = 2;
-        std::copy(sameMonth, sameMonth + 2, body.cards);
-    } else {
-        body.count = 1;
-        body.cards[0] = card;
-    }
+    body.count = together ? play.count : 1;
+    std::copy(play.cards, play.cards + body.count, body.cards);
     m_engine.requestPlayCard(body);
 }
 

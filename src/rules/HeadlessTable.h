@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rules/CardState.h"
+#include "rules/Opponent.h"
 #include "rules/Random.h"
 #include "rules/SingleModeEngine.h"
 
@@ -21,6 +22,8 @@ public:
     // The card to play from the local hand.
     virtual CardId chooseCard(const GameCardState& state) = 0;
     virtual bool shake(const GameCardState&, const int32_t (&)[3]) { return true; }
+    // Three cards of a month with the fourth on the field: play all three?
+    virtual bool bomb(const GameCardState&, const int32_t (&)[3]) { return true; }
     virtual bool playOnWithPresident(const GameCardState&) { return true; }
     virtual bool moveSeptemberAnimal(const GameCardState&) { return true; }
     virtual bool go(const GameCardState&) { return false; }
@@ -33,6 +36,22 @@ public:
 class CComputerStylePolicy : public ILocalPlayerPolicy {
 public:
     CardId chooseCard(const GameCardState& state) override;
+};
+
+// The local seat played by a computer opponent, which sees only seat 0's view.
+class COpponentPolicy : public ILocalPlayerPolicy {
+public:
+    explicit COpponentPolicy(IOpponent& opponent);
+    CardId chooseCard(const GameCardState& state) override;
+    bool shake(const GameCardState& state, const int32_t (&cards)[3]) override;
+    bool bomb(const GameCardState& state, const int32_t (&cards)[3]) override;
+    bool playOnWithPresident(const GameCardState& state) override;
+    bool moveSeptemberAnimal(const GameCardState& state) override;
+    bool go(const GameCardState& state) override;
+    int sameCardPick(const GameCardState& state, const int32_t (&pair)[2]) override;
+
+private:
+    IOpponent& m_opponent;
 };
 
 enum class GameEnd { Running, Stop, Nagari };
@@ -60,6 +79,8 @@ public:
     GameOutcome playGame();
 
     GameCardState& state() { return m_state; }
+    // The local seat's decisions from now on (null: the computer's own choices).
+    void setLocalPolicy(ILocalPlayerPolicy* policy) { m_policy = policy ? policy : &m_defaultPolicy; }
     CSingleModeEngine& engine() { return m_engine; }
     // Writes one line per record handled (for following a game by hand); null for none.
     void setTrace(void (*traceLine)(const std::string& line)) { m_trace = traceLine; }

@@ -7,5 +7,6 @@
 using RulesLogWriter = void (*)(const std::string& line);
 
 void setRulesLogWriter(RulesLogWriter writer);
+RulesLogWriter rulesLogWriter();
 bool rulesLogEnabled();
 void rulesLog(const std::string& line);

@@ -4,7 +4,13 @@
 #include <ctime>
 
 CSingleModeEngine::CSingleModeEngine(GameCardState& state, ISingleModeSink& sink, IRandomSource& random, Clock clock)
-    : m_state(state), m_sink(sink), m_random(random), m_referee(state, random), m_clock(std::move(clock)) {
+    : m_state(state),
+      m_sink(sink),
+      m_random(random),
+      m_referee(state, random),
+      m_clock(std::move(clock)),
+      m_pSlotOpponent(makeOpponent(OpponentLevel::Slot)),
+      m_pOpponent(m_pSlotOpponent.get()) {
     if (!m_clock) m_clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
     // The local player is asked every same-card choice; the computer takes the first card.
     m_referee.setAsksSameCardChoice(0, true);

@@ -9,10 +9,12 @@
 // the engine again from inside a delivery.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "rules/CardState.h"
 #include "rules/GameRecords.h"
 #include "rules/GameReferee.h"
+#include "rules/Opponent.h"
 #include "rules/Random.h"
 #include "rules/SingleModeSink.h"
 
@@ -70,7 +72,10 @@ public:
     // The holder took the president win: the stop record in the holder's name.
     void presidentWin(int64_t holderId);
 
-    // The computer (seat 1).
+    // The computer (seat 1). Its decisions are asked of its opponent: the slot-order
+    // opponent unless another is set (not owned; null returns to slot order).
+    void setComputerOpponent(IOpponent* opponent);
+    IOpponent& computerOpponent() const { return *m_pOpponent; }
     void SingleModeAISelectCard();
     void computerGoStop();
     void computerNineChoice();
@@ -89,4 +94,6 @@ private:
     Clock m_clock;
     bool m_bSingleMode = false;
     int32_t m_nComputerFirstTurnValue = -1;
+    std::unique_ptr<IOpponent> m_pSlotOpponent;
+    IOpponent* m_pOpponent = nullptr;
 };

@@ -1,0 +1,54 @@
+#pragma once
+// The computer opponents: every decision a seat is asked during a game, answered
+// from what a player at that seat sees (its own hand, the field, both captured
+// piles, the counters, the other hand's size and the number of cards left to draw).
+// The single-mode engine asks one for the computer's seat; the headless table asks
+// one for the local seat. Levels: slot (the default: slot order, always shake and
+// bomb, play on, move the September animal, stop, first field card), greedy (the
+// best immediate card points) and strong (determinized search).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rules/CardState.h"
+
+enum class OpponentLevel { Slot, Greedy, Strong };
+
+// "slot", "greedy", "strong"; false for any other text.
+bool parseOpponentLevel(const std::string& text, OpponentLevel& level);
+const char* opponentLevelName(OpponentLevel level);
+
+class IOpponent {
+public:
+    virtual ~IOpponent() = default;
+    virtual OpponentLevel level() const = 0;
+    // view: visibleTo(state, seat). Every answer is about the seat's own move.
+    // The card to play: one the seat's hand holds (a dummy card included).
+    virtual CardId chooseCard(const GameCardState& view, int seat) = 0;
+    // Three cards of a month in hand and none on the field: show them (shake)?
+    virtual bool shake(const GameCardState& view, int seat, const int32_t (&cards)[3]) = 0;
+    // Three cards of a month in hand and the fourth on the field: play all three?
+    virtual bool bomb(const GameCardState& view, int seat, const int32_t (&cards)[3]) = 0;
+    // Four of a month dealt: true plays on, false takes the win (7 points).
+    virtual bool playOnWithPresident(const GameCardState& view, int seat) = 0;
+    // The double-pi question: true moves the September animal to the pi row.
+    virtual bool moveSeptemberAnimal(const GameCardState& view, int seat) = 0;
+    // The go/stop question: true calls go.
+    virtual bool go(const GameCardState& view, int seat) = 0;
+    // Which of two field cards of one month to take: 0 or 1.
+    virtual int sameCardPick(const GameCardState& view, int seat, const int32_t (&pair)[2]) = 0;
+};
+
+// What a player at `seat` sees of the state: the other hand's cards are face down
+// (dummy cards, shown by the bomb that made them, stay), every undealt card is face
+// down. Sizes are kept.
+GameCardState visibleTo(const GameCardState& state, int seat);
+
+// Settings of the strong opponent.
+struct StrongOpponentSettings {
+    uint64_t seed = 1;
+    int maxIterations = 400;  // sampled deals per decision (the cap that makes tests deterministic)
+    double budgetMs = 50.0;   // wall time per decision; <= 0: no time limit
+};
+
+std::unique_ptr<IOpponent> makeOpponent(OpponentLevel level, const StrongOpponentSettings& strong = {});

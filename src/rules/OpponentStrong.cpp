@@ -1,0 +1,166 @@
+#include "rules/OpponentStrong.h"
+
+#include <chrono>
+
+#include "rules/OpponentGreedy.h"
+#include "rules/OpponentMoves.h"
+#include "rules/OpponentPlayOut.h"
+#include "rules/RulesLog.h"
+
+namespace {
+
+uint64_t splitMix(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+double steadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The play-outs score thousands of piles: the single-mode count's log line is not
+// written for them.
+class CQuietRulesLog {
+public:
+    CQuietRulesLog() : m_saved(rulesLogWriter()) { setRulesLogWriter(nullptr); }
+    ~CQuietRulesLog() { setRulesLogWriter(m_saved); }
+    CQuietRulesLog(const CQuietRulesLog&) = delete;
+    CQuietRulesLog& operator=(const CQuietRulesLog&) = delete;
+
+private:
+    RulesLogWriter m_saved;
+};
+
+}  // namespace
+
+CStrongOpponent::CStrongOpponent(const StrongOpponentSettings& settings)
+    : m_settings(settings), m_rng(settings.seed), m_clock(steadyMs) {}
+
+GameCardState CStrongOpponent::sampleWorld(const GameCardState& view, int seat) {
+    bool seen[kDeckCardCount] = {};
+    auto see = [&seen](CardId card) {
+        if (card >= 0 && card < kDeckCardCount) seen[card] = true;
+    };
+    for (int i = 0; i < kHandSize; ++i) see(view.handOf(seat)[i]);
+    for (const auto& position : view.m_nBadakCard) {
+        for (CardId card : position) see(card);
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (const auto& row : view.pilesOf(side).rows) {
+            for (CardId card : row) see(card);
+        }
+    }
+    CardId hidden[kDeckCardCount];
+    int hiddenCount = 0;
+    for (CardId card = 0; card < kDeckCardCount; ++card) {
+        if (!seen[card]) hidden[hiddenCount++] = card;
+    }
+    for (int i = hiddenCount - 1; i > 0; --i) {
+        const int j = static_cast<int>(splitMix(m_rng) % static_cast<uint64_t>(i + 1));
+        std::swap(hidden[i], hidden[j]);
+    }
+
+    GameCardState world = view;
+    int next = 0;
+    CardId* other = world.handOf(1 - seat);
+    for (int i = 0; i < kHandSize; ++i) {
+        if (other[i] == FACE_DOWN_CARD) other[i] = next < hiddenCount ? hidden[next++] : CARD_NONE;
+    }
+    world.m_vDeck.clear();
+    const size_t deckSize = view.m_vDeck.size();
+    while (world.m_vDeck.size() < deckSize && next < hiddenCount) world.m_vDeck.push_back(hidden[next++]);
+    return world;
+}
+
+int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices,
+                                const std::function<int64_t(int, GameCardState&)>& evaluate) {
+    m_lastIterations = 0;
+    if (choices <= 1) return 0;
+    const CQuietRulesLog quiet;
+    std::vector<int64_t> totals(static_cast<size_t>(choices), 0);
+    const double started = m_clock();
+    for (int iteration = 0; iteration < m_settings.maxIterations; ++iteration) {
+        const GameCardState world = sampleWorld(view, seat);
+        for (int k = 0; k < choices; ++k) {
+            GameCardState copy = world;
+            totals[static_cast<size_t>(k)] += evaluate(k, copy);
+        }
+        ++m_lastIterations;
+        if (m_settings.budgetMs > 0) {
+            // Stop before the next sample would pass the budget.
+            const double elapsed = m_clock() - started;
+            if (elapsed + elapsed / m_lastIterations > m_settings.budgetMs) break;
+        }
+    }
+    int best = 0;
+    for (int k = 1; k < choices; ++k) {
+        if (totals[static_cast<size_t>(k)] > totals[static_cast<size_t>(best)]) best = k;
+    }
+    return best;
+}
+
+CardId CStrongOpponent::chooseCard(const GameCardState& view, int seat) {
+    std::vector<Move> moves;
+    bool dummyListed = false;
+    for (int slot = 0; slot < kHandSize; ++slot) {
+        const CardId card = view.handOf(seat)[slot];
+        if (card == CARD_NONE || (card == DUMMY_CARD && dummyListed)) continue;
+        dummyListed = dummyListed || card == DUMMY_CARD;
+        moves.push_back({card, true});
+        const HandPlayKind kind = handPlayOf(view, seat, slot).kind;
+        if (kind == HandPlayKind::Shake || kind == HandPlayKind::Bomb) moves.push_back({card, false});
+    }
+    if (moves.empty()) return CARD_NONE;
+    const int best = bestChoice(view, seat, static_cast<int>(moves.size()), [&](int k, GameCardState& world) {
+        const Move& move = moves[static_cast<size_t>(k)];
+        return CPlayOutGame(world, seat).playCard(seat, move.card, move.show);
+    });
+    m_chosenCard = moves[static_cast<size_t>(best)].card;
+    m_chosenShow = moves[static_cast<size_t>(best)].show;
+    return m_chosenCard;
+}
+
+bool CStrongOpponent::showDecision(const GameCardState& view, int seat, const int32_t (&cards)[3]) {
+    if (cards[0] == m_chosenCard && m_chosenCard != CARD_NONE) {
+        m_chosenCard = CARD_NONE;
+        return m_chosenShow;
+    }
+    // Asked without a card choice of its own: weigh showing against not showing.
+    return bestChoice(view, seat, 2, [&](int k, GameCardState& world) {
+               return CPlayOutGame(world, seat).playCard(seat, cards[0], k == 0);
+           }) == 0;
+}
+
+bool CStrongOpponent::shake(const GameCardState& view, int seat, const int32_t (&cards)[3]) {
+    return showDecision(view, seat, cards);
+}
+
+bool CStrongOpponent::bomb(const GameCardState& view, int seat, const int32_t (&cards)[3]) {
+    return showDecision(view, seat, cards);
+}
+
+bool CStrongOpponent::playOnWithPresident(const GameCardState& view, int seat) {
+    return bestChoice(view, seat, 2, [&](int k, GameCardState& world) -> int64_t {
+               if (k == 1) return 7;  // the president win: 7 points × 1
+               return CPlayOutGame(world, seat).fromTurn();
+           }) == 0;
+}
+
+bool CStrongOpponent::moveSeptemberAnimal(const GameCardState& view, int seat) {
+    return bestChoice(view, seat, 2, [&](int k, GameCardState& world) {
+               return CPlayOutGame(world, seat).nineAnswer(seat, k == 0);
+           }) == 0;
+}
+
+bool CStrongOpponent::go(const GameCardState& view, int seat) {
+    return bestChoice(view, seat, 2, [&](int k, GameCardState& world) {
+               CPlayOutGame game(world, seat);
+               return k == 0 ? game.stopValue(seat) : game.go(seat);
+           }) == 1;
+}
+
+int CStrongOpponent::sameCardPick(const GameCardState& view, int seat, const int32_t (&pair)[2]) {
+    return greedySameCardPick(view, seat, pair);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The strong opponent: determinized search. For each decision it samples the hidden
+// cards (the other hand and the undealt cards) uniformly among the cards it has not
+// seen, consistently with what it sees (sizes, dummy cards), tries every choice on
+// the same sample with a fast play-out (OpponentPlayOut.h), and takes the choice of
+// the best mean money outcome (points × multiplier). It reads only the view it is
+// given; samples come from its own generator, so a seed and an iteration cap give
+// the same choices. A time budget ends the sampling early (at least one sample).
+// The same-card choice is taken by the greedy rule (it is decided while a play
+// resolves, with the flipped card not yet placed).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "rules/Opponent.h"
+
+class CStrongOpponent : public IOpponent {
+public:
+    explicit CStrongOpponent(const StrongOpponentSettings& settings);
+
+    OpponentLevel level() const override { return OpponentLevel::Strong; }
+    CardId chooseCard(const GameCardState& view, int seat) override;
+    bool shake(const GameCardState& view, int seat, const int32_t (&cards)[3]) override;
+    bool bomb(const GameCardState& view, int seat, const int32_t (&cards)[3]) override;
+    bool playOnWithPresident(const GameCardState& view, int seat) override;
+    bool moveSeptemberAnimal(const GameCardState& view, int seat) override;
+    bool go(const GameCardState& view, int seat) override;
+    int sameCardPick(const GameCardState& view, int seat, const int32_t (&pair)[2]) override;
+
+    // Milliseconds of a steady clock; tests pass their own.
+    using ClockMs = std::function<double()>;
+    void setClock(ClockMs clock) { m_clock = std::move(clock); }
+    // Samples drawn by the last decision.
+    int lastIterations() const { return m_lastIterations; }
+
+    // Every undealt and other-hand card as a sample: the hidden cards of the view
+    // placed from the generator. Exposed for tests.
+    GameCardState sampleWorld(const GameCardState& view, int seat);
+
+private:
+    struct Move {
+        CardId card;
+        bool show;
+    };
+    // Mean outcome of each choice over the samples; evaluate(k, world) plays choice k on a copy.
+    int bestChoice(const GameCardState& view, int seat, int choices,
+                   const std::function<int64_t(int, GameCardState&)>& evaluate);
+    bool showDecision(const GameCardState& view, int seat, const int32_t (&cards)[3]);
+
+    StrongOpponentSettings m_settings;
+    uint64_t m_rng;
+    ClockMs m_clock;
+    int m_lastIterations = 0;
+    // The shake or bomb chosen together with the card (asked right after).
+    CardId m_chosenCard = CARD_NONE;
+    bool m_chosenShow = true;
+};
