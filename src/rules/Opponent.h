@@ -49,6 +49,9 @@ struct StrongOpponentSettings {
     uint64_t seed = 1;
     int maxIterations = 400;  // sampled deals per decision (the cap that makes tests deterministic)
     double budgetMs = 50.0;   // wall time per decision; <= 0: no time limit
+    // Added to every play-out the seat wins and taken from every one it loses, so
+    // that the search weighs how often it wins as well as by how much.
+    int winBonus = 0;
 };
 
 std::unique_ptr<IOpponent> makeOpponent(OpponentLevel level, const StrongOpponentSettings& strong = {});

@@ -85,7 +85,10 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
         const GameCardState world = sampleWorld(view, seat);
         for (int k = 0; k < choices; ++k) {
             GameCardState copy = world;
-            totals[static_cast<size_t>(k)] += evaluate(k, copy);
+            const int64_t money = evaluate(k, copy);
+            totals[static_cast<size_t>(k)] += money + (money > 0   ? m_settings.winBonus
+                                                       : money < 0 ? -m_settings.winBonus
+                                                                   : 0);
         }
         ++m_lastIterations;
         if (m_settings.budgetMs > 0) {

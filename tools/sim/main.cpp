@@ -33,7 +33,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: moonpine-sim [--games N] [--seed S] [--quiet] [--trace-game G]\n"
                  "                    [--ai0 slot|greedy|strong] [--ai1 slot|greedy|strong]\n"
-                 "                    [--iterations N] [--budget-ms MS]\n");
+                 "                    [--iterations N] [--budget-ms MS] [--win-bonus P]\n");
     return 2;
 }
 
@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--budget-ms") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], number) || number < 0) return usage();
             strong.budgetMs = static_cast<double>(number);
+        } else if (std::strcmp(argv[i], "--win-bonus") == 0 && i + 1 < argc) {
+            if (!parseNumber(argv[++i], number) || number < 0 || number > 1000) return usage();
+            strong.winBonus = static_cast<int>(number);
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             quiet = true;
         } else {
