@@ -1,6 +1,6 @@
 // The desktop program, headless and in real time, against the development server: a script
-// logs in (the saved, automatic log-in of a returning player), takes the stand-in lobby's
-// quick start to the table, plays alone with a seeded deal by tapping the first hand slot turn
+// logs in (the saved, automatic log-in of a returning player), takes the lobby's quick
+// start to the table, plays alone with a seeded deal by tapping the first hand slot turn
 // after turn (questions answer themselves when their bars run out) up to the result popup,
 // and continues, which deals the next game.
 #include <gtest/gtest.h>
