@@ -19,6 +19,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "net/Packet.h"
+#include "net/http/BuildConfig.h"
 #include "table/PopupGameResult.h"
 #include "table/TableText.h"
 
@@ -78,6 +79,18 @@ CGamePlay::CGamePlay(bool inviteWait) : m_bInviteWait(inviteWait) {
         m_pEngine = std::make_unique<CSingleModeEngine>(m_cards, *this, *m_pRandom);
     }
     m_cards.m_nPushMulti = 1;
+    // ai.level (slot, greedy or strong; slot when unset) picks the single-mode computer.
+    const std::string level = CBuildConfig::instance().get("ai.level");
+    OpponentLevel chosen = OpponentLevel::Slot;
+    if (!level.empty() && !parseOpponentLevel(level, chosen)) {
+        mp::log("ai.level \"%s\" is not slot, greedy or strong; the slot-order computer plays", level.c_str());
+    }
+    if (chosen != OpponentLevel::Slot) {
+        StrongOpponentSettings settings;
+        settings.seed = static_cast<uint64_t>(g_bSeeded ? g_llSeed : static_cast<int64_t>(std::time(nullptr)));
+        m_pOpponent = makeOpponent(chosen, settings);
+        m_pEngine->setComputerOpponent(m_pOpponent.get());
+    }
 }
 
 CGamePlay::~CGamePlay() = default;

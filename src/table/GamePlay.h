@@ -123,6 +123,8 @@ public:
     void SetFirstMode();
     const GameCardState& cards() const { return m_cards; }
     bool singleMode() const { return m_bSingleMode; }
+    // The level of the single-mode computer (ai.level).
+    OpponentLevel computerLevel() const { return m_pEngine->computerOpponent().level(); }
     bool isClickLocked() const { return m_bClickLock; }
     bool isLocalTurn() const { return m_cards.m_nTurnUserId != 0 && m_cards.m_nTurnUserId == localId(); }
     bool isResultShown() const;
@@ -340,6 +342,7 @@ private:
     // ---- members -----------------------------------------------------------------------
     GameCardState m_cards;
     std::unique_ptr<IRandomSource> m_pRandom;
+    std::unique_ptr<IOpponent> m_pOpponent;  // the computer's, from ai.level; outlives the engine
     std::unique_ptr<CSingleModeEngine> m_pEngine;
     E_GAME_STATE m_eGameState = E_GAME_STATE_NONE;
     bool m_bInviteWait = false;

@@ -2,6 +2,7 @@
 // through real touches with every question, the result popup, the next game and leaving.
 #include "app/AppState.h"
 #include "net/NetGlobals.h"
+#include "net/http/BuildConfig.h"
 #include "tests/table/TableFixture.h"
 
 namespace tabletest {
@@ -63,6 +64,24 @@ TEST_F(TableSingleMode, PlayAloneToResultThenNextGameThenOut) {
         step();
         return g_MainScene.GetCurLayer() != t;
     }));
+    EXPECT_EQ(g_STR_MyInfo.m_llMoney, kLocalMoney);
+}
+
+// ai.level = strong: the searching computer answers every question of a whole game,
+// which ends in the result popup as any other.
+TEST_F(TableSingleMode, AStrongComputerPlaysTheGameToTheResult) {
+    CBuildConfig::instance().loadText("ai.level = strong\n");
+    CGamePlay* t = enterTable(4321);
+    CBuildConfig::instance().loadText("ai.level =\n");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->computerLevel(), OpponentLevel::Strong);
+    ASSERT_TRUE(harness::pressButton("InGame_Wait_Single_Off.pvr.ccz"));
+    step(2);
+    SeededPlayer player(5);
+    ASSERT_TRUE(playUntil(player, [&] { return t->isResultShown(); })) << "state " << t->gameState();
+    EXPECT_EQ(t->gameState(), E_GAME_STATE_RESULT);
+    const CPopupGameResult::Shown shown = t->resultPopup()->shown();
+    EXPECT_EQ(shown.win, shown.amount > 0);
     EXPECT_EQ(g_STR_MyInfo.m_llMoney, kLocalMoney);
 }
 
