@@ -152,6 +152,8 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
 
     if (request.m_nResult == 2) {
         if (!invitation) return true;  // withdrawn meanwhile: nobody waits for this refusal
+        mp::log("game connection %llu: user %lld refuses the invitation of %lld", IdOf(*connection),
+                static_cast<long long>(userId), static_cast<long long>(inviterId));
         m_invitations.take(inviterId);
         m_rooms.closeRoom(invitation->roomId);
         sendInviteResult(inviterId, inviterId, userId, kInviteRefused);
@@ -167,6 +169,8 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
     };
     const std::optional<RoomView> room = invitation ? m_rooms.room(invitation->roomId) : std::nullopt;
     if (!invitation || !room || room->seatedCount() != 1) {
+        mp::log("game connection %llu: user %lld accepts an invitation of %lld that is gone", IdOf(*connection),
+                static_cast<long long>(userId), static_cast<long long>(inviterId));
         refuse(kInviteGone);
         return true;
     }
@@ -193,6 +197,9 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
     }
     if (seating->left) ReportLeave(*seating->left, userId, kExitLeft);
     m_rooms.joinChannel(userId, connection->id(), invitation->channelIndex);
+    mp::log("game connection %llu: user %lld accepts the invitation of %lld (room %lld)", IdOf(*connection),
+            static_cast<long long>(userId), static_cast<long long>(inviterId),
+            static_cast<long long>(invitation->roomId));
     const InviteAnswerRecord accepted{userId, inviterId, kInviteAccepted};
     connection->sendRecord(FN_GC_BROADCAST_INVITE_RESULT, accepted);
     sendJoinRecords(seating->room, userId);

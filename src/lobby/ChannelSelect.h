@@ -22,8 +22,6 @@ public:
 
     static mp::RefPtr<CPopupChannelSelect> create(CloseCallback onClose, SelectCallback onSelect);
     CPopupChannelSelect(CloseCallback onClose, SelectCallback onSelect);
-    // Replaces the select callback (the invitation variant chooses for an invitation).
-    void setSelectCallback(SelectCallback onSelect) { m_fnSelect = std::move(onSelect); }
 
     bool init() override;
 

@@ -442,8 +442,14 @@ void CMainMenu::FN_CG_REQ_JOIN_CHANNEL(int index) {
 }
 
 void CMainMenu::CallBackChannelSelect(int index) {
+    const bool invitation = m_pChannelSelect->mode() == 1;
+    m_pChannelSelect->closePopup();
+    if (invitation) {
+        inviteWithChannel(index);
+        return;
+    }
+    setTouchEnabled(true);
     FN_CG_REQ_JOIN_CHANNEL(index);
-    closePopupAndTouch(m_pChannelSelect);
 }
 
 void CMainMenu::openChannelSelect() {
@@ -620,43 +626,47 @@ void CMainMenu::InviteToPlay(const _tagNewUserListInfo& target, int32_t allowInv
         CNotify::openMsgPopup(18, target.m_szNickName);
         return;
     }
-    const _tagNewUserListInfo other = target;
+    m_tInviteTarget = target;
+    setTouchEnabled(false);
     m_pChannelSelect->openPopup(g_STR_MyInfo.m_llMoney, target.m_llMoney, target.m_szNickName, 0);
-    // The invitation variant chooses the stake; the choice then goes to the invitation.
-    m_pChannelSelect->setSelectCallback([this, other](int index) {
-        m_pChannelSelect->closePopup();
-        m_pChannelSelect->setSelectCallback([this](int chosen) { CallBackChannelSelect(chosen); });
-        auto send = [this, other, index] {
-            g_tInviteGame = _tagInviteGame{};
-            g_tInviteGame.m_llInviterID = g_STR_MyInfo.m_llUserID;
-            g_tInviteGame.m_llInvitedID = other.m_llUserID;
-            g_tInviteGame.m_nChannel = g_nChannelID[index];
-            char euckr[sizeof g_tInviteGame.m_szNickName] = {};
-            UTF8toEUCKR(g_STR_MyInfo.m_szNickName, euckr, static_cast<int>(sizeof euckr));
-            std::memcpy(g_tInviteGame.m_szNickName, euckr, sizeof euckr);
-            _STR_UserInRoom& seat = g_STR_UserInRoom[1];
-            seat = _STR_UserInRoom{};
-            seat.userId = other.m_llUserID;
-            seat.money = other.m_llMoney;
-            std::snprintf(seat.nickname, sizeof seat.nickname, "%s", other.m_szNickName);
-            MainScene().ChangeGameMode(GAME_MODE_LOADING_INVITE);
-        };
-        if (g_STR_MyInfo.m_bAllowInvite == 1) {
-            CNotify::RequestPopup(13, send, nullptr, other.m_szNickName);
-        } else {
-            // Switching the option on goes on exactly as with the option on.
-            CNotify::RequestPopup(15, [send] {
-                g_STR_MyInfo.m_bAllowInvite = 1;
-                uint8_t body[12];
-                const int64_t ownId = g_STR_MyInfo.m_llUserID;
-                const int32_t on = 1;
-                std::memcpy(body, &ownId, 8);
-                std::memcpy(body + 8, &on, 4);
-                SendToSocialServer(FN_CS_REQ_ALLOW_INVITE, body, sizeof body);
-                CNotify::RequestPopup(13, send, nullptr, g_STR_MyInfo.m_szNickName);
-            });
-        }
-    });
+}
+
+void CMainMenu::inviteWithChannel(int index) {
+    const _tagNewUserListInfo other = m_tInviteTarget;
+    auto send = [this, other, index] {
+        g_tInviteGame = _tagInviteGame{};
+        g_tInviteGame.m_llInviterID = g_STR_MyInfo.m_llUserID;
+        g_tInviteGame.m_llInvitedID = other.m_llUserID;
+        g_tInviteGame.m_nChannel = g_nChannelID[index];
+        char euckr[sizeof g_tInviteGame.m_szNickName] = {};
+        UTF8toEUCKR(g_STR_MyInfo.m_szNickName, euckr, static_cast<int>(sizeof euckr));
+        std::memcpy(g_tInviteGame.m_szNickName, euckr, sizeof euckr);
+        _STR_UserInRoom& seat = g_STR_UserInRoom[1];
+        seat = _STR_UserInRoom{};
+        seat.userId = other.m_llUserID;
+        seat.money = other.m_llMoney;
+        std::snprintf(seat.nickname, sizeof seat.nickname, "%s", other.m_szNickName);
+        MainScene().ChangeGameMode(GAME_MODE_LOADING_INVITE);
+    };
+    auto touchBack = [this] { setTouchEnabled(true); };
+    if (g_STR_MyInfo.m_bAllowInvite == 1) {
+        CNotify::RequestPopup(13, send, touchBack, other.m_szNickName);
+        return;
+    }
+    // Switching the own option on goes on exactly as with the option on.
+    CNotify::RequestPopup(
+        15,
+        [this, send, touchBack, other] {
+            g_STR_MyInfo.m_bAllowInvite = 1;
+            uint8_t body[12];
+            const int64_t ownId = g_STR_MyInfo.m_llUserID;
+            const int32_t on = 1;
+            std::memcpy(body, &ownId, 8);
+            std::memcpy(body + 8, &on, 4);
+            SendToSocialServer(FN_CS_REQ_ALLOW_INVITE, body, sizeof body);
+            CNotify::RequestPopup(13, send, touchBack, other.m_szNickName);
+        },
+        touchBack);
 }
 
 void CMainMenu::onInvite(_TPacket* packet) {

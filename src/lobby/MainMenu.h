@@ -109,6 +109,8 @@ private:
     void answerInvitation(bool accept);
     void refuseInvitation(int64_t inviterId);
     void onVisitUser(_TPacket* packet);
+    // The invitation variant of the channel choice chose `index` for m_tInviteTarget.
+    void inviteWithChannel(int index);
 
     void RecvInviteSwitch(mp::HttpClient* client, mp::HttpResponse* response);
     void RecvRouletteSwitch(mp::HttpClient* client, mp::HttpResponse* response);
@@ -119,6 +121,7 @@ private:
     bool m_bExitAsked = false;
     bool m_bBackMovedTab = false;
     bool m_bBuilt = false;
+    _tagNewUserListInfo m_tInviteTarget{};  // the player being invited
 
     mp::Node* m_pContent = nullptr;  // everything but the popups
     CTabView* m_pTabs = nullptr;

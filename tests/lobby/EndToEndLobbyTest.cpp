@@ -1,0 +1,131 @@
+// The lobby end to end: the development server, this process's client (the demo account) and a
+// second client running as its own `moonpine --headless` with a script. Both log in and join a
+// channel; this client sees the other in the channel list and invites it; this client passes
+// the invitation's loading screen (mode 9) to the waiting table (mode 6); the other accepts
+// in its lobby, and the server seats both in the inviter's invite-only room.
+#include <atomic>
+#include <thread>
+
+#include "app/RoomRecords.h"
+#include "lobby/ChannelSelect.h"
+#include "lobby/Heart.h"
+#include "lobby/LobbyScreens.h"
+#include "lobby/MainMenu.h"
+#include "lobby/UserListPage.h"
+#include "table/GamePlay.h"
+#include "tests/account/EndToEndFixture.h"
+#include "tests/desktop/ProgramRun.h"
+
+namespace lobbytest {
+namespace {
+
+constexpr const char* kGuestEmail = "guest@moonpine.local";
+constexpr const char* kGuestPassword = "guest-pw-1";
+constexpr const char* kGuestNickname = "손님";
+
+class EndToEndLobby : public accounttest::EndToEndTest {
+protected:
+    void SetUp() override {
+        accounttest::EndToEndTest::SetUp();
+        InstallLobbyScreens();
+        InstallTableScreens();
+    }
+    void TearDown() override {
+        CHeart::Release();
+        accounttest::EndToEndTest::TearDown();
+    }
+    CMainMenu* lobby() const { return dynamic_cast<CMainMenu*>(g_MainScene.GetCurLayer()); }
+    // Steps frames at the pace of the clock on the wall, while the other program (which runs in
+    // real time) does its part; the table's own waits then last what they would for a player.
+    bool stepInRealTime(const std::function<bool()>& done, double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            mp::Director::instance().step(harness::kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return done();
+    }
+};
+
+TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
+    int64_t guestId = 0;
+    ASSERT_EQ(server->accounts().addAccount({kGuestEmail, kGuestPassword, kGuestNickname, 0}, &guestId),
+              devserver::AddAccountResult::Added);
+    const devserver::ServerPorts ports = server->ports();
+    const std::string web = "http://127.0.0.1:" + std::to_string(ports.http);
+    desktoptest::writeFile(serverFolder + "/guest.conf",
+                           "server.host = 127.0.0.1\nserver.game_port = " + std::to_string(ports.game) +
+                               "\nserver.social_port = " + std::to_string(ports.social) + "\nweb.url = " + web +
+                               "\ncms.url = " + web + "\nimage.url = " + web + "\ndevice.phone = 01077778888\n");
+    // The guest logs in, waits in the lobby for the invitation and accepts it.
+    desktoptest::writeFile(serverFolder + "/guest.txt",
+                           "wait 4\ntap btn_login_off.pvr.ccz\nwait 0.5\ntap 356 544\nwait 0.5\ntap 직접입력\n"
+                           "wait 0.5\ntap 168 544\ntype guest\ntap 356 544\ntype moonpine.local\ntap 254 472\n"
+                           "type guest-pw-1\ntap member_btn_login_off.pvr.ccz\n"
+                           "wait 14\ntap btn_accept_off.pvr.ccz\nwait 6\ndump\n");
+    desktoptest::ProgramResult guest;
+    // Joined on every way out of the test, a failed assertion included.
+    struct Joiner {
+        std::thread thread;
+        ~Joiner() {
+            if (thread.joinable()) thread.join();
+        }
+    } guestRun;
+    guestRun.thread = std::thread([&] {
+        guest = desktoptest::runProgram(MOONPINE_PROGRAM, {"--headless", "--script", serverFolder + "/guest.txt"},
+                                        {"MOONPINE_CONFIG=" + serverFolder + "/guest.conf",
+                                         "MOONPINE_WRITABLE=" + serverFolder + "/guest", "SDL_AUDIODRIVER=dummy"},
+                                        90);
+    });
+
+    ASSERT_NE(typeLogIn(accounttest::kPassword), nullptr);
+    ASSERT_TRUE(stepUntil([this] { return lobby() && lobby()->currentChannel() == 0; }, 60)) << "no channel";
+    // Both in the lobby of channel 0: each sees the other in the channel list.
+    ASSERT_TRUE(stepUntil([&] { return server->rooms().inLobby(guestId); }, 120)) << "the guest never came";
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            const auto& users = lobby()->userListPage()->channelUsers();
+            return users.size() == 1 && users[0].m_llUserID == guestId;
+        },
+        60))
+        << "the guest is not in the channel list";
+
+    _tagNewUserListInfo target = lobby()->userListPage()->channelUsers()[0];
+    EXPECT_STREQ(target.m_szNickName, kGuestNickname);
+    lobby()->InviteToPlay(target, 1);
+    ASSERT_TRUE(stepUntil([] { return !harness::findButtons("btn_betting00_off.pvr.ccz").empty(); }, 2));
+    ASSERT_TRUE(harness::pressButton("btn_betting00_off.pvr.ccz"));
+    ASSERT_TRUE(stepUntil([] { return !harness::findButtons("Popup_Btn_Yes_Off.pvr.ccz").empty(); }, 2));
+    stepUntil([] { return false; }, 0.5);  // the request popup's opening animation
+    ASSERT_TRUE(harness::pressButton("Popup_Btn_Yes_Off.pvr.ccz"));
+
+    // The inviter's table waits, then the join record seats the guest.
+    ASSERT_TRUE(stepUntil([] { return dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer()) != nullptr; }, 30));
+    EXPECT_EQ(g_MainScene.GetCurLayer()->GetCurrentGameMode(), GAME_MODE_TABLE);
+    // The guest accepts: the server seats it in the inviter's invite-only room and sends both
+    // the join record. The room is watched from another thread: the table may leave it soon.
+    std::atomic<bool> seatedTogether{false};
+    std::atomic<bool> watching{true};
+    std::thread watcher([&] {
+        while (watching && !seatedTogether) {
+            if (const std::optional<devserver::RoomView> room = server->rooms().roomOf(guestId))
+                if (room->seatedCount() == 2 && room->room->inviteOnly() &&
+                    room->seatOf(server->demoAccount().userId) >= 0)
+                    seatedTogether = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    EXPECT_TRUE(stepInRealTime([&] { return seatedTogether.load(); }, 60));
+    watching = false;
+    watcher.join();
+    EXPECT_EQ(g_STR_UserInRoom[0].userId, server->demoAccount().userId);
+    EXPECT_EQ(g_STR_UserInRoom[1].userId, guestId);
+
+    guestRun.thread.join();
+    auto tail = [](const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; };
+    EXPECT_EQ(guest.exitCode, 0) << tail(guest.out) << tail(guest.err);
+}
+
+}  // namespace
+}  // namespace lobbytest
