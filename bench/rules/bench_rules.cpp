@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <string>
 
+#include "rules/GameReferee.h"
 #include "rules/HeadlessTable.h"
+#include "rules/Opponent.h"
+#include "rules/PlayOut.h"
 #include "rules/Scoring.h"
 
 namespace {
@@ -43,6 +47,26 @@ void BM_SimulatedGames(benchmark::State& state) {
     state.counters["problems"] = static_cast<double>(problems);
 }
 BENCHMARK(BM_SimulatedGames);
+
+// One card choice of the computer's seat on a freshly dealt table, by each opponent
+// level (0 slot, 1 greedy, 2 strong with its default cap and 50 ms budget).
+void BM_OpponentCardChoice(benchmark::State& state) {
+    GameCardState table;
+    table.seatUserId[0] = 1001;
+    table.seatUserId[1] = COMPUTER_USER_ID;
+    table.m_nFirstUserId = COMPUTER_USER_ID;
+    table.m_nTurnUserId = COMPUTER_USER_ID;
+    CDrand48 random(1);
+    CGameReferee referee(table, random);
+    referee.shuffle(42);
+    playOutDeal(table, referee.deal(1), 1);
+    const auto level = static_cast<OpponentLevel>(state.range(0));
+    const std::unique_ptr<IOpponent> opponent = makeOpponent(level);
+    const GameCardState view = visibleTo(table, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(opponent->chooseCard(view, 1));
+    state.SetLabel(opponentLevelName(level));
+}
+BENCHMARK(BM_OpponentCardChoice)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A late-game pair of piles: lights, birds, ribbons, a long pi row, gos and a shake.
 struct LateGame {
