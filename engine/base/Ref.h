@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace mp {
@@ -38,6 +39,9 @@ private:
     int refCount_ = 1;
     std::shared_ptr<Ref*> weak_;
 };
+// A copy would start with the original's count and weak flag: engine objects are shared
+// through RefPtr, never copied.
+static_assert(!std::is_copy_constructible_v<Ref> && !std::is_copy_assignable_v<Ref>);
 
 template <class T>
 class RefPtr {
@@ -55,6 +59,8 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
     ~RefPtr() {
+        static_assert(std::is_base_of_v<Ref, T>, "RefPtr holds engine objects (kinds of Ref)");
+        static_assert(!std::is_copy_constructible_v<T>, "a kind of Ref must not be copyable: share it through RefPtr");
         if (p_) p_->release();
     }
 
@@ -72,8 +78,15 @@ public:
     T* detach() { return std::exchange(p_, nullptr); }
 
     T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
+    // Dereferencing a null RefPtr is a programmer error (asserted in Debug builds).
+    T* operator->() const {
+        assert(p_ && "RefPtr: dereference of null");
+        return p_;
+    }
+    T& operator*() const {
+        assert(p_ && "RefPtr: dereference of null");
+        return *p_;
+    }
     explicit operator bool() const { return p_ != nullptr; }
     operator T*() const { return p_; }
 
@@ -98,7 +111,13 @@ public:
     T* get() const { return control_ && *control_ ? static_cast<T*>(*control_) : nullptr; }
     bool alive() const { return get() != nullptr; }
     RefPtr<T> lock() const { return RefPtr<T>(get()); }
-    T* operator->() const { return get(); }
+    // Reaching through a WeakRef whose object is gone is a programmer error: check alive() or
+    // lock() first (asserted in Debug builds).
+    T* operator->() const {
+        T* p = get();
+        assert(p && "WeakRef: dereference of a destroyed or null object");
+        return p;
+    }
     explicit operator bool() const { return alive(); }
 
 private:

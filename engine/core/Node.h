@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -280,6 +281,8 @@ private:
     std::vector<RefPtr<TouchListener>> touchListeners_;
     std::vector<RefPtr<KeyListener>> keyListeners_;
 };
+// A copied node would share its parent's child list entry, its actions and its listeners.
+static_assert(!std::is_copy_constructible_v<Node> && !std::is_copy_assignable_v<Node>);
 
 // create() helper for kinds: makes the node, runs init(), returns null when init fails.
 template <class T, class... Args>
