@@ -162,8 +162,8 @@ bool SdlWindow::pushClick(Vec2 points) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     const Size design = director_ ? director_->getWinSize() : Director::kDesignSize;
-    const int x = static_cast<int>(points.x / design.width * static_cast<float>(ww) + 0.5f);
-    const int y = static_cast<int>((1.0f - points.y / design.height) * static_cast<float>(wh) + 0.5f);
+    const int x = static_cast<int>(std::lround(points.x / design.width * static_cast<float>(ww)));
+    const int y = static_cast<int>(std::lround((1.0f - points.y / design.height) * static_cast<float>(wh)));
     SDL_Event press{};
     press.type = SDL_MOUSEBUTTONDOWN;
     press.button.windowID = SDL_GetWindowID(window_);

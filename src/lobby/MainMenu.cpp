@@ -77,7 +77,7 @@ void CopyUtf8Field(char* field, size_t size, const char* text) {
     while (length > 0 && length < std::strlen(text) && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         --length;
     std::memset(field, 0, size);
-    std::memcpy(field, text, length);
+    std::memcpy(field, text, length);  // NOLINT(bugprone-not-null-terminated-result): length < size, zeroed above
 }
 
 // The photo of a player scaled so that its larger side is `side`.

@@ -15,7 +15,10 @@ void _TPacket::SetBody(const void* data, uint32_t size) {
     m_nBodySize = size;
 }
 
-void _TPacket::WriteHeader(uint8_t* out) const { std::memcpy(out, this, PACKET_HEADER_SIZE); }
+// The header fields lead the record in wire order; only those bytes are copied.
+void _TPacket::WriteHeader(uint8_t* out) const {
+    std::memcpy(out, this, PACKET_HEADER_SIZE);  // NOLINT(bugprone-undefined-memory-manipulation)
+}
 
 std::vector<uint8_t> _TPacket::ToFrame() const {
     std::vector<uint8_t> frame(GetFrameLength());

@@ -120,7 +120,7 @@ GameOutcome CHeadlessTable::playGame() {
             problem("the game did not end");
             break;
         }
-        Event event = std::move(m_queue.front());
+        Event event = m_queue.front();
         m_queue.pop_front();
         std::visit([this](const auto& record) { handle(record); }, event);
     }

@@ -16,7 +16,7 @@ std::string LoadSavedPassword() {
     mp::Settings& settings = mp::Settings::instance();
     if (settings.has(SETTING_PASSWORD)) {
         // Only ever moved out: a clear-text copy must not stay next to the other settings.
-        const std::string legacy = settings.getString(SETTING_PASSWORD);
+        std::string legacy = settings.getString(SETTING_PASSWORD);
         if (!legacy.empty() && !mp::SecureStore::instance().get(SETTING_PASSWORD) && !StoreSavedPassword(legacy)) {
             // The store cannot take it now: keep the old copy where it is (deleting it would lose
             // the player's password) and try again at the next read.
