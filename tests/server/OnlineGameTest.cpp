@@ -462,11 +462,12 @@ protected:
         t.expireWait = 300ms;
         return t;
     }
-    // Plays until the first play record has reached both seats.
+    // Plays until the first play record has reached both seats (bounded generously: a loaded
+    // machine may take seconds to start the game; a quiet one takes milliseconds).
     void playIntoTheGame() {
         for (SeatedPlayer& s : seats) s.player->policy().play = false;
         seats[0].player->sendReady();
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < until) {
             for (SeatedPlayer& s : seats) s.player->step(20ms);
             if (seats[0].player->table().m_nTurnUserId != 0 && seats[1].player->table().m_nTurnUserId != 0) break;
@@ -474,7 +475,7 @@ protected:
         ASSERT_NE(seats[0].player->table().m_nTurnUserId, 0);
     }
     std::optional<harness::WireFrame> next(WireClient& client, int32_t id) {
-        while (std::optional<harness::WireFrame> frame = client.receive(3s)) {
+        while (std::optional<harness::WireFrame> frame = client.receive(10s)) {
             if (frame->id == id) return frame;
         }
         return std::nullopt;
