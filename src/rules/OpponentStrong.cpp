@@ -81,17 +81,28 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
     const CQuietRulesLog quiet;
     std::vector<int64_t> totals(static_cast<size_t>(choices), 0);
     const double started = m_clock();
+    std::vector<int64_t> sample(static_cast<size_t>(choices), 0);
+    const bool timed = m_settings.budgetMs > 0;
     for (int iteration = 0; iteration < m_settings.maxIterations; ++iteration) {
         const GameCardState world = sampleWorld(view, seat);
-        for (int k = 0; k < choices; ++k) {
+        bool complete = true;
+        for (int k = 0; k < choices && complete; ++k) {
+            // A sample the budget cuts short is dropped: every choice is weighed on the same
+            // samples. The first sample is always finished.
+            if (timed && m_lastIterations > 0 && k > 0 && m_clock() - started > m_settings.budgetMs) {
+                complete = false;
+                break;
+            }
             GameCardState copy = world;
             const int64_t money = evaluate(k, copy);
-            totals[static_cast<size_t>(k)] += money + (money > 0   ? m_settings.winBonus
-                                                       : money < 0 ? -m_settings.winBonus
-                                                                   : 0);
+            sample[static_cast<size_t>(k)] = money + (money > 0   ? m_settings.winBonus
+                                                      : money < 0 ? -m_settings.winBonus
+                                                                  : 0);
         }
+        if (!complete) break;
+        for (size_t k = 0; k < sample.size(); ++k) totals[k] += sample[k];
         ++m_lastIterations;
-        if (m_settings.budgetMs > 0) {
+        if (timed) {
             // Stop before the next sample would pass the budget.
             const double elapsed = m_clock() - started;
             if (elapsed + elapsed / m_lastIterations > m_settings.budgetMs) break;

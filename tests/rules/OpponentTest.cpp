@@ -324,8 +324,8 @@ TEST(OpponentGreedy, BreaksTiesByCaptureWorthThenSlotOrder) {
     EXPECT_EQ(greedy.chooseCard(visibleTo(g.s, 1), 1), 30);
 }
 
-// The budget ends the sampling: a clock that moves 10 ms per reading allows five
-// samples in 50 ms (a sixth would pass it), far below the cap.
+// The budget ends the sampling: with a clock that moves 10 ms per reading only a few
+// samples fit in 50 ms, far below the cap, and a sample cut short is not counted.
 TEST(OpponentBudget, TheSearchStopsBeforeItsBudgetIsSpent) {
     EngineFixture f;
     layMidGame(f, {4, 5, 12, 20, 28, 36, 45}, {6, 7, 8, 13, 14, 15, 16, 19, 21, 22});
@@ -339,7 +339,7 @@ TEST(OpponentBudget, TheSearchStopsBeforeItsBudgetIsSpent) {
     EXPECT_GE(handSlotOf(f.s, 1, card), 0);
     EXPECT_GE(strong.lastIterations(), 1);
     EXPECT_LE(strong.lastIterations(), 5);
-    EXPECT_LE(now - 10, 50.0);  // from the first reading to the last: within the budget
+    EXPECT_LE(now - 10, 60.0);  // from the first reading to the last: the budget and one reading
     // Without a budget the cap alone ends it.
     CStrongOpponent uncapped(capped(1, 25));
     uncapped.setClock([&now] { return now += 10; });
