@@ -656,7 +656,7 @@ void CMainMenu::inviteWithChannel(int index) {
     // Switching the own option on goes on exactly as with the option on.
     CNotify::RequestPopup(
         15,
-        [this, send, touchBack, other] {
+        [send, touchBack, other] {
             g_STR_MyInfo.m_bAllowInvite = 1;
             uint8_t body[12];
             const int64_t ownId = g_STR_MyInfo.m_llUserID;
