@@ -67,6 +67,9 @@ TEST_F(RootSceneTest, ARefusedSendIsRetriedNextFrameAndKeepsTheOrder) {
     QueueSocial(1032, 20);
     step();  // connect
     ASSERT_TRUE(social.waitFor());
+    // The server has accepted; the client's side may still be finishing its connect, and a frame
+    // stepped before it is up sends nothing.
+    ASSERT_TRUE(WaitUntil([&] { return socket.GetState() == CClientSocket::STATE_CONNECTED; }));
     social.expect(1031, Body().i32(10)).expect(1032, Body().i32(20));
     step();  // refused
     step();  // refused again
@@ -95,6 +98,9 @@ TEST_F(RootSceneTest, SendersOpenTheSocialConnectionAndTheCallerKeepsItsRecord) 
     ASSERT_NE(g_SocialSendQueue.Front(), nullptr);
     EXPECT_NE(g_SocialSendQueue.Front()->m_pBody, packet.m_pBody);
     ASSERT_TRUE(social.waitFor());
+    // The server has accepted; the client's side may still be finishing its connect, and a frame
+    // stepped before it is up sends nothing.
+    ASSERT_TRUE(WaitUntil([] { return g_SocialServerSocket.GetState() == CClientSocket::STATE_CONNECTED; }));
     social.expect(FN_CS_REQ_LOAD_OPTION, Body().i64(77));
     step();
     EXPECT_TRUE(social.waitFor());
@@ -104,6 +110,9 @@ TEST_F(RootSceneTest, SocialConnectionClosesFifteenSecondsAfterTheLastAnswer) {
     social.expectConnection();
     SendToSocialServer(FN_CS_REQ_VISIT_USER, nullptr, 0);
     ASSERT_TRUE(social.waitFor());
+    // The server has accepted; the client's side may still be finishing its connect, and a frame
+    // stepped before it is up sends nothing.
+    ASSERT_TRUE(WaitUntil([] { return g_SocialServerSocket.GetState() == CClientSocket::STATE_CONNECTED; }));
     social.expect(FN_CS_REQ_VISIT_USER).send(2001);
     step();
     ASSERT_TRUE(social.waitFor());
@@ -123,6 +132,9 @@ TEST_F(RootSceneTest, ARequestQueuedAfterTheAnswerKeepsTheSocialConnectionOpen) 
     social.expectConnection();
     SendToSocialServer(FN_CS_REQ_VISIT_USER, nullptr, 0);
     ASSERT_TRUE(social.waitFor());
+    // The server has accepted; the client's side may still be finishing its connect, and a frame
+    // stepped before it is up sends nothing.
+    ASSERT_TRUE(WaitUntil([] { return g_SocialServerSocket.GetState() == CClientSocket::STATE_CONNECTED; }));
     social.expect(FN_CS_REQ_VISIT_USER).send(2001).expect(FN_CS_REQ_GIFT_LIST);
     step();
     ASSERT_TRUE(waitQueued(1));
