@@ -124,10 +124,11 @@ void CUserListPage::setJoinableUserList(const _tagRetChannelUserList* list) {
 
 std::vector<_tagNewUserListInfo> CUserListPage::extraUsers() const {
     std::unordered_set<int64_t> inChannel;
-    for (const _tagNewUserListInfo& user : m_vecChannelUsers) inChannel.insert(user.m_llUserID);
+    // The records are packed: their ids are copied out, never bound by reference (misaligned).
+    for (const _tagNewUserListInfo& user : m_vecChannelUsers) inChannel.insert(int64_t{user.m_llUserID});
     std::vector<_tagNewUserListInfo> extra;
     for (const _tagNewUserListInfo& user : m_vecSuggested)
-        if (!inChannel.count(user.m_llUserID)) extra.push_back(user);
+        if (!inChannel.count(int64_t{user.m_llUserID})) extra.push_back(user);
     return extra;
 }
 

@@ -30,7 +30,7 @@ TEST_F(Invitation, AReceivedInvitationShowsTheInviterAndTheStakeOfItsChannel) {
     CMainMenu* menu = receive();
     ASSERT_NE(g_pInvitePopup, nullptr);
     EXPECT_NE(harness::findLabel("host님께서\n게임에 초대하셨습니다.\n(판돈 : 50만냥)"), nullptr);
-    EXPECT_EQ(g_tInviteGame.m_llInviterID, kInviter);
+    EXPECT_EQ(int64_t{g_tInviteGame.m_llInviterID}, kInviter);
     EXPECT_EQ(g_tInviteGame.m_nChannel, 5);  // channel id 9 is index 5
     EXPECT_STREQ(g_tInviteGame.m_szNickName, "host");
     EXPECT_FALSE(menu->isScreenTouchable());
@@ -38,9 +38,10 @@ TEST_F(Invitation, AReceivedInvitationShowsTheInviterAndTheStakeOfItsChannel) {
 
 TEST_F(Invitation, AcceptingWithAHeartGoesToTheInvitedTableAndWithoutOneRefuses) {
     CMainMenu* menu = receive();
+    const mp::WeakRef<CMainMenu> asked(menu);
     ASSERT_TRUE(harness::pressButton("btn_accept_off.pvr.ccz"));
     stepSeconds(0.3);
-    EXPECT_EQ(menu->GetChangeGameMode(), GAME_MODE_LOADING_INVITE_ACCEPT);
+    EXPECT_EQ(askedMode(asked), GAME_MODE_LOADING_INVITE_ACCEPT);
     // The table's loading screen answers with the invitation kept in g_tInviteGame.
     ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_INVITE_ANSWER));
     EXPECT_EQ(answers()[0], harness::Bytes(harness::Body().i64(kOwnId).i64(kInviter).i32(1)));
@@ -48,13 +49,14 @@ TEST_F(Invitation, AcceptingWithAHeartGoesToTheInvitedTableAndWithoutOneRefuses)
 
 TEST_F(Invitation, AcceptingWithoutAHeartRefusesAndOffersTheHeartShop) {
     CMainMenu* menu = receive();
+    const mp::WeakRef<CMainMenu> asked(menu);
     CHeart::getInstance()->setHeart(0);
     ASSERT_TRUE(harness::pressButton("btn_accept_off.pvr.ccz"));
     stepSeconds(0.3);
     ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_INVITE_ANSWER));
     EXPECT_EQ(answers()[0], Refusal(kInviter));
-    EXPECT_EQ(g_tInviteGame.m_llInviterID, 0);
-    EXPECT_NE(menu->GetChangeGameMode(), GAME_MODE_LOADING_INVITE_ACCEPT);
+    EXPECT_EQ(int64_t{g_tInviteGame.m_llInviterID}, 0);
+    EXPECT_NE(askedMode(asked), GAME_MODE_LOADING_INVITE_ACCEPT);
     EXPECT_NE(harness::findLabel("하트가 부족하여\n게임에 참여할 수 없습니다."), nullptr);
 }
 
@@ -73,7 +75,7 @@ TEST_F(Invitation, ANewerInvitationReplacesTheOlderWhichIsRefused) {
     receive(99, "second", 2);
     ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_INVITE_ANSWER));
     EXPECT_EQ(answers()[0], Refusal(kInviter));
-    EXPECT_EQ(g_tInviteGame.m_llInviterID, 99);
+    EXPECT_EQ(int64_t{g_tInviteGame.m_llInviterID}, 99);
     EXPECT_EQ(harness::findByLabelText("first님께서\n게임에 초대하셨습니다.\n(판돈 : 50만냥)").size(), 0u);
     EXPECT_NE(harness::findLabel("second님께서\n게임에 초대하셨습니다.\n(판돈 : 3000냥)"), nullptr);
     // A push invitation replaces it the same way.
@@ -84,14 +86,14 @@ TEST_F(Invitation, ANewerInvitationReplacesTheOlderWhichIsRefused) {
     EXPECT_EQ(g_tInviteGame.m_nChannel, 7);
     // One for somebody else is not this player's.
     lobby()->ReceivePushInvitation(66, kOwnId + 1, 0, "other");
-    EXPECT_EQ(g_tInviteGame.m_llInviterID, 77);
+    EXPECT_EQ(int64_t{g_tInviteGame.m_llInviterID}, 77);
 }
 
 TEST_F(Invitation, AWithdrawnInvitationClosesItsPopupAndSaysTheGameIsGone) {
     CMainMenu* menu = receive();
     deliver(game, FN_GC_BROADCAST_INVITE_RESULT, harness::Body().i64(kInviter).i64(kOwnId).i32(2));
     EXPECT_EQ(g_pInvitePopup, nullptr);
-    EXPECT_EQ(g_tInviteGame.m_llInviterID, 0);
+    EXPECT_EQ(int64_t{g_tInviteGame.m_llInviterID}, 0);
     EXPECT_NE(harness::findLabel("해당 게임이 존재하지 않습니다."), nullptr);
     EXPECT_TRUE(menu->isScreenTouchable());
 }
@@ -105,9 +107,10 @@ TEST_F(Invitation, TheServersAnswerToTheOwnInvitationEntersTheTableOrSaysWhyNot)
     for (const Case& c : {Case{1, true}, Case{3, true}, Case{2, false}}) {
         SCOPED_TRACE(c.code);
         CMainMenu* menu = enterLobby();
+        const mp::WeakRef<CMainMenu> asked(menu);
         g_STR_UserInRoom[0] = _STR_UserInRoom{};
         deliver(game, FN_GC_ACK_INVITE_GAME, InviteBody(kOwnId, 55, c.code, ""));
-        EXPECT_EQ(menu->GetChangeGameMode() == GAME_MODE_LOADING_INVITE, c.toTable);
+        EXPECT_EQ(askedMode(asked) == GAME_MODE_LOADING_INVITE, c.toTable);
         EXPECT_EQ(g_STR_UserInRoom[0].userId, c.toTable ? kOwnId : 0);
         EXPECT_EQ(harness::findLabel("상대방이 현재 초대를 받을 수 없습니다.") != nullptr, !c.toTable);
         removeRootPopups();

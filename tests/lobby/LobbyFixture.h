@@ -111,6 +111,13 @@ protected:
         return lobby;
     }
     CMainMenu* lobby() const { return dynamic_cast<CMainMenu*>(g_MainScene.GetCurLayer()); }
+    // The mode `menu` asked for. Once the root scene has swapped the lobby for the screen of that
+    // mode (the lobby is then gone), the new screen's own mode tells it.
+    static int askedMode(const mp::WeakRef<CMainMenu>& menu) {
+        if (CMainMenu* alive = menu.get()) return alive->GetChangeGameMode();
+        CParentLayer* current = g_MainScene.GetCurLayer();
+        return current ? current->GetCurrentGameMode() : GAME_MODE_NONE;
+    }
 
     // Sends a frame from a fake server and steps until the lobby has it.
     void deliver(harness::FakeServer& server, int32_t id, const harness::Bytes& body) {

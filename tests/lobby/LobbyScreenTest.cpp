@@ -165,6 +165,7 @@ TEST_F(LobbyScreenQuickStart, TheChecksComeInOrderAndOnlyThenTheTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMainMenu* menu = enterLobby();
+        const mp::WeakRef<CMainMenu> asked(menu);
         ASSERT_NE(menu, nullptr);
         g_STR_MyInfo.m_llMoney = c.money;
         g_STR_MyInfo.m_nChannel = c.channel;
@@ -173,7 +174,7 @@ TEST_F(LobbyScreenQuickStart, TheChecksComeInOrderAndOnlyThenTheTable) {
         step(2);
         if (c.toast) { EXPECT_TRUE(toastShown(c.toast)); }
         EXPECT_EQ(harness::findLabel("하트가 부족하여\n게임에 참여할 수 없습니다.") != nullptr, c.heartPopup);
-        EXPECT_EQ(menu->GetChangeGameMode() == GAME_MODE_LOADING_QUICK_JOIN, c.toTable);
+        EXPECT_EQ(askedMode(asked) == GAME_MODE_LOADING_QUICK_JOIN, c.toTable);
         removeRootPopups();
         g_MainScene.ChangeGameMode(GAME_MODE_LOGIN);
         step(2);
@@ -182,10 +183,11 @@ TEST_F(LobbyScreenQuickStart, TheChecksComeInOrderAndOnlyThenTheTable) {
 
 TEST_F(LobbyScreenQuickStart, TheQuickStartButtonOfTheMainPageLeavesForTheTable) {
     CMainMenu* menu = enterLobby();
+    const mp::WeakRef<CMainMenu> asked(menu);
     g_STR_MyInfo.m_nChannel = 0;
     ASSERT_TRUE(harness::pressButton("btn_start_off.pvr.ccz"));
     step(1);
-    EXPECT_EQ(menu->GetChangeGameMode(), GAME_MODE_LOADING_QUICK_JOIN);
+    EXPECT_EQ(askedMode(asked), GAME_MODE_LOADING_QUICK_JOIN);
 }
 
 TEST_F(LobbyScreenBack, BackShowsTheFriendPageThenAsksToExit) {

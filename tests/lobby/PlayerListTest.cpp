@@ -30,8 +30,8 @@ TEST_F(PlayerList, ASuggestedPlayerAlsoInTheChannelIsDrawnOnceAndTheListEndsAtTh
     CUserListPage* page = menu->userListPage();
     const std::vector<_tagNewUserListInfo> extra = page->extraUsers();
     ASSERT_EQ(extra.size(), 2u);
-    EXPECT_EQ(extra[0].m_llUserID, 200);
-    EXPECT_EQ(extra[1].m_llUserID, 201);
+    EXPECT_EQ(int64_t{extra[0].m_llUserID}, 200);
+    EXPECT_EQ(int64_t{extra[1].m_llUserID}, 201);
     EXPECT_EQ(extra[0].m_nInChannel, 0);  // cleared for suggested players
     ASSERT_EQ(IconCount(*page), 5u);
     int drawnOnce = 0;
@@ -90,10 +90,11 @@ TEST_F(PlayerList, FriendsBecomeListEntriesWithTheirMoneySignExtended) {
     deliver(social, FN_SC_ACK_FRIEND_LIST, friends);
     const std::vector<_tagNewUserListInfo>& list = menu->friendListPage()->friends();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].m_llMoney, -5);
-    EXPECT_EQ(list[0].m_nNewPhoto, 2);
+    // Packed records: fields are compared as copies, never bound by reference (misaligned).
+    EXPECT_EQ(int64_t{list[0].m_llMoney}, -5);
+    EXPECT_EQ(int32_t{list[0].m_nNewPhoto}, 2);
     EXPECT_STREQ(list[0].m_szNickName, "친구");
-    EXPECT_EQ(list[1].m_llMoney, 2147483647);
+    EXPECT_EQ(int64_t{list[1].m_llMoney}, 2147483647);
     // A count beyond the entries present is refused whole.
     deliver(social, FN_SC_ACK_FRIEND_LIST, harness::Body().i32(3).raw(friends.bytes().data() + 4, 56));
     EXPECT_EQ(menu->friendListPage()->friends().size(), 2u);

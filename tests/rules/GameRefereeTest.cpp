@@ -199,8 +199,9 @@ TEST(GameRefereeRecords, FirstTurnGoStopAndSpecialWins) {
         EXPECT_LT(values[0], 48);
     }
     const _tagSelectFirstTurn second = CGameReferee::firstTurnRecord(2, 502, 1, 40, 501, 8);
-    EXPECT_EQ(second.firstUserId, 502);
-    EXPECT_EQ(CGameReferee::firstTurnRecord(2, 502, 1, 4, 501, 8).firstUserId, 501);
+    // Packed records: fields are compared as copies, never bound by reference (misaligned).
+    EXPECT_EQ(int64_t{second.firstUserId}, 502);
+    EXPECT_EQ(int64_t{CGameReferee::firstTurnRecord(2, 502, 1, 4, 501, 8).firstUserId}, 501);
 
     for (CardId c : {0, 8, 28}) f.s.pilesOf(1).add(c);  // three lights: 3 points, the other has none
     f.s.m_nGoCount[1] = 1;
