@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/base/Log.h"
+#include "server/HomeStore.h"
 #include "server/HttpServer.h"
 #include "server/LobbyStore.h"
 #include "server/PasswordHash.h"
@@ -62,6 +63,10 @@ bool DevServer::start(std::string& error) {
         error = "cannot create the lobby tables in " + m_settings.databasePath;
         return false;
     }
+    if (!m_accounts.transact([](SqliteDatabase& db) { return CreateHomeTables(db); })) {
+        error = "cannot create the home page tables in " + m_settings.databasePath;
+        return false;
+    }
     if (!m_settings.syncEachCommit) m_accounts.relaxCommitSync();
     if (!ensureDemoAccount(error)) return false;
     if (!m_gameStore.open(m_settings.epochClock ? m_settings.epochClock() : static_cast<int64_t>(std::time(nullptr)),
@@ -99,7 +104,7 @@ bool DevServer::start(std::string& error) {
                                     ? m_settings.webBaseAddress
                                     : "http://" + m_settings.host + ":" + std::to_string(m_ports.http);
     m_pWeb = std::make_unique<WebServices>(m_accounts, *m_pRecovery, WebSettings{m_settings.photoFolder, webBase});
-    m_pUpload = std::make_unique<PhotoUpload>(m_sessions, m_settings.photoFolder);
+    m_pUpload = std::make_unique<PhotoUpload>(m_sessions, m_accounts, m_settings.photoFolder, m_settings.epochClock);
 
     m_gameListener.start([this](int fd, std::string peer) {
         auto connection = std::make_shared<Connection>(fd, std::move(peer), nextConnectionId());

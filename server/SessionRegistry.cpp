@@ -56,6 +56,19 @@ bool SessionRegistry::isOnlySessionFrom(int64_t userId, const std::string& addre
     return true;
 }
 
+std::optional<int64_t> SessionRegistry::onlyUserFrom(const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::optional<int64_t> found;
+    for (const auto& [userId, entry] : m_sessions) {
+        if (entry.peer != address) continue;
+        const std::shared_ptr<Connection> connection = entry.connection.lock();
+        if (!connection || connection->isShutDown()) continue;
+        if (found) return std::nullopt;
+        found = userId;
+    }
+    return found;
+}
+
 bool SessionRegistry::isLive(int64_t userId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     return liveEntryLocked(userId) != nullptr;

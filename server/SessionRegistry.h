@@ -37,6 +37,9 @@ public:
     // from that address (nobody else there could have sent a request in its name).
     bool isOnlySessionFrom(int64_t userId, const std::string& address);
 
+    // The one user with a live session from `address`; nullopt when none or several are there.
+    std::optional<int64_t> onlyUserFrom(const std::string& address);
+
     bool isLive(int64_t userId);
     // The peer address of the user's live game connection.
     std::optional<std::string> peerOf(int64_t userId);

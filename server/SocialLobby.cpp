@@ -23,21 +23,6 @@ constexpr size_t kGiftBadgeEntries = 400;
 constexpr size_t kBadgeEntrySize = 28;
 
 #pragma pack(push, 1)
-// 2001: what the lobby and the invitation read of a profile; the home page fills the rest.
-struct VisitUserAnswer {
-    int64_t m_llUserID;
-    int64_t m_llMoney;
-    uint8_t m_byCounters[32];  // 16..47: visit counters, likes, experience, rank place
-    int32_t m_nViewerHasFavorite;
-    int64_t m_llMoneyToday;
-    char m_szNickName[32];  // EUC-KR
-    char m_szGreeting[121];
-    uint8_t m_byFree[7];
-    int32_t m_nLocation;
-    int32_t m_nUnused;
-    int32_t m_bAllowInvite;
-    uint8_t m_byUnused[8];
-};
 struct SmsInviteAnswer {
     int32_t m_nResult;
     int32_t m_nLuckyDipPoints;
@@ -48,10 +33,6 @@ struct AttendAnswer {
     int32_t m_nValue;
 };
 #pragma pack(pop)
-static_assert(sizeof(VisitUserAnswer) == 240);
-static_assert(offsetof(VisitUserAnswer, m_nViewerHasFavorite) == 48);
-static_assert(offsetof(VisitUserAnswer, m_szNickName) == 60);
-static_assert(offsetof(VisitUserAnswer, m_bAllowInvite) == 228);
 static_assert(sizeof(SmsInviteAnswer) == 12);
 
 struct Served {
@@ -59,10 +40,10 @@ struct Served {
     uint32_t minimumBody;
 };
 constexpr Served kServed[] = {
-    {FN_CS_REQ_CHANNEL_USER_LIST, 12}, {FN_CS_REQ_FRIEND_LIST, 8},  {FN_CS_REQ_FAVORITE_ADD, 16},
-    {FN_CS_REQ_FAVORITE_DEL, 16},      {FN_CS_REQ_VISIT_USER, 16},  {FN_CS_REQ_ALLOW_INVITE, 12},
-    {FN_CS_REQ_SMS_INVITE, 12},        {FN_CS_REQ_GEN_HEART, 8},    {FN_CS_REQ_BUY_ITEM, 12},
-    {FN_CS_REQ_GIFT_LIST, 8},          {FN_CS_REQ_CHECK_ATTEND, 8}, {FN_CS_REQ_REVIEW_DONE, 8},
+    {FN_CS_REQ_CHANNEL_USER_LIST, 12}, {FN_CS_REQ_FRIEND_LIST, 8},   {FN_CS_REQ_FAVORITE_ADD, 16},
+    {FN_CS_REQ_FAVORITE_DEL, 16},      {FN_CS_REQ_ALLOW_INVITE, 12}, {FN_CS_REQ_SMS_INVITE, 12},
+    {FN_CS_REQ_GEN_HEART, 8},          {FN_CS_REQ_BUY_ITEM, 12},     {FN_CS_REQ_GIFT_LIST, 8},
+    {FN_CS_REQ_CHECK_ATTEND, 8},       {FN_CS_REQ_REVIEW_DONE, 8},
 };
 
 int32_t I32At(const _TPacket& packet, size_t offset) {
@@ -107,7 +88,6 @@ void SocialLobby::handle(Connection& connection, int64_t userId, const _TPacket&
         case FN_CS_REQ_FRIEND_LIST: onFriends(connection, userId); break;
         case FN_CS_REQ_FAVORITE_ADD:
         case FN_CS_REQ_FAVORITE_DEL: onFavorite(connection, userId, packet.m_nMsgID, I64At(packet, 8)); break;
-        case FN_CS_REQ_VISIT_USER: onVisit(connection, userId, I64At(packet, 8)); break;
         case FN_CS_REQ_ALLOW_INVITE: onAllowInvite(userId, I32At(packet, 8)); break;
         case FN_CS_REQ_SMS_INVITE: onSmsInvite(connection, userId, I32At(packet, 8)); break;
         case FN_CS_REQ_GEN_HEART: onGenHeart(connection, userId); break;
@@ -197,26 +177,6 @@ void SocialLobby::onFavorite(Connection& connection, int64_t userId, int32_t msg
     }
     const int32_t answer = (result == FavoriteResult::Added || result == FavoriteResult::Removed) ? 1 : 2;
     connection.sendRecord(msgId == FN_CS_REQ_FAVORITE_ADD ? FN_SC_ACK_FAVORITE_ADD : FN_SC_ACK_FAVORITE_DEL, answer);
-}
-
-void SocialLobby::onVisit(Connection& connection, int64_t userId, int64_t targetId) {
-    const std::optional<Account> account = m_accounts.findById(targetId);
-    if (!account) {
-        mp::log("social connection %llu: profile of %lld asked for: no such account", IdOf(connection),
-                static_cast<long long>(targetId));
-        return;
-    }
-    VisitUserAnswer answer{};
-    answer.m_llUserID = account->userId;
-    answer.m_llMoney = account->money;
-    answer.m_bAllowInvite = account->allowInvite;
-    m_accounts.transact([&](SqliteDatabase& db) {
-        answer.m_nViewerHasFavorite = IsFavorite(db, userId, targetId) ? 1 : 0;
-        return true;
-    });
-    if (const std::optional<std::string> nickname = Utf8ToEucKr(account->nickname))
-        CopyEucKrField(*nickname, answer.m_szNickName, sizeof answer.m_szNickName);
-    connection.sendRecord(FN_SC_ACK_VISIT_USER, answer);
 }
 
 void SocialLobby::onAllowInvite(int64_t userId, int32_t allow) {

@@ -1,6 +1,6 @@
 #pragma once
 // The lobby on the social port: suggested players (1051 -> 2051), friends (1052 -> 2052;
-// 1012 -> 2012, 1013 -> 2013), a player's profile (1001 -> 2001), the invitation option
+// 1012 -> 2012, 1013 -> 2013), the invitation option
 // (1063), SMS invitations (1040 -> 2040), hearts (1002 -> 2002, 1016 -> 2016), and the
 // empty forms of the gift list (1018), attendance (1071) and the review reward (1039).
 // The social server authorises the own id first and hands each request here.
@@ -29,7 +29,6 @@ private:
     void onSuggestedPlayers(Connection& connection, int64_t userId, int32_t channelIndex);
     void onFriends(Connection& connection, int64_t userId);
     void onFavorite(Connection& connection, int64_t userId, int32_t msgId, int64_t targetId);
-    void onVisit(Connection& connection, int64_t userId, int64_t targetId);
     void onAllowInvite(int64_t userId, int32_t allow);
     void onSmsInvite(Connection& connection, int64_t userId, int32_t phone);
     void onGenHeart(Connection& connection, int64_t userId);

@@ -58,7 +58,8 @@ SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, Ro
       m_settings(settings),
       m_registration(accounts, guard),
       m_offerWall(accounts),
-      m_lobby(accounts, sessions, rooms, settings.epochClock) {}
+      m_lobby(accounts, sessions, rooms, settings.epochClock),
+      m_home(accounts, settings.epochClock) {}
 
 void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
     Binding binding{connection, 0, false};
@@ -72,6 +73,8 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
     const SocialRequest* served = FindServed(packet.m_nMsgID);
     const SocialRequest lobby{packet.m_nMsgID, SocialLobby::MinimumBody(packet.m_nMsgID)};
     if (!served && lobby.minimumBody != 0) served = &lobby;
+    const SocialRequest home{packet.m_nMsgID, SocialHome::MinimumBody(packet.m_nMsgID)};
+    if (!served && home.minimumBody != 0) served = &home;
     if (!served) {
         mp::log("social connection %llu: %d %s is not served by this server yet; ignored", IdOf(*binding.connection),
                 packet.m_nMsgID, MessageName(packet.m_nMsgID));
@@ -95,6 +98,7 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         }
         return true;
     }
+    if (home.minimumBody != 0) return handleHome(binding, packet);
     PacketReader reader(packet);
     int64_t ownId = 0;
     reader.readInt64(ownId);
@@ -113,6 +117,42 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         default: m_lobby.handle(*binding.connection, binding.userId, packet); break;
     }
     return true;
+}
+
+bool SocialServer::handleHome(Binding& binding, const _TPacket& packet) {
+    int64_t sender = 0;
+    switch (SocialHome::SenderOf(packet.m_nMsgID)) {
+        case SocialHome::Sender::OwnIdAt0:
+        case SocialHome::Sender::OwnIdAt12: {
+            const size_t at = SocialHome::SenderOf(packet.m_nMsgID) == SocialHome::Sender::OwnIdAt12 ? 12 : 0;
+            std::memcpy(&sender, packet.m_pBody + at, sizeof sender);
+            if (!authorise(binding, packet.m_nMsgID, sender)) return true;
+            break;
+        }
+        case SocialHome::Sender::Viewer: sender = viewerOf(binding); break;
+        case SocialHome::Sender::ViewerOrOwner: {
+            sender = viewerOf(binding);
+            if (sender == 0) {
+                std::memcpy(&sender, packet.m_pBody, sizeof sender);
+                if (!authorise(binding, packet.m_nMsgID, sender)) return true;
+            }
+            break;
+        }
+    }
+    m_home.handle(*binding.connection, sender, packet);
+    return true;
+}
+
+int64_t SocialServer::viewerOf(Binding& binding) {
+    if (binding.userId != 0) return binding.userId;
+    // The client's idle social connection closes, so a page is often asked for first on a
+    // new connection: the one player whose game session shares its address is the viewer.
+    const std::optional<int64_t> only = m_sessions.onlyUserFrom(binding.connection->peerAddress());
+    if (!only || m_sessions.bindSocial(*only, binding.connection, m_settings.requireSameAddress) !=
+                     SessionRegistry::SocialBind::Bound)
+        return 0;
+    binding.userId = *only;
+    return binding.userId;
 }
 
 bool SocialServer::authorise(Binding& binding, int32_t msgId, int64_t ownId) {

@@ -26,6 +26,7 @@
 #include "server/Registration.h"
 #include "server/ServerRecords.h"
 #include "server/SessionRegistry.h"
+#include "server/SocialHome.h"
 #include "server/SocialLobby.h"
 
 namespace devserver {
@@ -59,6 +60,11 @@ private:
     };
 
     bool handle(Binding& binding, const _TPacket& packet);
+    // A home page request: its sender found as SocialHome::SenderOf says, then served.
+    bool handleHome(Binding& binding, const _TPacket& packet);
+    // The player a connection speaks for; an unbound one is bound to the only player whose
+    // game session shares its address, else 0 (an anonymous viewer).
+    int64_t viewerOf(Binding& binding);
     // Whether `ownId` may speak on this connection (logs the refusal).
     bool authorise(Binding& binding, int32_t msgId, int64_t ownId);
 
@@ -74,6 +80,7 @@ private:
     Registration m_registration;
     OfferWall m_offerWall;
     SocialLobby m_lobby;
+    SocialHome m_home;
 };
 
 }  // namespace devserver

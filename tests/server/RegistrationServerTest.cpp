@@ -314,7 +314,7 @@ TEST_F(RegistrationServerTest, AProfilePhotoIsTakenOnlyFromItsOwnerAndOnlyAsAnIm
         {"not an image", owner + "2", "plain text", true, 400},
         {"a broken form", owner + "2", picture, false, 400},
         {"photo type 4", owner + "4", picture, true, 400},
-        {"another Func", "userid=" + std::to_string(demo) + "&Func=UpPhoto&PhotoType=2", picture, true, 400},
+        {"another Func", "userid=" + std::to_string(demo) + "&Func=UpAll&PhotoType=2", picture, true, 400},
         {"nobody's session", "userid=" + std::to_string(demo + 1000) + "&Func=UpProfile&PhotoType=2", picture, true,
          403},
         // Refused as soon as the length is read (a client still sending would find the connection closed).
