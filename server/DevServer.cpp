@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/base/Log.h"
+#include "server/EconomyStore.h"
 #include "server/HomeStore.h"
 #include "server/HttpServer.h"
 #include "server/LobbyStore.h"
@@ -67,6 +68,10 @@ bool DevServer::start(std::string& error) {
         error = "cannot create the home page tables in " + m_settings.databasePath;
         return false;
     }
+    if (!m_accounts.transact([](SqliteDatabase& db) { return CreateEconomyTables(db); })) {
+        error = "cannot create the economy tables in " + m_settings.databasePath;
+        return false;
+    }
     if (!m_settings.syncEachCommit) m_accounts.relaxCommitSync();
     if (!ensureDemoAccount(error)) return false;
     if (!m_gameStore.open(m_settings.epochClock ? m_settings.epochClock() : static_cast<int64_t>(std::time(nullptr)),
@@ -81,12 +86,12 @@ bool DevServer::start(std::string& error) {
     m_pGame = std::make_unique<GameServer>(
         GameServerParts{m_accounts, m_sessions, *m_pGuard, *m_pRecovery, *m_settings.clock, m_rooms, *m_pGames},
         GameServerSettings{m_settings.gameIdleTimeout, m_settings.gameLoginTimeout, m_settings.epochClock,
-                           m_settings.lowHighDealer, m_settings.strictLogin});
+                           m_settings.lowHighDealer, m_settings.strictLogin, m_settings.economy});
     if (!m_pGame->lowHigh().open(error)) return false;
     m_pSocial = std::make_unique<SocialServer>(
         m_accounts, m_sessions, m_rooms, *m_pGuard,
         SocialServerSettings{m_settings.socialIdleTimeout, m_settings.socialBindTimeout, m_settings.serverVersion,
-                             m_settings.socialRequiresSameAddress, m_settings.epochClock});
+                             m_settings.socialRequiresSameAddress, m_settings.epochClock, m_settings.economy});
 
     // Room in the listen queues for every connection the server may serve: a burst of
     // connections waits to be accepted instead of being dropped by the kernel.

@@ -86,6 +86,9 @@ struct ServerSettings {
     int64_t demoPhone = 0;
     // The high-low deals (null: shuffled, seeded once per start from the system).
     std::shared_ptr<LowHighDealer> lowHighDealer;
+    // The economy: the server day's zone, the free charge, the roulette's and the lucky dip's
+    // weights.
+    EconomySettings economy;
 };
 
 struct ServerPorts {

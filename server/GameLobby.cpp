@@ -45,8 +45,7 @@ bool GameLobby::Serves(int32_t msgId) {
         case FN_CG_REQ_INVITE_ANSWER:
         case FN_CG_REQ_INVITE_CANCEL:
         case FN_CG_REQ_USER_STATE:
-        case FN_CG_REQ_EMOTICON_LIST:
-        case FN_CG_REQ_ROULETTE_TICKET_COUNT: return true;
+        case FN_CG_REQ_EMOTICON_LIST: return true;
         default: return false;
     }
 }
@@ -81,11 +80,6 @@ bool GameLobby::handle(const std::shared_ptr<Connection>& connection, int64_t us
         case FN_CG_REQ_EMOTICON_LIST: {
             const int32_t count = 0;  // the basic set only
             connection->sendRecord(FN_GC_ACK_EMOTICON_LIST, count);
-            break;
-        }
-        case FN_CG_REQ_ROULETTE_TICKET_COUNT: {
-            const int32_t tickets = 0;
-            connection->sendRecord(FN_GC_ACK_ROULETTE_TICKET_COUNT, tickets);
             break;
         }
         default: break;

@@ -2,8 +2,8 @@
 // The lobby on the game port: channels (10002 -> 20002), the channel list (10003 -> 20003),
 // quick match into a room (10004 -> 20004, refused with 20028 result 5), leaving a room
 // between games (10015 -> 20015), invitations (10027, 10028, 10029 -> 20027, 20028, 20004),
-// a player's presence (10030 -> 20030), the empty emoticon and roulette-ticket answers
-// (10031, 10041) and the end of a game connection. The game server hands every one of these
+// a player's presence (10030 -> 20030), the empty emoticon answer (10031) and the end of a
+// game connection. The game server hands every one of these
 // messages of a logged-in connection here.
 #include <cstdint>
 #include <memory>

@@ -44,7 +44,8 @@ GameServer::GameServer(const GameServerParts& parts, GameServerSettings settings
       m_strDummyHash(HashPassword(GenerateTemporaryPassword(16)).value_or("")),
       m_lobby(parts.accounts, parts.sessions, parts.rooms, settings.epochClock),
       m_games(parts.games),
-      m_lowHigh(parts.accounts, settings.lowHighDealer) {}
+      m_lowHigh(parts.accounts, settings.lowHighDealer),
+      m_economy(parts.accounts, settings.epochClock, settings.economy) {}
 
 void GameServer::serve(const std::shared_ptr<Connection>& connection) {
     Session session{connection, 0, 0};
@@ -81,6 +82,8 @@ bool GameServer::handle(Session& session, const _TPacket& packet) {
             if (session.userId != 0 && GameRooms::IsGameRequest(packet.m_nMsgID) &&
                 m_games.handle(session.userId, session.connection, packet))
                 return true;
+            if (session.userId != 0 && EconomyService::IsGameRequest(packet.m_nMsgID))
+                return serveEconomy(session, packet);
             if (session.userId != 0 && GameLobby::Serves(packet.m_nMsgID))
                 return m_lobby.handle(session.connection, session.userId, packet);
             if (session.userId != 0 && IsLowHighRequest(packet.m_nMsgID))
@@ -182,7 +185,8 @@ bool GameServer::onLogin(Session& session, const _TPacket& packet) {
                 static_cast<long long>(account->userId));
         return sendLoginResult(session, kLoginAlreadyConnected);
     }
-    const std::optional<_tagRetRegistUser> answer = LoginAnswerFor(*account);
+    std::optional<_tagRetRegistUser> answer = LoginAnswerFor(*account);
+    if (answer) answer->m_nFreeChargeCount = m_economy.freeChargesToday(account->userId);
     if (!answer || !m_accounts.recordLogin(account->userId, request.storeKind, OrWallClock(m_settings.epochClock)())) {
         m_sessions.release(account->userId, session.connection->id());
         mp::log("game connection %llu: log-in of user %lld failed in the store (6)", connectionId,
@@ -222,8 +226,27 @@ bool GameServer::onUserData(Session& session, const _TPacket& packet) {
     answer.m_iUserCash = account->gold;
     answer.m_nExp = account->exp;
     answer.m_nHeart = account->hearts;
-    answer.m_nFreeChargeCount = account->freeChargesToday;
+    answer.m_nFreeChargeCount = m_economy.freeChargesToday(ownId);
     return session.connection->sendRecord(FN_GC_ACK_USER_DATA, answer);
+}
+
+bool GameServer::serveEconomy(Session& session, const _TPacket& packet) {
+    const auto connectionId = static_cast<unsigned long long>(session.connection->id());
+    if (packet.m_nBodySize < EconomyService::MinimumBody(packet.m_nMsgID)) {
+        mp::log("game connection %llu: %d %s body of %u bytes is too short; connection closed", connectionId,
+                packet.m_nMsgID, MessageName(packet.m_nMsgID), packet.m_nBodySize);
+        return false;
+    }
+    int64_t ownId = 0;
+    std::memcpy(&ownId, packet.m_pBody, sizeof ownId);
+    if (ownId != session.userId) {
+        mp::log("game connection %llu: %d %s for user %lld refused: the connection is logged in as %lld", connectionId,
+                packet.m_nMsgID, MessageName(packet.m_nMsgID), static_cast<long long>(ownId),
+                static_cast<long long>(session.userId));
+        return true;
+    }
+    m_economy.handle(*session.connection, session.userId, packet);
+    return true;
 }
 
 }  // namespace devserver

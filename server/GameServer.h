@@ -16,6 +16,7 @@
 #include "server/AccountRecovery.h"
 #include "server/AccountStore.h"
 #include "server/Connection.h"
+#include "server/EconomyService.h"
 #include "server/EpochClock.h"
 #include "server/GameLobby.h"
 #include "server/GameRooms.h"
@@ -39,6 +40,8 @@ struct GameServerSettings {
     // A log-in of an account that is connected elsewhere: the last log-in wins (the old
     // connection is closed and its seat counts as dropped), unless strict: then result 3.
     bool strictLogin = false;
+    // The roulette's weights and the server day's zone.
+    EconomySettings economy;
 };
 
 // What the game server shares with the rest of the server.
@@ -73,6 +76,8 @@ private:
     bool handle(Session& session, const _TPacket& packet);
     bool onLogin(Session& session, const _TPacket& packet);
     bool onUserData(Session& session, const _TPacket& packet);
+    // The economy's requests (roulette tickets, claims and spins) after the own-id check.
+    bool serveEconomy(Session& session, const _TPacket& packet);
     bool sendLoginResult(Session& session, int32_t result);
     // Answers a failed or refused log-in; false when the connection has had its share.
     bool answerFailedLogin(Session& session, int32_t result);
@@ -90,6 +95,7 @@ private:
     GameLobby m_lobby;
     GameRooms& m_games;
     LowHighService m_lowHigh;
+    EconomyService m_economy;
 };
 
 }  // namespace devserver

@@ -28,10 +28,6 @@ struct SmsInviteAnswer {
     int32_t m_nLuckyDipPoints;
     int32_t m_nHeart;
 };
-struct AttendAnswer {
-    int32_t m_nState;
-    int32_t m_nValue;
-};
 #pragma pack(pop)
 static_assert(sizeof(SmsInviteAnswer) == 12);
 
@@ -43,7 +39,7 @@ constexpr Served kServed[] = {
     {FN_CS_REQ_CHANNEL_USER_LIST, 12}, {FN_CS_REQ_FRIEND_LIST, 8},   {FN_CS_REQ_FAVORITE_ADD, 16},
     {FN_CS_REQ_FAVORITE_DEL, 16},      {FN_CS_REQ_ALLOW_INVITE, 12}, {FN_CS_REQ_SMS_INVITE, 12},
     {FN_CS_REQ_GEN_HEART, 8},          {FN_CS_REQ_BUY_ITEM, 12},     {FN_CS_REQ_GIFT_LIST, 8},
-    {FN_CS_REQ_CHECK_ATTEND, 8},       {FN_CS_REQ_REVIEW_DONE, 8},
+    {FN_CS_REQ_REVIEW_DONE, 8},
 };
 
 int32_t I32At(const _TPacket& packet, size_t offset) {
@@ -96,11 +92,6 @@ void SocialLobby::handle(Connection& connection, int64_t userId, const _TPacket&
             // No gifts and no badges yet: the count, then the empty badge block.
             std::vector<uint8_t> body(4 + kGiftBadgeEntries * kBadgeEntrySize, 0);
             connection.send(FN_SC_ACK_GIFT_LIST, body.data(), static_cast<uint32_t>(body.size()));
-            break;
-        }
-        case FN_CS_REQ_CHECK_ATTEND: {
-            const AttendAnswer answer{1000, 0};  // nothing to show
-            connection.sendRecord(FN_SC_ACK_CHECK_ATTEND, answer);
             break;
         }
         case FN_CS_REQ_REVIEW_DONE: {

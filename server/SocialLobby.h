@@ -2,7 +2,7 @@
 // The lobby on the social port: suggested players (1051 -> 2051), friends (1052 -> 2052;
 // 1012 -> 2012, 1013 -> 2013), the invitation option
 // (1063), SMS invitations (1040 -> 2040), hearts (1002 -> 2002, 1016 -> 2016), and the
-// empty forms of the gift list (1018), attendance (1071) and the review reward (1039).
+// empty forms of the gift list (1018) and the review reward (1039).
 // The social server authorises the own id first and hands each request here.
 #include <cstdint>
 #include <memory>

@@ -59,7 +59,8 @@ SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, Ro
       m_registration(accounts, guard),
       m_offerWall(accounts),
       m_lobby(accounts, sessions, rooms, settings.epochClock),
-      m_home(accounts, settings.epochClock) {}
+      m_home(accounts, settings.epochClock),
+      m_economy(accounts, settings.epochClock, settings.economy) {}
 
 void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
     Binding binding{connection, 0, false};
@@ -75,6 +76,9 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
     if (!served && lobby.minimumBody != 0) served = &lobby;
     const SocialRequest home{packet.m_nMsgID, SocialHome::MinimumBody(packet.m_nMsgID)};
     if (!served && home.minimumBody != 0) served = &home;
+    const SocialRequest economy{packet.m_nMsgID, EconomyService::MinimumBody(packet.m_nMsgID)};
+    const bool isEconomy = !served && EconomyService::IsSocialRequest(packet.m_nMsgID);
+    if (isEconomy) served = &economy;
     if (!served) {
         mp::log("social connection %llu: %d %s is not served by this server yet; ignored", IdOf(*binding.connection),
                 packet.m_nMsgID, MessageName(packet.m_nMsgID));
@@ -114,7 +118,12 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         case FN_CS_REQ_SAVE_PROFILE: m_registration.onSaveProfile(binding.userId, packet); break;
         case FN_CS_REQ_LOCATION: m_registration.onLocation(binding.userId, packet); break;
         case FN_CS_REQ_OFFERWALL_REWARD: m_offerWall.onReward(*binding.connection, binding.userId, packet); break;
-        default: m_lobby.handle(*binding.connection, binding.userId, packet); break;
+        default:
+            if (isEconomy)
+                m_economy.handle(*binding.connection, binding.userId, packet);
+            else
+                m_lobby.handle(*binding.connection, binding.userId, packet);
+            break;
     }
     return true;
 }

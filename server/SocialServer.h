@@ -22,6 +22,7 @@
 #include "net/Packet.h"
 #include "server/AccountStore.h"
 #include "server/Connection.h"
+#include "server/EconomyService.h"
 #include "server/OfferWall.h"
 #include "server/Registration.h"
 #include "server/ServerRecords.h"
@@ -40,6 +41,8 @@ struct SocialServerSettings {
     bool requireSameAddress = true;
     // Hearts and SMS invitations are counted on this clock; empty: the wall clock.
     EpochClock epochClock;
+    // The bank, the free charge, the lucky dip, attendance and rankings (server/EconomyService).
+    EconomySettings economy;
 };
 
 class SocialServer {
@@ -81,6 +84,7 @@ private:
     OfferWall m_offerWall;
     SocialLobby m_lobby;
     SocialHome m_home;
+    EconomyService m_economy;
 };
 
 }  // namespace devserver

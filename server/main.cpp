@@ -5,6 +5,7 @@
 //                   [--lowhigh-deals FILE] [--strict-login]
 //   moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]
 //   moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS
+//   moonpine-server [--db FILE] --grant EMAIL tickets|gold|money|hearts|points AMOUNT
 //
 // Runs until SIGINT or SIGTERM, then stops accepting, ends every connection and exits.
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "server/DevServer.h"
+#include "server/EconomyService.h"
 #include "server/LowHighDealer.h"
 #include "server/OfferWall.h"
 #include "server/PasswordHash.h"
@@ -33,6 +35,7 @@ void PrintUsage(FILE* out) {
                  "                       [--web-base URL] [--lowhigh-deals FILE] [--strict-login]\n"
                  "       moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]\n"
                  "       moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS\n"
+                 "       moonpine-server [--db FILE] --grant EMAIL tickets|gold|money|hearts|points AMOUNT\n"
                  "defaults: --db moonpine-server.db --host 127.0.0.1 --game-port 18132 --social-port 19131\n"
                  "          --http-port 8088 (port 0 picks a free port)\n"
                  "--lowhigh-deals FILE: fixed high-low deals for trying games by hand, one a line\n"
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
     std::string phoneText;
     bool adding = false;
     std::vector<std::string> creditFields;  // --offerwall-credit EMAIL POINTS
+    std::vector<std::string> grantFields;   // --grant EMAIL WHAT AMOUNT
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -125,6 +129,9 @@ int main(int argc, char** argv) {
             settings.lowHighDealer = std::make_shared<devserver::ScriptedDealer>(std::move(*deals));
         } else if (arg == "--phone" && hasValue) {
             phoneText = argv[++i];
+        } else if (arg == "--grant" && i + 3 < argc) {
+            grantFields = {argv[i + 1], argv[i + 2], argv[i + 3]};
+            i += 3;
         } else if (arg == "--offerwall-credit" && i + 2 < argc) {
             creditFields = {argv[i + 1], argv[i + 2]};
             i += 2;
@@ -139,6 +146,8 @@ int main(int argc, char** argv) {
         }
     }
     if (adding) return AddAccount(settings, addFields, phoneText);
+    if (!grantFields.empty())
+        return devserver::RunGrantCommand(settings.databasePath, grantFields[0], grantFields[1], grantFields[2]);
     if (!creditFields.empty())
         return devserver::RunOfferWallCreditCommand(settings.databasePath, creditFields[0], creditFields[1]);
     if (!phoneText.empty()) {

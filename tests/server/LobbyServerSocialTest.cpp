@@ -143,10 +143,6 @@ TEST_F(LobbyServerSocial, TheEmptyAnswersHaveTheirSizes) {
     ASSERT_TRUE(gifts);
     EXPECT_EQ(gifts->size(), 11204u);
     EXPECT_EQ(harness::I32At(*gifts, 0), 0);
-    const std::optional<harness::Bytes> attend =
-        ask(me, FN_CS_REQ_CHECK_ATTEND, OwnIdBody(me.id), FN_SC_ACK_CHECK_ATTEND);
-    ASSERT_TRUE(attend);
-    EXPECT_EQ(harness::I32At(*attend, 0), 1000);
     const std::optional<harness::Bytes> review =
         ask(me, FN_CS_REQ_REVIEW_DONE, OwnIdBody(me.id), FN_SC_ACK_REVIEW_DONE);
     ASSERT_TRUE(review);
