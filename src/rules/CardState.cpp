@@ -15,6 +15,7 @@ void GameCardState::resetForNewGame() {
     m_nMyBadakCard.clear();
     m_nYourBadakCard.clear();
     m_vDeck.clear();
+    m_nDeckCount = 0;
     for (int seat = 0; seat < 2; ++seat) {
         m_nGoCount[seat] = 0;
         m_nShakeCount[seat] = 0;

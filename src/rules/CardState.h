@@ -27,6 +27,9 @@ struct GameCardState {
     CapturedPiles m_nMyBadakCard;
     CapturedPiles m_nYourBadakCard;
     std::vector<CardId> m_vDeck;  // single mode only; draws take the last element
+    // Face-down cards left on the deck, known in every mode (online only their number is):
+    // set by the deal's play-out, lowered by each flip and bonus draw a play record shows.
+    int32_t m_nDeckCount = 0;
 
     int64_t m_nFirstUserId = 0;
     int64_t m_nTurnUserId = 0;

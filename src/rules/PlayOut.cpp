@@ -113,6 +113,11 @@ void countLocalEvents(GameCardState& s, const PlayEvents& events, CardId played)
 
 bool fieldEmpty(const GameCardState& s) { return s.fieldCardCount() == 0; }
 
+// A sweep shows only while at least two face-down cards are left: not on the last flips.
+bool sweeps(const GameCardState& s) { return fieldEmpty(s) && s.m_nDeckCount >= 2; }
+
+void drawFromDeck(GameCardState& s, int cards) { s.m_nDeckCount = std::max(0, s.m_nDeckCount - cards); }
+
 bool capture(GameCardState& s, int seat, const int32_t (&taken)[10], std::string* error) {
     bool ok = true;
     for (CardId card : taken) {
@@ -149,6 +154,14 @@ bool playOutDeal(GameCardState& s, const _tagShuffleCard& r, int leaderSeat, std
         return a < b;
     });
     s.m_nYourHandCount = kHandSize;
+    // The deck keeps what the deal did not give out: both hands, the field (a four-of-a-month
+    // field included) and the bonus cards turned up on the way.
+    int dealt = 2 * kHandSize;
+    for (const auto& group : r.field)
+        for (CardId card : group) dealt += card != CARD_NONE;
+    for (CardId card : r.dealBonus) dealt += card > 47 && isBonusCard(card);
+    for (CardId card : r.fieldPresident) dealt += card != CARD_NONE;
+    s.m_nDeckCount = std::max(0, kDeckCardCount - dealt);
     if (leaderSeat != 0 && leaderSeat != 1) return fail(error, "no leader for the deal");
     for (CardId card : r.dealBonus) {
         if (card > 47 && isBonusCard(card)) s.pilesOf(leaderSeat).appendToRow(ROW_PI, card);
@@ -175,6 +188,7 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
     if (r.playState == _ePlayStateBonus) {
         // The bonus card goes to the player's pi row; the drawn card takes its place in hand.
         const CardId drawn = r.nextCards[0];
+        if (drawn != CARD_NONE) drawFromDeck(s, 1);
         const int slot = seat == 0 ? removeFromHand(hand, played) : -1;
         if (drawn != CARD_NONE) {
             if (slot >= 0) {
@@ -223,6 +237,7 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
 
     for (CardId card : r.nextCards) {
         if (card == CARD_NONE) break;
+        drawFromDeck(s, 1);
         // A flipped bonus card lands on the played card's position.
         ok = layOnField(s, card, isBonusCard(card) ? playedPosition : -1, error) && ok;
     }
@@ -233,7 +248,7 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
         return ok;
     }
     ok = capture(s, seat, r.takenCards, error) && ok;
-    events.sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
+    events.sweep = sweeps(s);
     if (events.sweep && seat == 0) ++s.m_nMySweepCount;
     return steal(s, seat, r.stolenPi, error) && ok;
 }
@@ -259,7 +274,7 @@ bool playOutSameCardChoice(GameCardState& s, const _tagRetPlayCard& r, std::stri
     const int seat = s.seatOf(r.userId);
     if (seat < 0) return fail(error, "choice of an unknown player");
     bool ok = capture(s, seat, r.takenCards, error);
-    const bool sweep = fieldEmpty(s) && s.m_vDeck.size() >= 2;
+    const bool sweep = sweeps(s);
     if (eventsOut) eventsOut->sweep = sweep;
     if (sweep && seat == 0) ++s.m_nMySweepCount;
     if (s.m_nPendingStealUserId == r.userId) {

@@ -50,7 +50,10 @@ struct EngineFixture {
         }
     }
     // Cards in the order they will be drawn.
-    void deck(const std::vector<CardId>& drawOrder) { s.m_vDeck.assign(drawOrder.rbegin(), drawOrder.rend()); }
+    void deck(const std::vector<CardId>& drawOrder) {
+        s.m_vDeck.assign(drawOrder.rbegin(), drawOrder.rend());
+        s.m_nDeckCount = static_cast<int32_t>(drawOrder.size());
+    }
     void hand(int seat, const std::vector<CardId>& cards) {
         CardId* h = s.handOf(seat);
         for (int i = 0; i < kHandSize; ++i) h[i] = CARD_NONE;
