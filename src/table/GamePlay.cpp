@@ -11,6 +11,7 @@
 #include "app/NodeHelpers.h"
 #include "app/RoomRecords.h"
 #include "app/ScreenFactory.h"
+#include "app/ServerRequests.h"
 #include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -18,8 +19,10 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
+#include "net/MessageCatalogue.h"
 #include "net/Packet.h"
 #include "net/http/BuildConfig.h"
+#include "net/http/NetUtil.h"
 #include "table/PopupGameResult.h"
 #include "table/TableText.h"
 
@@ -272,6 +275,16 @@ void CGamePlay::buildScreen() {
     banner->setVisible(false);
     addChild(banner.get(), 334);
     m_pBanner = banner.get();
+    auto bannerLabel = mp::Label::createWithTTF("", kTableFontBold, 24);
+    bannerLabel->setAnchorPoint(mp::Vec2(0, 0.5f));
+    bannerLabel->setPosition(70, 34);
+    banner->addChild(bannerLabel.get());
+    m_pBannerLabel = bannerLabel.get();
+    auto bannerPhoto = mp::Sprite::create(NetUtil::DEFAULT_PHOTO_FILE);
+    bannerPhoto->setAnchorPoint(mp::Vec2(0, 0));
+    bannerPhoto->setPosition(14, 12);
+    banner->addChild(bannerPhoto.get());
+    m_pBannerPhoto = bannerPhoto.get();
     auto spinner = mp::Sprite::create();
     spinner->setVisible(false);
     addChild(spinner.get(), Z_TOP);
@@ -400,6 +413,7 @@ void CGamePlay::setMyInfo() {
                                  mp::Color3B{255, 255, 0});
     m_llRoomTotal[0] = 0;
     m_pTotalLabel[0] = makeLabel(signedMoney(0), 15, mp::Vec2(1, 0), mp::Vec2(-99, -159), mp::Color3B{126, 209, 212});
+    requestSeatPhotos(0);
 }
 
 void CGamePlay::setYourInfo() {
@@ -412,6 +426,12 @@ void CGamePlay::setYourInfo() {
                                  mp::Color3B{255, 255, 0});
     m_llRoomTotal[1] = 0;
     m_pTotalLabel[1] = makeLabel(signedMoney(0), 15, mp::Vec2(1, 0), mp::Vec2(-99, 326), mp::Color3B{126, 209, 212});
+    requestSeatPhotos(1);
+    if (!m_bSingleMode && g_STR_UserInRoom[1].userId != 0) {
+        // The other player's profile: its answer (2001) brings the seat's money.
+        const int64_t ids[2] = {localId(), g_STR_UserInRoom[1].userId};
+        SendToSocialServer(::FN_CS_REQ_VISIT_USER, ids, sizeof ids);
+    }
 }
 
 void CGamePlay::refreshMoneyLabels() {

@@ -40,6 +40,7 @@ class Menu;
 class Node;
 class ProgressTimer;
 class Sprite;
+class Texture;
 }  // namespace mp
 
 enum E_GAME_STATE : int32_t {
@@ -130,6 +131,8 @@ public:
     bool isResultShown() const;
     bool isPopupOpen() const;
     int deferredCount() const { return static_cast<int>(m_deferred.size()); }
+    // The face-down cards shown on the deck.
+    int deckSpriteCount() const { return static_cast<int>(m_vDeckSprites.size()); }
     // True when nothing moves and no step is scheduled: the table waits for a player or a
     // message. Tests and tools step until then.
     bool isSettled() const;
@@ -233,6 +236,12 @@ public:
     void PlayEffectSound(int number);
     void PlayAnnounceSound(int number);
 
+    // ---- seat photos (TableSeatPhotos.cpp) ---------------------------------------------
+    // Photo n (1..3) of a seat once downloaded; null while missing.
+    mp::Texture* seatPhoto(int seat, int n) const;
+    mp::Sprite* seatPanelPhoto(int seat) const { return m_pSeatPhoto[seat]; }
+    mp::Sprite* bannerPhoto() const { return m_pBannerPhoto; }
+
 private:
     friend class CTableTestAccess;
 
@@ -328,6 +337,15 @@ private:
     void GoMainMenu();
     void FN_GC_BROADCAST_EXIT_ROOM_USER(_TPacket* packet);
 
+    // ---- seat photos (TableSeatPhotos.cpp) ---------------------------------------------
+    void requestSeatPhotos(int seat);
+    void CallBackSeatPhoto(int seat, int n, int64_t userId, mp::Texture* texture);
+    // Photo n of the seat over its panel photo for `seconds`; a missing photo is skipped.
+    void flashSeatPhoto(int seat, int n, float seconds);
+    // The seat's photo `preferred` (photo 1 when missing) in a photo frame of a waiting view.
+    void framedSeatPhoto(mp::Node* frame, int seat, int preferred);
+    mp::RefPtr<mp::Sprite> pushPhoto() const;
+
     // ---- effects (TableEffects.cpp) ----------------------------------------------------
     void Hit_Effect(mp::Sprite* card, CardId id);
     void BombAni(std::function<void()> then);
@@ -386,6 +404,8 @@ private:
     mp::Sprite* m_pChoiceSprite[2] = {nullptr, nullptr};
     mp::Sprite* m_pTimerSprite = nullptr;
     mp::Sprite* m_pBanner = nullptr;
+    mp::Label* m_pBannerLabel = nullptr;
+    mp::Sprite* m_pBannerPhoto = nullptr;
     mp::Sprite* m_pSpinner = nullptr;
     CPopupGameResult* m_pResultPopup = nullptr;
 

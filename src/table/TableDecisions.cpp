@@ -218,6 +218,7 @@ void CGamePlay::SetPopupLayer(uint8_t kind) {
                 auto frame = mp::Sprite::create("InGame_Popup_PhotoFrame.pvr.ccz");
                 frame->setPosition(197, 265);
                 board->addChild(frame.get(), 2);
+                framedSeatPhoto(frame.get(), 1, 2);
                 openPanelTimer(board, mp::Vec2(39, 88), kPanelSeconds, nullptr);
                 auto income = mp::Sprite::create("InGame_Popup_GoStop_IncomeBg.pvr.ccz");
                 income->setPosition(200, 152);
@@ -247,6 +248,7 @@ void CGamePlay::SetPopupLayer(uint8_t kind) {
                 auto frame = mp::Sprite::create("InGame_Popup_PhotoFrame.pvr.ccz");
                 frame->setPosition(197, 227);
                 board->addChild(frame.get(), 2);
+                framedSeatPhoto(frame.get(), 1, 1);
                 openPanelTimer(board, mp::Vec2(39, 88), kPanelSeconds, nullptr);
             }
             hangDetail(board, nullptr);
@@ -495,6 +497,9 @@ void CGamePlay::FN_GC_BROADCAST_USER_GO_STOP_CHOICE(_TPacket* packet) {
         static const char* const kGoFrames[8] = {"1Go%02d.pvr.ccz", "2Go%02d.pvr.ccz", "3Go%02d.pvr.ccz",
                                                  "4Go%02d.pvr.ccz", "5Go%02d.pvr.ccz", "6Go%02d.pvr.ccz",
                                                  "7Go%02d.pvr.ccz", "8Go%02d.pvr.ccz"};
+        // The chooser's second photo and the other seat's third while the go shows.
+        flashSeatPhoto(seat, 2, 0.9f);
+        flashSeatPhoto(1 - seat, 3, 0.9f);
         playFrames(kGoFrames[count - 1], 0, 8, mp::Vec2(0, 0), 1.25f, [this, record] { SetGo(record); });
         return;
     }

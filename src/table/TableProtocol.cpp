@@ -40,14 +40,16 @@ bool playHeader(const _TPacket& packet, int64_t& userId, int32_t& playState) {
 }
 
 #pragma pack(push, 1)
-struct BadgeInfo {  // one entry of 2010 (_tagBadgeInfo)
-    int32_t key;
-    int32_t badgeId;
-    int32_t state;  // 1 in use
+struct BadgeInfo {     // one entry of 2010 (_tagBadgeInfo)
+    int32_t key;       // 0 ends the list
+    int64_t giverId;   // who gave the badge
+    int32_t badgeId;   // catalogue id
+    int32_t timeLeft;  // remaining time; negative counts as 0
+    int32_t state;     // 1 in use, 2 expired
     int32_t reserved;
 };
 #pragma pack(pop)
-static_assert(sizeof(BadgeInfo) == 16);
+static_assert(sizeof(BadgeInfo) == 28);
 constexpr int kBadgeListMax = 400;
 constexpr float kBadgePollSeconds = 1.5f;
 

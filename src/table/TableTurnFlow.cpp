@@ -104,7 +104,8 @@ void CGamePlay::startGame(const _tagShuffleCard& record) {
     if (m_bPush) {
         m_bPush = false;
         const int multiplier = m_cards.m_nPushMulti;
-        CNotify::openMsgPopup(3, nullptr, &multiplier);
+        const mp::RefPtr<mp::Sprite> photo = pushPhoto();  // the pusher's second photo, else the first
+        CNotify::openMsgPopup(3, photo.get(), &multiplier);
     } else {
         m_cards.m_nPushMulti = 1;
     }
@@ -247,6 +248,13 @@ void CGamePlay::beginDeal() {
         }
     }
     after("DealSettle", start + 2.5f, [this] {
+        // The bonus cards turned up and a four-of-a-month field left the deck during the deal
+        // (they lie in the leader's pile): the deck keeps only what is left to flip.
+        const size_t left = static_cast<size_t>(std::max(0, m_cards.m_nDeckCount));
+        while (m_vDeckSprites.size() > left) {
+            m_vDeckSprites.front()->removeFromParent();
+            m_vDeckSprites.erase(m_vDeckSprites.begin());
+        }
         const mp::Vec2 deckAt = g_STR_MatgoBackCard;
         for (size_t n = 0; n < m_vDeckSprites.size(); ++n) {
             mp::Sprite* back = m_vDeckSprites[n];
@@ -444,13 +452,13 @@ void CGamePlay::registerEnd(int32_t playState, int64_t userId) {
 void CGamePlay::animatePlayedCards() {
     const int seat = seatOf(m_tPlay.userId);
     const int count = playedCount(m_tPlay);
+    m_nFlipIndex = 0;
     if (m_nPlayedCard == DUMMY_CARD) {
         // Nothing moves from the hand: the flip follows at once.
         placeAllCards(0.1f);
         after("DummyFlip", 0.1f, [this] { flipNext(); });
         return;
     }
-    m_nFlipIndex = 0;
     float landing = 0;
     for (int i = 0; i < 3; ++i) {
         const CardId card = m_tPlay.playedCards[i];
@@ -525,6 +533,11 @@ void CGamePlay::flipNext() {
     const int position = m_tLaid.findOnField(card, &slot);
     const mp::Vec2 to =
         position >= 0 ? fieldSlotPosition(position, slot, m_tLaid.checkBadakDepth(position)) : g_STR_MatgoBackCard;
+    // A flip onto a free position while the played card found nothing either: both missed.
+    const int playedAt = m_tLaid.findOnField(m_nPlayedCard);
+    if (position >= 0 && slot == 0 && position != playedAt && isRegularCard(card) &&
+        (playedAt < 0 || m_tLaid.checkBadakDepth(playedAt) <= 1))
+        flashSeatPhoto(seatOf(m_tPlay.userId), 3, 1.0f);
     auto flip = mp::Sequence::create(
         {mp::RotateTo::create(0.05, -90, mp::RotationAxis::Y), mp::RotateTo::create(0.05, 0, mp::RotationAxis::Y)});
     flip->setTag(kFlipTag);
@@ -545,7 +558,7 @@ void CGamePlay::showEvents() {
     const int position = std::max(0, m_tLaid.findOnField(m_nPlayedCard));
     const mp::Vec2 at = g_STR_MatgoPosition[position];
     float wait = 0.3f;
-    if (m_tEvents.jjok && m_vDeckSprites.size() >= 2) {
+    if (m_tEvents.jjok && m_cards.m_nDeckCount >= 2) {
         playFrames("Jjok%02d.pvr.ccz", 0, 5, at, 1.0f, nullptr);
         after("JjokVoice", 0.1f, [this] { PlayAnnounceSound(31); });
         wait = 0.7f;
@@ -553,6 +566,7 @@ void CGamePlay::showEvents() {
         playFrames("Bbuck%02d.pvr.ccz", 0, 5, at, 1.0f, nullptr);
         PlayEffectSound(12);
         PlayAnnounceSound(m_bFirstTurnDone[seat < 0 ? 0 : seat] ? 20 : 23);
+        flashSeatPhoto(seat, 3, 0.5f);
         if (seat >= 0 && !m_bFirstTurnDone[seat]) {
             // The first ppuk of a seat's first turn: ten times the stake from the other seat,
             // never more than that seat holds. It moves between the seats and their labels

@@ -115,6 +115,7 @@ protected:
         g_STR_UserInRoom[1].status = 2;
         std::snprintf(g_STR_UserInRoom[1].nickname, sizeof g_STR_UserInRoom[1].nickname, "%s", "상대");
         social.ignore(FN_CS_REQ_BADGE_LIST);
+        social.ignore(FN_CS_REQ_VISIT_USER);
     }
     // Steps frames until `done`: at most `maxFrames` at full speed, then, for what comes over
     // loopback, one frame a millisecond for at most 5 s more.

@@ -122,11 +122,18 @@ public:
             t.m_nMyTtadakCount != m_ref.m_nMyTtadakCount || t.m_nMySweepCount != m_ref.m_nMySweepCount)
             why << " special-play counts;";
         if (t.m_bNineAnswered != m_ref.m_bNineAnswered) why << " double-pi answered;";
+        if (t.m_nDeckCount != m_ref.m_nDeckCount) why << " deck count;";
+        if (m_table.deckSpriteCount() != t.m_nDeckCount)
+            why << " " << m_table.deckSpriteCount() << " cards shown on the deck, " << t.m_nDeckCount << " left;";
+        sweeps = m_ref.m_nMySweepCount > m_lastSweeps ? sweeps + 1 : sweeps;
+        m_lastSweeps = m_ref.m_nMySweepCount;
         if (m_checkConservation) {
             // Online the other hand and the deck are the server's: only single mode sees them.
             const std::vector<CardId> aside = m_table.cardsHeldAside();
             const std::string conservation = checkCardConservation(t, aside.data(), static_cast<int>(aside.size()));
             if (!conservation.empty()) why << " " << conservation << ";";
+            if (static_cast<size_t>(t.m_nDeckCount) != t.m_vDeck.size())
+                why << " deck count " << t.m_nDeckCount << " for " << t.m_vDeck.size() << " cards;";
         }
         for (CardId card = 0; card < kDeckCardCount; ++card) {
             CGamePlay::RestPlace place;
@@ -151,8 +158,10 @@ public:
     int shakes = 0;
     int nines = 0;
     int gos = 0;
+    int sweeps = 0;  // turns on which the local sweep count rose
 
 private:
+    int32_t m_lastSweeps = 0;
     void dealNow(int64_t leaderId) {
         m_ref.m_nFirstUserId = leaderId;
         std::string error;
@@ -198,9 +207,9 @@ TEST_F(TablePlayOutInvariant, SeededSingleModeGamesMatchTheRecordsPlayedOut) {
     EXPECT_GT(player.timeouts, 0);
     std::printf(
         "table play-out invariant: %d games (%d results, %d draws), %d plays, %d changes of turn, %d shakes, "
-        "%d double-pi answers, %d gos, %d questions left to time out\n",
+        "%d double-pi answers, %d gos, %d local sweeps, %d questions left to time out\n",
         results + nagari, results, nagari, reference.plays, reference.turnChanges, reference.shakes, reference.nines,
-        reference.gos, player.timeouts);
+        reference.gos, reference.sweeps, player.timeouts);
     t->setObserver(nullptr);
 }
 

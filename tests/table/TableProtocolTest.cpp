@@ -75,6 +75,40 @@ TEST_F(TableProtocol, MoneyMessagesAndTheDealTable) {
     EXPECT_NE(harness::findLabel(CPopupGameResult::amountText(250000)), nullptr);
 }
 
+// The badge list (2010, 28-byte entries) answers the poll that the start of a game begins: each
+// badge 7002 or 7003 in use is reported with 10035; the list ends at the first key 0.
+TEST_F(TableProtocol, BadgesInUseFromTheBadgeListAreReported) {
+    CGamePlay* t = startFirstGame(firstGameDeal());
+    ASSERT_NE(t, nullptr);
+    auto entry = [](harness::Body& body, int32_t key, int32_t badgeId, int32_t state) {
+        body.i32(key).i64(900 + key).i32(badgeId).i32(3600).i32(state).i32(0);
+    };
+    harness::Body list;
+    entry(list, 5, 7002, 1);
+    entry(list, 6, 7003, 2);  // expired
+    entry(list, 7, 7001, 1);  // another badge
+    entry(list, 8, 7003, 1);
+    entry(list, 0, 7002, 1);  // the end of the list
+    entry(list, 9, 7002, 1);
+    game.expect(FN_CG_REQ_BADGE_ITEM, harness::BodyIs(harness::Body().i64(kLocalId).i32(5).i32(7002)))
+        .expect(FN_CG_REQ_BADGE_ITEM, harness::BodyIs(harness::Body().i64(kLocalId).i32(8).i32(7003)));
+    social.expectConnection().send(FN_SC_ACK_BADGE_LIST, list);
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    // A later request comes next: nothing was sent for the entry after the end.
+    game.expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
+    ASSERT_TRUE(harness::pressButton("btn_gooutroom.pvr.ccz"));
+    EXPECT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    // The poll stopped with the answer.
+    auto polls = [this] {
+        size_t n = 0;
+        for (const auto& frame : social.received()) n += frame.id == FN_CS_REQ_BADGE_LIST;
+        return n;
+    };
+    const size_t before = polls();
+    harness::stepSeconds(4.0);
+    EXPECT_EQ(polls(), before);
+}
+
 TEST_F(TableProtocol, AChannelIndexOutsideTheChannelsGivesChannelZerosStake) {
     mp::test::LogCapture captured;
     EXPECT_EQ(ChannelStakeOf(-1), g_nChannelStakeTable[0]);
