@@ -11,6 +11,8 @@
 #include "app/UserRecord.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/StringFormat.h"
+#include "engine/nodes/ProgressTimer.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/TextureCache.h"
 #include "net/MessageCatalogue.h"
@@ -222,6 +224,12 @@ TEST_F(TableOnlineGame, EveryPlayStateAndDecisionOfAScriptedGame) {
     serve(FN_GC_BROADCAST_USER_CARD_SELECT, choice,
           [&] { return t->gameState() == E_GAME_STATE_SELECT_GET && t->openPanelKind() == POPUP_SAME_CARD; });
     EXPECT_FALSE(t->isChoosing());
+    // The waiting view: both cards and a 20-second bar (half gone after 10 s).
+    EXPECT_EQ(harness::findBySpriteFrame(CardFrameName(41)).size(), 2u);
+    harness::stepSeconds(10.0);
+    const auto bars = harness::findBySpriteFrame("InGame_Popup_Timer.pvr.ccz");
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_NEAR(static_cast<mp::ProgressTimer*>(bars[0])->getPercentage(), 50.0f, 2.0f);
     serve(FN_GC_BROADCAST_USER_SAME_CARD_CHOICE, record(kOtherId, _ePlayStateNormal, {43}, {11}, {43, 41, 11, 10}),
           [&] { return turnSettled(true); });
     EXPECT_FALSE(t->isPopupOpen());
@@ -521,6 +529,92 @@ TEST_F(TableSeatPhotos, AMissingFirstPhotoShowsTheDefaultPicture) {
     }));
     EXPECT_EQ(t->seatPhoto(1, 1), nullptr);
     EXPECT_EQ(t->seatPhoto(1, 2), nullptr);
+}
+
+}  // namespace
+}  // namespace tabletest
+
+namespace tabletest {
+namespace {
+
+class TableDecisionFlow : public TableOnlineGame {};
+
+// Three wins in a row, each answered with go: the go button carries the next go's number, the
+// stop money beyond the other player's money shows the all-in notice, and the third go sounds
+// its own effect.
+TEST_F(TableDecisionFlow, GoesCountUpWithTheAllInNoticeAndTheThirdGoSound) {
+    g_STR_UserInRoom[1].money = 1;  // less than any stop with a point wins
+    t = toFirstTurn(firstGameDeal());
+    ASSERT_NE(t, nullptr);
+    t->setObserver(&watch);
+    const CardId local[3] = {4, 8, 12};    // onto 5, 9, 13
+    const CardId other[3] = {33, 37, 41};  // onto 32, 36, 40
+    const CardId flips[6] = {21, 22, 23, 25, 26, 27};
+    for (int go = 1; go <= 3; ++go) {
+        const CardId card = local[go - 1];
+        tap(card, {1, card, -1, -1, -1});
+        serve(FN_GC_BROADCAST_USER_CARD_SELECT,
+              record(kLocalId, _ePlayStateWin, {card}, {flips[2 * go - 2]}, {card, card + 1}),
+              [&] { return t->openPanelKind() == POPUP_GOSTOP && t->isSettled(); });
+        EXPECT_FALSE(harness::findBySpriteFrame(mp::formatText("InGame_Popup_GoStop_Btn_Go%d.pvr.ccz", go)).empty())
+            << "go " << go;
+        // No point before the first go; the go points after it.
+        const bool allIn =
+            harness::findLabel("지금 스톱시 상대방이 올인됩니다.\n(올인시 상대방 보유머니만큼 획득가능)") != nullptr;
+        EXPECT_EQ(allIn, go >= 2) << "go " << go;
+        game.expect(FN_CG_REQ_USER_GO_STOP_CHOICE, harness::BodyIs(ints({1})));
+        ASSERT_TRUE(harness::pressButton("InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz"));
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+        audio->clearCalls();
+        serve(FN_GC_BROADCAST_USER_GO_STOP_CHOICE, goStop(kLocalId, _ePlayStateGo, 7 + go, go, 1),
+              [&] { return turnSettled(false); });
+        EXPECT_EQ(cards().m_nGoCount[0], go);
+        EXPECT_EQ(timesPlayed(go < 3 ? "Effect/Effect_Go12.ogg" : "Effect/Effect_Go3.ogg"), 1u) << "go " << go;
+        const CardId theirs = other[go - 1];
+        serve(FN_GC_BROADCAST_USER_CARD_SELECT,
+              record(kOtherId, _ePlayStateNormal, {theirs}, {flips[2 * go - 1]}, {theirs, theirs - 1}),
+              [&] { return turnSettled(true); });
+    }
+}
+
+// Both players hold four of a month: the other holder answers first (the local table waits),
+// then the local holder is asked.
+TEST_F(TableDecisionFlow, TwoPresidentHoldersAreAskedInTurn) {
+    _tagShuffleCard d = deal(2, {0, 1, 2, 3, 8, 12, 16, 20, 24, 28}, {32, 36, 40, 44, 5, 9, 13, 17});
+    d.presidentUserId[0] = kOtherId;
+    d.presidentUserId[1] = kLocalId;
+    t = startFirstGame(d);
+    ASSERT_NE(t, nullptr);
+    t->setObserver(&watch);
+    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_PRESIDENT && t->isSettled(); }));
+    EXPECT_TRUE(harness::findButtons("Popup_Btn_Yes_Off.pvr.ccz").empty());  // the other holder's question
+    _tagRetSelectChongtong playsOn{1, kOtherId, 7};
+    serve(FN_GC_BROADCAST_USER_PRESIDENT_CHOICE, playsOn, [&] { return t->openPanelKind() == POPUP_PRESIDENT; });
+    game.expect(FN_CG_REQ_USER_PRESIDENT_CHOICE, harness::BodyIs(ints({2})));
+    ASSERT_TRUE(harness::pressButton("Popup_Btn_Yes_Off.pvr.ccz"));  // plays on
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    _tagRetSelectChongtong mine{1, kLocalId, 0};
+    serve(FN_GC_BROADCAST_USER_PRESIDENT_CHOICE, mine, [&] { return turnSettled(true); });
+}
+
+// The double-pi answer decides what follows: a winning answer opens the go/stop question.
+TEST_F(TableDecisionFlow, ADoublePiAnswerThatWinsOpensTheGoStopQuestion) {
+    t = toFirstTurn(firstGameDeal());
+    ASSERT_NE(t, nullptr);
+    t->setObserver(&watch);
+    tap(28, {1, 28, -1, -1, -1});
+    serve(FN_GC_BROADCAST_USER_CARD_SELECT, record(kLocalId, _ePlayStateSelectNine, {28}, {34}, {34, 32}),
+          [&] { return t->openPanelKind() == POPUP_NINE && t->isSettled(); });
+    game.expect(FN_CG_REQ_9_SSANG_PI_CHOICE, harness::BodyIs(ints({2})));
+    ASSERT_TRUE(harness::pressButton("Popup_Btn_No_Off.pvr.ccz"));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    _tagRetSelectNine answer{};
+    answer.userId = kLocalId;
+    answer.choice = 2;
+    answer.playState = _ePlayStateWin;
+    serve(FN_GC_BROADCAST_9_SSANG_PI_CHOICE, answer, [&] { return t->openPanelKind() == POPUP_GOSTOP; });
+    EXPECT_EQ(t->gameState(), E_GAME_STATE_SELECT_GOSTOP);
+    EXPECT_EQ(row(0, ROW_ANIMAL), Cards({32}));  // kept among the animals
 }
 
 }  // namespace
