@@ -276,6 +276,23 @@ TEST_F(OnlineGameTest, APresidentIsAskedAndItsWinCountsSevenTimesOne) {
 class IllegalPlayTest : public OnlineGameTest {};
 
 TEST_F(IllegalPlayTest, RequestsThatDoNotFitAreRefusedAndChangeNothing) {
+    // A deal without a president in either hand or on the field, so that no question is
+    // asked and answered while the refused requests are checked.
+    int64_t seed = 0;
+    for (int64_t candidate = 1; candidate < 100000 && seed == 0; ++candidate) {
+        GameCardState state;
+        state.seatUserId[0] = 1;
+        state.seatUserId[1] = 2;
+        CDrand48 random;
+        CGameReferee referee(state, random);
+        referee.shuffle(candidate);
+        const _tagShuffleCard deal = referee.deal(2);
+        const bool fieldPresident = std::any_of(std::begin(deal.fieldPresident), std::end(deal.fieldPresident),
+                                                [](int32_t card) { return card != CARD_NONE; });
+        if (deal.presidentUserId[0] == 0 && deal.presidentUserId[1] == 0 && !fieldPresident) seed = candidate;
+    }
+    ASSERT_NE(seed, 0);
+    server().games().setSeedSource([seed] { return seed; });
     seatTwo();
     for (SeatedPlayer& s : seats) s.player->policy().play = false;
     // An index out of range during the selection is refused; the players' own picks follow.
@@ -342,8 +359,14 @@ TEST_F(IllegalPlayTest, RequestsThatDoNotFitAreRefusedAndChangeNothing) {
         const int seat = c.seat == 0 ? turn : 1 - turn;
         seats[seat].client->send(c.id, c.body);
     }
-    // Nothing answers any of them, on either connection.
-    for (SeatedPlayer& s : seats) EXPECT_FALSE(s.client->receive(300ms)) << "an answer to a refused request";
+    // Nothing answers any of them, on either connection: each connection's requests are
+    // handled in order, so the answer to a 10034 sent after them is the next frame.
+    for (SeatedPlayer& s : seats) {
+        s.client->send(FN_CG_REQ_CHANNEL_DEAL, harness::Body().i64(s.userId));
+        const std::optional<harness::WireFrame> next = s.client->receive(10s);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->id, FN_GC_BROADCAST_CHANNEL_DEAL) << "an answer to a refused request";
+    }
     // The game goes on as if they had never been sent.
     for (SeatedPlayer& s : seats) s.player->policy().play = true;
     seats[turn].player->resume();
