@@ -98,8 +98,9 @@ private:
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-// Waits (bounded) until `done` holds, stepping nothing.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+// Waits (bounded) until `done` holds, stepping nothing. The bound only stops a test that
+// would otherwise hang: a loaded machine may take seconds for what a quiet one does at once.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

@@ -482,7 +482,7 @@ class DroppedPlayerTest : public OnlineGameTest {
 protected:
     devserver::GameTimeouts timeouts() const override {
         devserver::GameTimeouts t = OnlineGameTest::timeouts();
-        t.expireWait = 300ms;
+        t.expireWait = 3s;
         return t;
     }
     // Plays until the first play record has reached both seats (bounded generously: a loaded
@@ -547,15 +547,31 @@ TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
     for (CardId c : seats[1].player->table().m_nMyHandCard) {
         if (c != CARD_NONE) hand.push_back(c);
     }
+    const auto dropped = std::chrono::steady_clock::now();
     seats[1].client->close();
     ASSERT_TRUE(next(*seats[0].client, FN_GC_BROADCAST_EXIT_ROOM_USER));
-    // Too early: the seat is kept.
+    // Too early: the seat is kept. Requests are handled in order, so the answer to a 10034
+    // sent after it is the next frame.
     seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
-    EXPECT_FALSE(seats[0].client->receive(100ms));
-    std::this_thread::sleep_for(300ms);  // the server's wait (shortened for the test) runs out
-    seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
-    std::optional<harness::WireFrame> info = next(*seats[0].client, FN_GC_BROADCAST_OTHER_PLAYER_INFO);
+    seats[0].client->send(FN_CG_REQ_CHANNEL_DEAL, harness::Body().i64(y));
+    const std::optional<harness::WireFrame> early = seats[0].client->receive(10s);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->id, FN_GC_BROADCAST_CHANNEL_DEAL) << "the wait was cut short";
+    // Asked again until the server's wait (shortened for the test) has run out; it never
+    // answers before.
+    std::optional<harness::WireFrame> info;
+    const auto until = dropped + 60s;
+    while (!info && std::chrono::steady_clock::now() < until) {
+        seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
+        while (std::optional<harness::WireFrame> frame = seats[0].client->receive(500ms)) {
+            if (frame->id == FN_GC_BROADCAST_OTHER_PLAYER_INFO) {
+                info = frame;
+                break;
+            }
+        }
+    }
     ASSERT_TRUE(info);
+    EXPECT_GE(std::chrono::steady_clock::now() - dropped, 3s);
     ASSERT_EQ(info->body.size(), 356u);
     EXPECT_EQ(harness::I64At(info->body, 0), x);
     EXPECT_EQ(harness::I32At(info->body, 8), 1);

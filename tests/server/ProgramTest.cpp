@@ -289,12 +289,15 @@ TEST(SettlementProgramTest, AServerKilledMidGameAndAmidSettlementsLosesNoMoneyAn
             ASSERT_GT(ports.game, 0);
             KilledServerGame game;
             ASSERT_TRUE(game.start(ports.game, ids));
-            const auto until = std::chrono::steady_clock::now() + 5s;
+            // Bounded generously: a loaded machine may take seconds to start the first game.
+            const auto until = std::chrono::steady_clock::now() + 60s;
             if (round == 0) {
                 while (!game.sawPlay() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+                EXPECT_TRUE(game.sawPlay()) << "no play before the kill";
             } else {
                 while (game.players[0]->gamesEnded() < 3 && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(1ms);
+                EXPECT_GE(game.players[0]->gamesEnded(), 3) << "fewer games than asked before the kill";
             }
             server.signal(SIGKILL);
             EXPECT_EQ(server.waitExit(), 128 + SIGKILL);

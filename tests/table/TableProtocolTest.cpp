@@ -6,6 +6,7 @@
 
 #include "app/UserRecord.h"
 #include "net/MessageCatalogue.h"
+#include "net/NetGlobals.h"
 #include "table/TableText.h"
 #include "tests/harness/common/LogCapture.h"
 #include "tests/table/TableFixture.h"
@@ -19,7 +20,9 @@ TEST_F(TableProtocol, APlayDuringTheDealWaitsAndIsTakenSoonAfterTheTurnOpens) {
     CGamePlay* t = startFirstGame(firstGameDeal());
     ASSERT_NE(t, nullptr);
     // The server answers a play of the local player while the cards are still being dealt.
+    // No frame is stepped before the record has arrived: the deal must still be running.
     game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, localPlay(4, 21));
+    ASSERT_TRUE(g_NetworkPacket_Queue.WaitNotEmpty(std::chrono::seconds(30)));
     ASSERT_TRUE(stepUntil([&] { return t->deferredCount() == 1; }));
     EXPECT_EQ(t->gameState(), E_GAME_STATE_SETTING);
     ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
