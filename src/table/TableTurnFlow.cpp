@@ -200,7 +200,22 @@ void CGamePlay::beginDeal() {
                 .get());
         m_vDeckSprites.push_back(back.get());
     }
-    for (int r = 0; r < 4; ++r) after("Riffle", 0.7f + 0.4f * static_cast<float>(r), [this] { PlayEffectSound(5); });
+    // The riffle, four times once the deck is gathered: the upper half of the stack drops by a
+    // card and a quarter and comes back (0.15 s each way) with a small swell, then a pause.
+    for (int r = 0; r < 4; ++r) {
+        after("Riffle", 0.7f + 0.4f * static_cast<float>(r), [this] {
+            PlayEffectSound(5);
+            for (size_t n = m_vDeckSprites.size() / 2; n < m_vDeckSprites.size(); ++n) {
+                mp::Sprite* back = m_vDeckSprites[n];
+                const float drop = 1.25f * back->getContentSize().height * FIELD_SCALE;
+                back->runAction(mp::Spawn::create({mp::Sequence::create({mp::MoveBy::create(0.15, mp::Vec2(0, -drop)),
+                                                                         mp::MoveBy::create(0.15, mp::Vec2(0, drop))}),
+                                                   mp::Sequence::create({mp::ScaleTo::create(0.15, FIELD_SCALE * 1.05f),
+                                                                         mp::ScaleTo::create(0.15, FIELD_SCALE)})})
+                                    .get());
+            }
+        });
+    }
 
     // The deal in four waves, from the top of the deck.
     const float start = 2.3f;
