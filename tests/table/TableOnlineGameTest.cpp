@@ -619,3 +619,48 @@ TEST_F(TableDecisionFlow, ADoublePiAnswerThatWinsOpensTheGoStopQuestion) {
 
 }  // namespace
 }  // namespace tabletest
+
+namespace tabletest {
+namespace {
+
+class PlayWatch : public ITableObserver {
+public:
+    void recordHandled(int32_t msgId, const void* body, size_t size) override {
+        _tagRetPlayCard play;
+        if (msgId == FN_GC_BROADCAST_USER_CARD_SELECT && readRecord(body, size, play))
+            plays.emplace_back(play.userId, play.playState);
+    }
+    std::vector<std::pair<int64_t, int32_t>> plays;
+};
+
+class TableDeferral : public TableOnlineGame {};
+
+// Three plays arrive together while the cards are dealt: the other player's (not the turn
+// player's: dropped), the local bonus play and a newer local play. The bonus play goes first.
+TEST_F(TableDeferral, TheTurnPlayersBonusPlayOvertakesANewerPlayAndAStrangersPlayIsDropped) {
+    t = startFirstGame(deal(2, {4, 12, 16, 20, 24, 28, 33, 37, 41, 48}, {5, 9, 13, 17, 21, 25, 29, 45}));
+    ASSERT_NE(t, nullptr);
+    PlayWatch plays;
+    t->setObserver(&plays);
+    ASSERT_EQ(t->gameState(), E_GAME_STATE_SETTING);
+    game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, record(kOtherId, _ePlayStateNormal, {0}, {1}, {}))
+        .sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, record(kLocalId, _ePlayStateBonus, {48}, {30}, {}))
+        .sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, record(kLocalId, _ePlayStateNormal, {4}, {40}, {4, 5}));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10)));
+    ASSERT_TRUE(waitQueued(3));  // all three reach the table during the deal
+    for (int frame = 0; frame < 10 && g_NetworkPacket_Queue.Size() > 0; ++frame) step();
+    ASSERT_EQ(t->gameState(), E_GAME_STATE_SETTING);
+    EXPECT_EQ(t->deferredCount(), 2);
+    EXPECT_TRUE(captured.contains("a deferred play of 8 is dropped"));
+    ASSERT_TRUE(stepUntil([&] { return plays.plays.size() == 2 && turnSettled(false); }, 60 * 30));
+    EXPECT_EQ(plays.plays[0], std::make_pair(kLocalId, int32_t{_ePlayStateBonus}));
+    EXPECT_EQ(plays.plays[1], std::make_pair(kLocalId, int32_t{_ePlayStateNormal}));
+    EXPECT_EQ(hand(), Cards({12, 16, 20, 24, 28, 33, 37, 41, 30}));  // the drawn card in the bonus card's slot
+    EXPECT_EQ(row(0, ROW_PI), Cards({48}));
+    EXPECT_EQ(row(0, ROW_ANIMAL), Cards({4}));
+    EXPECT_EQ(t->deferredCount(), 0);
+    t->setObserver(nullptr);
+}
+
+}  // namespace
+}  // namespace tabletest
