@@ -374,7 +374,32 @@ void CGamePlay::buildOverlays() {
     auto countdown = mp::Label::createWithTTF("03:00 남음", kTableFontBold, 18);
     countdown->setPosition(288, 678);
     invite->addChild(countdown.get());
+    // The invitee: photo in its frame, nickname and "님을 기다리는 중" centred on one line.
+    auto frame = mp::Sprite::create("popup_photo_frame.pvr.ccz");
+    frame->setPosition(288, 603);
+    invite->addChild(frame.get());
+    auto photo = mp::Sprite::create(NetUtil::DEFAULT_PHOTO_FILE);
+    photo->setPosition(frame->getContentSize().width / 2, frame->getContentSize().height / 2);
+    frame->addChild(photo.get());
+    m_pInvitePhoto = photo.get();
+    auto nickname = mp::Label::createWithTTF(g_STR_UserInRoom[1].nickname, kTableFontExtraBold, 32);
+    auto waiting = mp::Sprite::create("txt_wait.pvr.ccz");
+    const float nickWidth = nickname->getContentSize().width;
+    const float lineWidth = nickWidth + waiting->getContentSize().width;
+    nickname->setAnchorPoint(mp::Vec2(0, 0.5f));
+    nickname->setPosition(288 - lineWidth / 2, 508);
+    waiting->setAnchorPoint(mp::Vec2(0, 0.5f));
+    waiting->setPosition(288 - lineWidth / 2 + nickWidth, 508);
+    invite->addChild(nickname.get());
+    invite->addChild(waiting.get());
+    auto leave = MenuItemImage_createWithSpriteFrameName("InGame_Wait_Exit_Off.pvr.ccz", "InGame_Wait_Exit_On.pvr.ccz",
+                                                         [this](mp::MenuItem*) { GoMainMenuCallback(); });
+    leave->setPosition(288, 132);
+    auto inviteMenu = mp::Menu::create({leave.get()});
+    inviteMenu->setPosition(0, 0);
+    invite->addChild(inviteMenu.get(), 1);
     m_pInviteOverlay = invite.get();
+    if (m_bInviteWait && g_STR_UserInRoom[1].userId != 0) requestInviteePhoto();
 }
 
 void CGamePlay::refreshWaitingOverlays() {

@@ -345,6 +345,8 @@ private:
     // The seat's photo `preferred` (photo 1 when missing) in a photo frame of a waiting view.
     void framedSeatPhoto(mp::Node* frame, int seat, int preferred);
     mp::RefPtr<mp::Sprite> pushPhoto() const;
+    // The invitee's photo 1 on the invitation overlay (CallBackInviteProfile), 106 px on its longer side.
+    void requestInviteePhoto();
 
     // ---- effects (TableEffects.cpp) ----------------------------------------------------
     void Hit_Effect(mp::Sprite* card, CardId id);
@@ -406,6 +408,7 @@ private:
     mp::Sprite* m_pBanner = nullptr;
     mp::Label* m_pBannerLabel = nullptr;
     mp::Sprite* m_pBannerPhoto = nullptr;
+    mp::Sprite* m_pInvitePhoto = nullptr;  // the invitee's photo on the invitation overlay
     mp::Sprite* m_pSpinner = nullptr;
     CPopupGameResult* m_pResultPopup = nullptr;
 

@@ -102,3 +102,16 @@ mp::RefPtr<mp::Sprite> CGamePlay::pushPhoto() const {
     if (!texture) return {};
     return mp::Sprite::createWithTexture(texture);
 }
+
+void CGamePlay::requestInviteePhoto() {
+    const int64_t invitee = g_STR_UserInRoom[1].userId;
+    const std::string url = GetProfilePhotoURL(invitee, 1);
+    NetUtil::LoadImage(
+        url, GetProfilePhotoName(invitee, 1), this,
+        [this](mp::Texture* texture) {
+            if (!texture || !m_pInvitePhoto) return;  // the default picture stays
+            m_pInvitePhoto->setTexture(texture);
+            scaleLargerSideTo(m_pInvitePhoto, kFramePhotoHeight);
+        },
+        false);
+}

@@ -4,6 +4,7 @@
 // body); after each record the table's cards, counters and money are checked against what
 // the record says, and no record may fail to play out.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/ChannelTables.h"
@@ -12,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/StringFormat.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/TextureCache.h"
@@ -517,6 +519,33 @@ TEST_F(TableSeatPhotos, AreShownOnThePanelsAndFlashedAtAMissAndAGo) {
     });
     EXPECT_TRUE(chooserShown);
     EXPECT_TRUE(otherShown);
+}
+
+// The table opened by the local player's invitation shows the invitee on its overlay: nickname,
+// "님을 기다리는 중" and photo 1 in the frame, 106 px on its longer side.
+TEST_F(TableSeatPhotos, TheInvitationOverlayShowsTheInvitee) {
+    web.serve("/profile/p_8_1.png", pngBytes(50, 100), "image/png");
+    SetTableRandomSeed(1);
+    game.expect(FN_CG_REQ_CHANNEL_DEAL, harness::BodyIs(harness::Body().i64(kLocalId)));
+    g_MainScene.ChangeGameMode(GAME_MODE_TABLE_INVITE_WAIT);
+    step(2);
+    t = dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer());
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    mp::Node* waiting = harness::findSprite("txt_wait.pvr.ccz");
+    ASSERT_NE(waiting, nullptr);
+    mp::Label* nickname = harness::findLabel("상대", waiting->getParent());
+    ASSERT_NE(nickname, nullptr);
+    EXPECT_FLOAT_EQ(waiting->getPositionY(), 508);
+    EXPECT_FLOAT_EQ(nickname->getPositionY(), 508);
+    EXPECT_FLOAT_EQ(waiting->getPositionX(), nickname->getPositionX() + nickname->getContentSize().width);
+    mp::Node* frame = harness::findSprite("popup_photo_frame.pvr.ccz");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->getChildren().size(), 1u);
+    auto* photo = static_cast<mp::Sprite*>(frame->getChildren()[0].get());
+    ASSERT_TRUE(web.waitForRequests("/profile/p_8_1.png", 1, std::chrono::seconds(10)));
+    ASSERT_TRUE(stepUntil([&] { return std::fabs(photo->getScaleX() - 106.0f / 100.0f) < 1e-4f; }));
+    EXPECT_EQ(photo->getContentSize().height, 100.0f);  // the downloaded photo, not the default picture
 }
 
 TEST_F(TableSeatPhotos, AMissingFirstPhotoShowsTheDefaultPicture) {
