@@ -29,10 +29,16 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/TextureCache.h"
+#include "lobby/Bank.h"
 #include "lobby/ChannelSelect.h"
+#include "lobby/Charge.h"
 #include "lobby/FriendListPage.h"
 #include "lobby/Heart.h"
 #include "lobby/LobbyPopups.h"
+#include "lobby/LuckyDip.h"
+#include "lobby/Presence.h"
+#include "lobby/Ranking.h"
+#include "lobby/Roulette.h"
 #include "lobby/UserListPage.h"
 #include "minigame/LowHigh.h"
 #include "minigame/LowHighEntry.h"
@@ -51,6 +57,7 @@ constexpr const char* kFriendRetry = "RetryFriendList";
 constexpr const char* kJoinableRetry = "RetryJoinableList";
 constexpr const char* kGiftRepeat = "RepeatGiftList";
 constexpr const char* kTimeOut = "TimeOut";
+constexpr const char* kLuckyDipUnlock = "UnlockLuckyDip";
 constexpr const char* kFontBold = "fonts/NanumGothicBold.ttf";
 constexpr int PAGE_MAIN = 0;
 constexpr int PAGE_FRIEND = 1;
@@ -191,12 +198,7 @@ void CMainMenu::buildScreen() {
                                           [this] { CallBackOpenCharge(); }, [this] { CallBackOpenRoulette(); },
                                           [this] { CallBackLowHigh(); });
     auto friendList = CFriendListPage::create([this](_tagNewUserListInfo& record) { openHomePage(record); },
-                                              [this] {
-                                                  if (m_pLuckyDip) {
-                                                      setTouchEnabled(false);
-                                                      m_pLuckyDip->openPopup();
-                                                  }
-                                              });
+                                              [this] { CallBackOpenLuckyDip(); });
     m_pUserList = userList.get();
     m_pFriendList = friendList.get();
     auto tabs = CTabView::create(userList.get(), friendList.get());
@@ -243,14 +245,8 @@ void CMainMenu::buildScreen() {
         setTouchEnabled(false);
         scheduleOnce(
             kTimeOut, [this](float) { TimeOut(); }, RANKING_TIMEOUT);
-        const struct {
-            int64_t ownId;
-            int32_t kind;
-        } request{g_STR_MyInfo.m_llUserID, 1};
-        uint8_t body[12];
-        std::memcpy(body, &request.ownId, 8);
-        std::memcpy(body + 8, &request.kind, 4);
-        SendToSocialServer(FN_CS_REQ_RANK_MONEY, body, sizeof body);
+        m_bRankingChain = true;
+        sendRankingRequest(FN_CS_REQ_RANK_MONEY, kRankingTotal);
     });
     ranking->setPosition(290, 990);
     auto options = MenuItemImage_createWithSpriteFrameName("btn_topmenu04_off.pvr.ccz", [this](mp::MenuItem*) {
@@ -392,27 +388,31 @@ void CMainMenu::buildPopups() {
         popup->setPosition(-288, -512);
         addChild(popup, 20);
     }
-    struct StandIn {
-        CStandInPopup** slot;
-        const char* what;
-    };
-    const StandIn standIns[] = {
-        {&m_pGiftBox, "선물함"}, {&m_pCharge, "무료 충전소"},   {&m_pLuckyDip, "행운 뽑기"},
-        {&m_pRoulette, "룰렛"},  {&m_pAttendance, "출석 체크"}, {&m_pRanking, "랭킹"},
-    };
-    for (const StandIn& standIn : standIns) {
-        CStandInPopup** slot = standIn.slot;
-        auto popup = CStandInPopup::create(standIn.what, [this, slot] {
-            if (*slot == m_pRoulette) {
-                CallBackCloseRoulette();
-            } else {
-                closePopupAndTouch(*slot);
-            }
-        });
+    auto giftBox = CStandInPopup::create("선물함", [this] { closePopupAndTouch(m_pGiftBox); });
+    auto charge = CPopupCharge::create([this] { closePopupAndTouch(m_pCharge); });
+    auto luckyDip = CPopupLuckyDip::create([this] { closePopupAndTouch(m_pLuckyDip); });
+    auto roulette = CPopupRoulette::create([this] { CallBackCloseRoulette(); },
+                                           [this] { CallBackOpenShop(CPopupShop::TAB_HEART + 1); });
+    auto bank = CPopupBank::create([this] { closePopupAndTouch(m_pBank); },
+                                   [this] {
+                                       closePopupAndTouch(m_pBank);
+                                       if (m_pHomePage && m_pHomePage->isVisible()) closePopupAndTouch(m_pHomePage);
+                                       CallBackOpenShop(CPopupShop::TAB_HEART + 1);
+                                   });
+    m_pGiftBox = giftBox.get();
+    m_pCharge = charge.get();
+    m_pLuckyDip = luckyDip.get();
+    m_pRoulette = roulette.get();
+    m_pBank = bank.get();
+    for (CPopupLayer* popup :
+         std::initializer_list<CPopupLayer*>{giftBox.get(), charge.get(), luckyDip.get(), roulette.get(), bank.get()}) {
         popup->setPosition(-288, -512);
-        addChild(popup.get(), 20);
-        *slot = popup.get();
+        addChild(popup, 20);
     }
+    auto attendance = CPresence::create([this] { setTouchEnabled(true); });
+    attendance->setPosition(-288, -512);
+    addChild(attendance.get(), 21);
+    m_pAttendance = attendance.get();
     // The high-low game hangs on the lobby itself, over the widgets whose touch goes off.
     m_pLowHigh = CreateLowHighLayer(*this, 30, [this](CLowHigh*) { CallBackLowHighClose(); });
 }
@@ -523,6 +523,7 @@ void CMainMenu::onUserData(_TPacket* packet) {
         if (CHeart* counter = CHeart::getInstance()) counter->setHeart(hearts);
     }
     if (m_pHomePage && m_pHomePage->isVisible()) m_pHomePage->setState(m_pHomePage->state());
+    if (m_pBank && m_pBank->isVisible()) m_pBank->refreshLines();
     if (money < LOW_MONEY) CallBackOpenCharge();
     if (haveHearts && hearts <= 0) CallBackOpenShop(CPopupShop::TAB_HEART);
 }
@@ -584,7 +585,110 @@ void CMainMenu::CallBackOpenCharge() {
 
 void CMainMenu::SendCheckAttend() { SendOwnId(FN_CS_REQ_CHECK_ATTEND, true); }
 
+void CMainMenu::CallBackOpenLuckyDip() {
+    if (g_STR_MyInfo.m_nLuckyDipGauge < kLuckyDipPrice) {
+        CNotify::ViewToast("포인트가 부족합니다!\n친구를 초대해서 포인트를 모아보세요!", TOAST_SECONDS);
+        return;
+    }
+    if (m_bLuckyDipLocked) return;
+    m_bLuckyDipLocked = true;
+    scheduleOnce(
+        kLuckyDipUnlock, [this](float) { m_bLuckyDipLocked = false; }, 3.0f);
+    SendOwnId(FN_CS_REQ_OPEN_LUCKYDIP, true);
+}
+
+void CMainMenu::onLuckyDip(_TPacket* packet) {
+    _tagRetOpenGiftBox prize{};
+    if (!ReadPacketRecord(*packet, prize)) return;
+    if (prize.m_nResult != 1) {
+        CNotify::ViewToast("포인트가 부족합니다!\n친구를 초대해서 포인트를 모아보세요!", TOAST_SECONDS);
+        return;
+    }
+    g_STR_MyInfo.m_nLuckyDipGauge = std::max(0, g_STR_MyInfo.m_nLuckyDipGauge - kLuckyDipPrice);
+    m_pFriendList->setLuckyDipGauge(g_STR_MyInfo.m_nLuckyDipGauge);
+    setTouchEnabled(false);
+    m_pLuckyDip->openPopup(&prize);
+}
+
+void CMainMenu::onAttendance(_TPacket* packet) {
+    PacketReader reader(*packet);
+    int32_t days = 0;
+    std::vector<_tagAttendItem> items;
+    const bool read = reader.readInt32(days) && reader.readList(items, kAttendanceSlots);
+    if (read && m_pAttendance->Apply(days, items.data(), static_cast<int>(items.size()))) {
+        setTouchEnabled(false);
+        return;
+    }
+    setTouchEnabled(true);
+}
+
+void CMainMenu::CallBackOpenBank() {
+    CNotify::setLoading(true);
+    setTouchEnabled(false);
+    scheduleOnce(
+        kTimeOut, [this](float) { TimeOut(); }, HOME_PAGE_TIMEOUT);
+    SendOwnId(FN_CS_REQ_BANK_BALANCE, true);
+}
+
+void CMainMenu::sendRankingRequest(int32_t msgId, int32_t kind) {
+    uint8_t body[12];
+    const int64_t ownId = g_STR_MyInfo.m_llUserID;
+    std::memcpy(body, &ownId, 8);
+    std::memcpy(body + 8, &kind, 4);
+    SendToSocialServer(msgId, body, sizeof body);
+}
+
+void CMainMenu::onRanking(_TPacket* packet) {
+    if (!m_pRanking) {
+        auto ranking = CPopupRanking::create([this] { closePopupAndTouch(m_pRanking); },
+                                             [this](int64_t userId) {
+                                                 _tagNewUserListInfo target{};
+                                                 target.m_llUserID = userId;
+                                                 closePopupAndTouch(m_pRanking);
+                                                 openHomePage(target);
+                                             });
+        ranking->setPosition(-288, -512);
+        addChild(ranking.get(), 20);
+        m_pRanking = ranking.get();
+    }
+    const bool money = packet->m_nMsgID == FN_SC_ACK_RANK_MONEY;
+    int32_t kind = 0;
+    if (money) {
+        auto list = std::make_unique<_tagRetCheckRankMoney>();
+        if (!ReadPacketRecord(*packet, *list)) return;
+        kind = list->m_nKind;
+        if (kind == kRankingTotal)
+            m_pRanking->setRankingTotal(*list);
+        else
+            m_pRanking->setRankingWeekly(*list);
+    } else {
+        auto list = std::make_unique<_tagRetCheckRankGood>();
+        if (!ReadPacketRecord(*packet, *list)) return;
+        kind = list->m_nKind;
+        if (kind == kRankingTotal)
+            m_pRanking->setRankingTotal(*list);
+        else
+            m_pRanking->setRankingWeekly(*list);
+    }
+    // Answers after the time-out fill their page only.
+    if (!m_bRankingChain) return;
+    if (money) {
+        sendRankingRequest(kind == kRankingTotal ? FN_CS_REQ_RANK_MONEY : FN_CS_REQ_RANK_GOOD,
+                           kind == kRankingTotal ? kRankingWeekly : kRankingTotal);
+        return;
+    }
+    if (kind == kRankingTotal) {
+        sendRankingRequest(FN_CS_REQ_RANK_GOOD, kRankingWeekly);
+        return;
+    }
+    m_bRankingChain = false;
+    unschedule(kTimeOut);
+    CNotify::setLoading(false);
+    m_pRanking->openPopup();
+}
+
 void CMainMenu::TimeOut() {
+    m_bRankingChain = false;
     CNotify::ViewToast(TOAST_RETRY, TOAST_SECONDS);
     CNotify::setLoading(false);
     setTouchEnabled(true);
@@ -853,14 +957,38 @@ void CMainMenu::OnRecvPacket(_TPacket* packet) {
         }
         case FN_SC_ACK_FAVORITE_ADD:
         case FN_SC_ACK_FAVORITE_DEL: SendOwnId(FN_CS_REQ_GIFT_LIST, true); break;
-        case FN_SC_ACK_CHECK_ATTEND:
-            // The attendance board comes with the attendance part of the lobby; nothing to show.
-            break;
+        case FN_SC_ACK_CHECK_ATTEND: onAttendance(packet); break;
         case FN_SC_ACK_RANK_MONEY:
-        case FN_SC_ACK_RANK_GOOD: {
-            unschedule(kTimeOut);
+        case FN_SC_ACK_RANK_GOOD: onRanking(packet); break;
+        case FN_SC_ACK_BANK_BALANCE: {
+            _tagRetCheckBalance state{};
+            if (!ReadPacketRecord(*packet, state)) break;
             CNotify::setLoading(false);
-            m_pRanking->openPopup();
+            setTouchEnabled(false);
+            m_pBank->openPopup(&state);
+            break;
+        }
+        case FN_SC_ACK_BANK_DEPOSIT:
+        case FN_SC_ACK_BANK_WITHDRAW: m_pBank->onRecvPacket(packet); break;
+        case FN_SC_ACK_FREE_CHARGE: {
+            _tagRetFreeCharge answer{};
+            if (ReadPacketRecord(*packet, answer)) m_pCharge->RecvCharge(&answer);
+            UserDataRefresh();
+            break;
+        }
+        case FN_SC_ACK_OPEN_LUCKYDIP: onLuckyDip(packet); break;
+        case FN_GC_ACK_ROULETTE: {
+            _tagRetDoRoulette prize{};
+            if (ReadPacketRecord(*packet, prize) && prize.m_nResult == 1)
+                m_pRoulette->RecvPrize(&prize);
+            else
+                m_pRoulette->ErrorPrize();
+            break;
+        }
+        case FN_GC_ACK_ROULETTE_TICKET_COUNT: {
+            int32_t tickets = 0;
+            PacketReader reader(*packet);
+            if (reader.readInt32(tickets)) m_pRoulette->setTickets(tickets);
             break;
         }
         default: break;
@@ -881,10 +1009,12 @@ void CMainMenu::Resume() {
 }
 
 bool CMainMenu::closeFirstOpenPopup() {
-    for (CPopupLayer* popup : std::initializer_list<CPopupLayer*>{static_cast<CPopupLayer*>(m_pOptions), m_pCharge,
-                                                                  m_pChannelSelect, m_pGiftBox, m_pRanking, m_pShop,
-                                                                  m_pLuckyDip, m_pRoulette, m_pAttendance}) {
+    for (CPopupLayer* popup :
+         std::initializer_list<CPopupLayer*>{static_cast<CPopupLayer*>(m_pOptions), m_pCharge, m_pChannelSelect,
+                                             m_pGiftBox, m_pRanking, m_pShop, m_pBank, m_pLuckyDip, m_pRoulette}) {
         if (popup && popup->isVisible()) {
+            if (popup->onBackButton() && !popup->isVisible()) return true;
+            if (popup == m_pLuckyDip || popup == m_pRoulette) return true;  // they finish what they show
             closePopupAndTouch(popup);
             return true;
         }

@@ -27,6 +27,12 @@ class CPopupShop;
 class CPopupHomePage;
 class CStandInPopup;
 class CLowHigh;
+class CPopupBank;
+class CPopupCharge;
+class CPopupLuckyDip;
+class CPopupRoulette;
+class CPopupRanking;
+class CPresence;
 
 class CMainMenu : public CParentLayer {
 public:
@@ -70,6 +76,10 @@ public:
     void CallBackCloseRoulette();
     void CallBackOpenCharge();
     void SendCheckAttend();
+    // The friend page's gift box: 1042 with at least 5 points (at most once in 3 s).
+    void CallBackOpenLuckyDip();
+    // The own home page's bank button: asks for the bank state; 2023 opens the bank.
+    void CallBackOpenBank();
     void TimeOut();
     // Sends an invitation to the player whose home page is open (the home page's button).
     void InviteToPlay(const _tagNewUserListInfo& target, int32_t allowInvite);
@@ -86,7 +96,12 @@ public:
     CPopupChannelSelect* channelPopup() const { return m_pChannelSelect; }
     CPopupShop* shopPopup() const { return m_pShop; }
     CPopupHomePage* homePage() const { return m_pHomePage; }
-    CStandInPopup* chargePopup() const { return m_pCharge; }
+    CPopupCharge* chargePopup() const { return m_pCharge; }
+    CPopupBank* bankPopup() const { return m_pBank; }
+    CPopupRoulette* roulettePopup() const { return m_pRoulette; }
+    CPopupLuckyDip* luckyDipPopup() const { return m_pLuckyDip; }
+    CPresence* attendanceBoard() const { return m_pAttendance; }
+    CPopupRanking* rankingPopup() const { return m_pRanking; }
     CLowHigh* lowHighLayer() const { return m_pLowHigh; }
 
 private:
@@ -109,6 +124,10 @@ private:
     void answerInvitation(bool accept);
     void refuseInvitation(int64_t inviterId);
     void onVisitUser(_TPacket* packet);
+    void onRanking(_TPacket* packet);
+    void sendRankingRequest(int32_t msgId, int32_t kind);
+    void onLuckyDip(_TPacket* packet);
+    void onAttendance(_TPacket* packet);
     // The invitation variant of the channel choice chose `index` for m_tInviteTarget.
     void inviteWithChannel(int index);
 
@@ -144,11 +163,15 @@ private:
     CPopupShop* m_pShop = nullptr;
     CPopupHomePage* m_pHomePage = nullptr;
     CStandInPopup* m_pGiftBox = nullptr;
-    CStandInPopup* m_pCharge = nullptr;
-    CStandInPopup* m_pLuckyDip = nullptr;
-    CStandInPopup* m_pRoulette = nullptr;
-    CStandInPopup* m_pAttendance = nullptr;
+    CPopupCharge* m_pCharge = nullptr;
+    CPopupLuckyDip* m_pLuckyDip = nullptr;
+    CPopupRoulette* m_pRoulette = nullptr;
+    CPresence* m_pAttendance = nullptr;
     CLowHigh* m_pLowHigh = nullptr;
-    CStandInPopup* m_pRanking = nullptr;
+    CPopupRanking* m_pRanking = nullptr;
+    CPopupBank* m_pBank = nullptr;
+    // The ranking's fetch chain is followed until its time-out.
+    bool m_bRankingChain = false;
+    bool m_bLuckyDipLocked = false;
     mp::Node* m_pOptions = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "app/ChannelTables.h"
 #include "engine/resources/TextureCache.h"
 #include "lobby/ChannelSelect.h"
+#include "lobby/Charge.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/UserListPage.h"
 #include "net/http/NetUtil.h"
