@@ -85,8 +85,9 @@ bool CRouletteWheel::update(float dt) {
 float CRouletteWheel::rotation() const { return Mod360(m_fAngle); }
 
 int CRouletteWheel::SectorAt(float rotation) {
-    // A sector spans from 14.5 degrees before its multiple of 45 to 30.5 after it.
-    return static_cast<int>(std::floor(Mod360(rotation + 14.5f) / 45.0f)) % kRouletteSectors;
+    // A sector spans from 15 degrees before its multiple of 45 to 30 after it (the pointer clicks
+    // at its edges); a stop rests 0.5 to 44.5 degrees into it.
+    return static_cast<int>(std::floor(Mod360(rotation + 15.0f) / 45.0f)) % kRouletteSectors;
 }
 
 // --- the popup --------------------------------------------------------------------------------
