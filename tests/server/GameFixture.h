@@ -25,7 +25,7 @@ protected:
     void seatTwo(int64_t money0 = 1'000'000, int64_t money1 = 1'000'000);
     // Both players play `games` games, each on its own thread; false when either stopped
     // before (nothing arrived for `idle`).
-    bool playBoth(int games, std::chrono::milliseconds idle = 5s);
+    bool playBoth(int games, std::chrono::milliseconds idle = 20s);
 
     int64_t money(int64_t userId);
     int64_t hearts(int64_t userId);

@@ -69,7 +69,7 @@ public:
     // 10003 -> the 20003 entries.
     std::vector<ListedPlayer> userList(Player& player);
     // The next frame of `client`, which must carry `id`; nullopt otherwise.
-    std::optional<harness::Bytes> expect(WireClient& client, int32_t id, std::chrono::milliseconds timeout = 5s);
+    std::optional<harness::Bytes> expect(WireClient& client, int32_t id, std::chrono::milliseconds timeout = 30s);
     // True when nothing arrives within `wait` (only used to show that no answer is sent).
     bool silent(WireClient& client, std::chrono::milliseconds wait = 300ms);
 

@@ -64,7 +64,7 @@ protected:
     int64_t addAccount(const std::string& email, const std::string& password, const std::string& nickname,
                        int64_t phone = 0);
     // Waits (bounded) until the server has ended the game session of `userId`.
-    bool waitSessionEnded(int64_t userId, std::chrono::milliseconds timeout = 5s);
+    bool waitSessionEnded(int64_t userId, std::chrono::milliseconds timeout = 30s);
 
 private:
     TempDir m_folder;

@@ -29,15 +29,17 @@ public:
     bool send(int32_t id, const harness::Bytes& body = {});
     bool sendRaw(const harness::Bytes& bytes);
 
+    // The default bounds only stop a test that would otherwise hang: a loaded machine may
+    // take seconds (a password hash, a whole game) for what a quiet one answers at once.
     // The next whole frame, or nullopt when none arrives within `timeout` or the server closed.
-    std::optional<harness::WireFrame> receive(std::chrono::milliseconds timeout = 5s);
+    std::optional<harness::WireFrame> receive(std::chrono::milliseconds timeout = 30s);
     // Sends and waits for the next frame, which must carry `answerId`; nullopt otherwise.
     std::optional<harness::WireFrame> request(int32_t id, const harness::Bytes& body, int32_t answerId,
-                                              std::chrono::milliseconds timeout = 5s);
+                                              std::chrono::milliseconds timeout = 30s);
     // Every byte until the server ends the connection (empty when it does not within `timeout`).
-    std::string receiveUntilClosed(std::chrono::milliseconds timeout = 5s);
+    std::string receiveUntilClosed(std::chrono::milliseconds timeout = 30s);
     // True when the server ends the connection within `timeout` (frames before the end are dropped).
-    bool closedByServer(std::chrono::milliseconds timeout = 5s);
+    bool closedByServer(std::chrono::milliseconds timeout = 30s);
 
 private:
     bool readExactly(uint8_t* out, size_t size, std::chrono::steady_clock::time_point deadline);

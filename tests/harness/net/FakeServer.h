@@ -101,7 +101,7 @@ public:
     // --- waiting and inspection (test thread) ---
     // Waits until every step added so far has run. On timeout: a test failure naming the
     // pending step, and false.
-    bool waitFor(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitFor(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // The same for a client that only acts while the test drives it (a screen on the
     // headless engine): `pump` (for example one engine frame) runs between checks, and
     // each check waits at most 1 ms for the server.
@@ -111,7 +111,7 @@ public:
     // What the script waits for now ("" when done).
     std::string pendingStep() const;
     // Waits until at least `count` messages were received in all; false on timeout.
-    bool waitForReceived(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitForReceived(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Every message received, in order (ignored ids included).
     std::vector<WireFrame> received() const;
     int acceptedConnections() const;
