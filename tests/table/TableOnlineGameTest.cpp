@@ -606,6 +606,36 @@ TEST_F(TableDecisionFlow, GoesCountUpWithTheAllInNoticeAndTheThirdGoSound) {
     }
 }
 
+// While the connection is restored the card and the go/stop answer are held back, one slot
+// each, and go out once the game is rejoined in the state they belong to (a request sent
+// twice would fail the fake server's script).
+TEST_F(TableDecisionFlow, RequestsMadeWhileReconnectingGoOutAfterTheRejoin) {
+    t = toFirstTurn(firstGameDeal());
+    ASSERT_NE(t, nullptr);
+    t->setObserver(&watch);
+    t->m_bWaitReconnect = true;
+    harness::tap(harness::worldCentre(t->cardSprite(4)));
+    step(2);
+    EXPECT_TRUE(t->isClickLocked());
+    t->m_bWaitReconnect = false;
+    game.expect(FN_CG_REQ_USER_CARD_SELECT, harness::BodyIs(ints({1, 4, -1, -1, -1})));
+    t->SendPendingRequests();
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    serve(FN_GC_BROADCAST_USER_CARD_SELECT, record(kLocalId, _ePlayStateWin, {4}, {21}, {4, 5}),
+          [&] { return t->openPanelKind() == POPUP_GOSTOP && t->isSettled(); });
+    t->m_bWaitReconnect = true;
+    ASSERT_TRUE(harness::pressButton("InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz"));
+    step(2);
+    t->m_bWaitReconnect = false;
+    game.expect(FN_CG_REQ_USER_GO_STOP_CHOICE, harness::BodyIs(ints({1})));
+    t->SendPendingRequests();
+    t->SendPendingRequests();  // each stored request goes out once
+    // A later request comes next: the go went out only once.
+    game.expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
+    ASSERT_TRUE(harness::pressButton("btn_gooutroom.pvr.ccz"));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+}
+
 // Both players hold four of a month: the other holder answers first (the local table waits),
 // then the local holder is asked.
 TEST_F(TableDecisionFlow, TwoPresidentHoldersAreAskedInTurn) {
