@@ -55,7 +55,11 @@ void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason)
 
 bool ScriptRunner::run(const ScriptCommand& c, double now) {
     Director& director = Director::instance();
-    const bool timedOut = timeReached(now - startedAt_, timeout_);
+    // A wait for something to come on screen gives up only when the time has passed both on
+    // the game's clock and on the wall clock: a fast run steps the game far ahead of the
+    // server's answers, and a loaded machine draws few frames a second.
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - startedAtWall_;
+    const bool timedOut = timeReached(now - startedAt_, timeout_) && wall.count() >= timeout_;
     switch (c.kind) {
         case ScriptCommand::Kind::TapPoint: tapPoint(c.x, c.y); return true;
         case ScriptCommand::Kind::TapName: {
@@ -147,6 +151,7 @@ ScriptRunner::State ScriptRunner::tick(double now) {
     if (!started_) {
         started_ = true;
         startedAt_ = now;
+        startedAtWall_ = std::chrono::steady_clock::now();
     }
     if (run(command, now)) {
         started_ = false;

@@ -6,6 +6,7 @@
 // scripted tap decides exactly what a finger there would. `tap <name>` and `expect` look
 // at what is on screen: visible all the way up, opacity above 0, inside the window and
 // inside every scroll view around it.
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -60,9 +61,11 @@ private:
     State state_ = State::Running;
     std::string failure_;
     size_t next_ = 0;
-    // The current command's start, and a screenshot's answer.
+    // The current command's start (on the game's clock and on the wall clock), and a
+    // screenshot's answer.
     bool started_ = false;
     double startedAt_ = 0;
+    std::chrono::steady_clock::time_point startedAtWall_;
     bool shotPending_ = false;
     bool shotDone_ = false;
     std::string shotError_;

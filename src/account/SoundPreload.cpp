@@ -153,9 +153,11 @@ private:
 PreloadThread& Preloader() {
     // Statics are destroyed in the reverse order of their construction: everything the
     // thread calls is made first, so at exit the thread is joined before any of it goes.
+    // The file list too: built by the thread on its first run, it would otherwise go first.
     mp::Audio::instance();
     mp::FileUtils::instance();
     mp::MainThreadQueue::instance();
+    SoundPreloadList();
     static PreloadThread preloader;
     return preloader;
 }

@@ -146,8 +146,11 @@ protected:
         std::filesystem::remove_all(serverFolder, ignored);
     }
 
+    // Gives up only when `seconds` passed both on the virtual clock and on the wall clock: a
+    // loaded machine may take seconds to answer what a quiet one answers at once.
     bool stepUntil(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (int i = 0; i < static_cast<int>(seconds * 60) || std::chrono::steady_clock::now() < until; ++i) {
             if (done()) return true;
             mp::Director::instance().step(harness::kFrame);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -110,8 +110,11 @@ protected:
     }
     // Steps the virtual clock frame by frame, leaving a millisecond per frame for loopback
     // answers to arrive, until `done` holds or `seconds` of virtual time passed.
+    // Gives up only when `seconds` passed both on the virtual clock and on the wall clock: a
+    // loaded machine may take seconds to answer what a quiet one answers at once.
     bool stepUntil(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (int i = 0; i < static_cast<int>(seconds * 60) || std::chrono::steady_clock::now() < until; ++i) {
             if (done()) return true;
             step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
