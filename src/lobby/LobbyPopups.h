@@ -1,8 +1,7 @@
 #pragma once
 // The lobby's popups that are not the channel choice: the shop with its heart page, the
 // stand-in layers of the popups later parts of the lobby bring (gift box, free charge, lucky
-// dip, roulette, attendance, ranking, the shop's other tabs, the high-low game), and a small
-// home page (nickname, money, and the invitation button as the player's presence allows).
+// dip, roulette, attendance, ranking, the shop's other tabs, the high-low game).
 #include <functional>
 #include <string>
 
@@ -66,36 +65,4 @@ private:
     mp::Node* m_pHeartPage = nullptr;
     mp::Label* m_pOtherTabs = nullptr;
     int m_nTab = TAB_HEART;
-};
-
-// The home page of a player, as far as the lobby needs it now: nickname, money, and the
-// invitation button (enabled when 20030 says the player is in the lobby with invitations on).
-class CPopupHomePage : public CPopupLayer {
-public:
-    using CloseCallback = std::function<void()>;
-    using InviteCallback = std::function<void(const _tagNewUserListInfo& target, int32_t allowInvite)>;
-    static mp::RefPtr<CPopupHomePage> create(CloseCallback onClose, InviteCallback onInvite);
-    CPopupHomePage(CloseCallback onClose, InviteCallback onInvite);
-    bool init() override;
-
-    // 2001: the profile (id at 0, money at 8, nickname EUC-KR at 60, invitation option at 228).
-    void setProfile(const uint8_t* body, size_t size);
-    // 20030: the player's state 1..5.
-    void setState(int32_t state);
-    bool onBackButton() override;
-
-    int64_t userId() const { return m_tTarget.m_llUserID; }
-    int32_t state() const { return m_nState; }
-    bool inviteEnabled() const;
-
-private:
-    CloseCallback m_fnClose;
-    InviteCallback m_fnInvite;
-    _tagNewUserListInfo m_tTarget{};
-    int32_t m_nAllowInvite = 0;
-    int32_t m_nState = 0;
-    mp::Label* m_pNickname = nullptr;
-    mp::Label* m_pMoney = nullptr;
-    mp::MenuItemSprite* m_pInvite = nullptr;
-    mp::MenuItemSprite* m_pMatch = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/TextureCache.h"
+#include "home/PopupHomePage.h"
 #include "lobby/Bank.h"
 #include "lobby/ChannelSelect.h"
 #include "lobby/Charge.h"
@@ -378,12 +379,25 @@ void CMainMenu::buildPopups() {
     auto channel = CPopupChannelSelect::create([this](mp::Node*) { closePopupAndTouch(m_pChannelSelect); },
                                                [this](int index) { CallBackChannelSelect(index); });
     auto shop = CPopupShop::create([this] { closePopupAndTouch(m_pShop); });
-    auto homePage = CPopupHomePage::create(
-        [this] { closePopupAndTouch(m_pHomePage); },
-        [this](const _tagNewUserListInfo& target, int32_t allowInvite) { InviteToPlay(target, allowInvite); });
+    CPopupHomePage::Actions homeActions;
+    homeActions.close = [this] { closePopupAndTouch(m_pHomePage); };
+    homeActions.invite = [this](int64_t userId, int64_t money, const std::string& nickname, int32_t allowInvite) {
+        _tagNewUserListInfo target{};
+        target.m_llUserID = userId;
+        target.m_llMoney = money;
+        std::snprintf(target.m_szNickName, sizeof target.m_szNickName, "%s", nickname.c_str());
+        InviteToPlay(target, allowInvite);
+    };
+    homeActions.openShop = [this] { CallBackOpenShop(CPopupShop::TAB_HEART); };
+    auto homePage = CPopupHomePage::create(std::move(homeActions));
     m_pChannelSelect = channel.get();
     m_pShop = shop.get();
     m_pHomePage = homePage.get();
+    // The own page's bank button: the home page closes and the lobby's bank opens.
+    homePage->profilePage()->setBankAction([this] {
+        closePopupAndTouch(m_pHomePage);
+        CallBackOpenBank();
+    });
     for (CPopupLayer* popup : std::initializer_list<CPopupLayer*>{channel.get(), shop.get(), homePage.get()}) {
         popup->setPosition(-288, -512);
         addChild(popup, 20);
@@ -522,7 +536,8 @@ void CMainMenu::onUserData(_TPacket* packet) {
     if (haveHearts) {
         if (CHeart* counter = CHeart::getInstance()) counter->setHeart(hearts);
     }
-    if (m_pHomePage && m_pHomePage->isVisible()) m_pHomePage->setState(m_pHomePage->state());
+    if (m_pHomePage && m_pHomePage->isVisible() && m_pHomePage->permission() == HOMEPAGE_OWN)
+        m_pHomePage->profilePage()->setMoney(g_STR_MyInfo.m_llMoney);
     if (m_pBank && m_pBank->isVisible()) m_pBank->refreshLines();
     if (money < LOW_MONEY) CallBackOpenCharge();
     if (haveHearts && hearts <= 0) CallBackOpenShop(CPopupShop::TAB_HEART);
@@ -711,7 +726,12 @@ void CMainMenu::openHomePage(const _tagNewUserListInfo& target) {
 void CMainMenu::onVisitUser(_TPacket* packet) {
     unschedule(kTimeOut);
     CNotify::setLoading(false);
-    m_pHomePage->setProfile(reinterpret_cast<const uint8_t*>(packet->m_pBody), packet->m_nBodySize);
+    _tagRetVisitUserInfo profile{};
+    if (!ReadPacketRecord(*packet, profile)) {
+        setTouchEnabled(true);
+        return;
+    }
+    m_pHomePage->setProfileData(&profile);
     const int64_t visited = m_pHomePage->userId();
     SendToGameServer(FN_CG_REQ_USER_STATE, &visited, sizeof visited);
     if (visited == g_STR_MyInfo.m_llUserID) SendOwnId(FN_CG_REQ_EMOTICON_LIST, false);
@@ -919,7 +939,7 @@ void CMainMenu::OnRecvPacket(_TPacket* packet) {
             int32_t state = 0;
             PacketReader reader(*packet);
             if (reader.readInt32(state)) {
-                m_pHomePage->setState(state);
+                m_pHomePage->setUserState(state);
                 setTouchEnabled(false);
                 m_pHomePage->openPopup();
             }
@@ -956,7 +976,10 @@ void CMainMenu::OnRecvPacket(_TPacket* packet) {
             break;
         }
         case FN_SC_ACK_FAVORITE_ADD:
-        case FN_SC_ACK_FAVORITE_DEL: SendOwnId(FN_CS_REQ_GIFT_LIST, true); break;
+        case FN_SC_ACK_FAVORITE_DEL:
+            m_pHomePage->onRecvPacket(packet);
+            SendOwnId(FN_CS_REQ_GIFT_LIST, true);
+            break;
         case FN_SC_ACK_CHECK_ATTEND: onAttendance(packet); break;
         case FN_SC_ACK_RANK_MONEY:
         case FN_SC_ACK_RANK_GOOD: onRanking(packet); break;
@@ -991,7 +1014,10 @@ void CMainMenu::OnRecvPacket(_TPacket* packet) {
             if (reader.readInt32(tickets)) m_pRoulette->setTickets(tickets);
             break;
         }
-        default: break;
+        default:
+            // The home page's own answers (album, guestbook, likes, the profile editor).
+            if (m_pHomePage) m_pHomePage->onRecvPacket(packet);
+            break;
     }
 }
 
@@ -1030,7 +1056,7 @@ void CMainMenu::onKeyReleased(mp::KeyCode key) {
         if (!m_bBackMovedTab) return;
     }
     if (m_pHomePage && m_pHomePage->isVisible()) {
-        closePopupAndTouch(m_pHomePage);
+        if (!m_pHomePage->clickBackButton()) closePopupAndTouch(m_pHomePage);
         return;
     }
     if (closeFirstOpenPopup()) return;

@@ -156,7 +156,8 @@ std::vector<std::string> UploadHeaders() {
     return {"Connection: Keep-Alive;", std::string("Content-Type: multipart/form-data; boundary=") + kBoundary};
 }
 
-bool UploadPhoto(long long userId, int photoType, const char* image, size_t size) {
+bool UploadPhoto(long long userId, int photoType, const char* image, size_t size, std::function<void(long status)> done,
+                 mp::Ref* owner) {
     std::string url = GetUploadURL(userId, photoType);
     if (url.empty() || !image || size == 0) {
         mp::log("photo upload refused: photo type %d, %zu bytes", photoType, size);
@@ -168,6 +169,10 @@ bool UploadPhoto(long long userId, int photoType, const char* image, size_t size
     request->setUrl(url);
     request->setRequestData(body.data(), body.size());
     request->setHeaders(UploadHeaders());
+    if (done)
+        request->setResponseCallback(owner, [done](mp::HttpClient*, mp::HttpResponse* response) {
+            done(response ? response->getResponseCode() : 0);
+        });
     Send(request.get());
     return true;
 }

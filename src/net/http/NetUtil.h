@@ -115,9 +115,11 @@ void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, s
 std::vector<char> MakeUploadBody(long long userId, const char* image, size_t size);
 // The header lines of a photo upload.
 std::vector<std::string> UploadHeaders();
-// Uploads a photo as album photo (photoType 0) or profile photo 1 to 3; the answer is not read.
-// False (nothing sent) for another photo type or an empty image.
-bool UploadPhoto(long long userId, int photoType, const char* image, size_t size);
+// Uploads a photo as album photo (photoType 0) or profile photo 1 to 3. `done`, when given, runs
+// on the main thread with the answer's status (0 when no answer came within the time-outs);
+// `owner` is held until then. False (nothing sent) for another photo type or an empty image.
+bool UploadPhoto(long long userId, int photoType, const char* image, size_t size,
+                 std::function<void(long status)> done = nullptr, mp::Ref* owner = nullptr);
 // Asks the upload service to delete album photo `index`; the answer is not read.
 void DeletePhoto(long long userId, int index);
 

@@ -1,0 +1,247 @@
+// The home page's profile tab and its popups: the like countdown, favourites, reports, the
+// presence states, the own page's buttons, locations, the Back order and the profile editor.
+#include "account/PopupSelect.h"
+#include "app/popup/TabView.h"
+#include "engine/nodes/MenuItem.h"
+#include "tests/home/HomeFixture.h"
+
+namespace hometest {
+
+namespace {
+
+class HomePageTest : public HomeTest {};
+
+}  // namespace
+
+TEST_F(HomePageTest, TheLikeButtonWaitsOut180MinutesAMinuteATick) {
+    struct Case {
+        int32_t minutes;
+        bool enabled;
+        const char* wait;
+    };
+    const Case cases[] = {{0, false, "03:00"}, {179, false, "00:01"}, {180, true, ""}, {100000, true, ""}};
+    for (const Case& c : cases) {
+        Profile profile;
+        profile.likeMinutes = c.minutes;
+        CPopupHomePage* page = open(profile);
+        ASSERT_NE(page, nullptr);
+        CProfilePage* profilePage = page->profilePage();
+        EXPECT_EQ(profilePage->likeButton()->isEnabled(), c.enabled) << c.minutes;
+        EXPECT_EQ(profilePage->likeWaitLabel()->getString(), c.wait) << c.minutes;
+        EXPECT_EQ(shown(profilePage->likeWaitLabel()), !c.enabled) << c.minutes;
+    }
+    // 179: one tick of the minute timer enables it.
+    Profile almost;
+    almost.likeMinutes = 179;
+    CProfilePage* profilePage = open(almost)->profilePage();
+    stepSeconds(59.5);
+    EXPECT_FALSE(profilePage->likeButton()->isEnabled());
+    stepSeconds(1);
+    EXPECT_TRUE(profilePage->likeButton()->isEnabled());
+
+    // A like: disabled at once, 1028 sent; 2028 result 1 counts it and restarts the countdown.
+    ASSERT_TRUE(harness::pressButton("hompy_btn_like_off.pvr.ccz"));
+    EXPECT_FALSE(profilePage->likeButton()->isEnabled());
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_LIKE));
+    EXPECT_EQ(bodiesOf(social, FN_CS_REQ_LIKE)[0], harness::Bytes(harness::Body().i64(kOwnId).i64(kOtherId)));
+    deliverAtOnce(social, FN_SC_ACK_LIKE, harness::Body().i32(0));
+    EXPECT_EQ(profilePage->likeCount(), 40);
+    EXPECT_FALSE(profilePage->likeButton()->isEnabled());
+    deliverAtOnce(social, FN_SC_ACK_LIKE, harness::Body().i32(1));
+    EXPECT_EQ(profilePage->likeCount(), 41);
+    EXPECT_TRUE(toastShown("좋아요!"));
+    EXPECT_EQ(profilePage->likeWaitLabel()->getString(), "03:00");
+    EXPECT_NE(harness::findLabel("41"), nullptr);
+}
+
+TEST_F(HomePageTest, TheOwnPageShowsEditAndShopButNoLikeFavouriteReportOrInvite) {
+    CPopupHomePage* page = open(own());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->permission(), HOMEPAGE_OWN);
+    for (const char* hidden : {"hompy_btn_like_off.pvr.ccz", "hompy_btn_favorite_off.pvr.ccz", "btn_report_off.pvr.ccz",
+                               "btn_match01_off.pvr.ccz", "btn_match00_off.pvr.ccz", "hompy_btn_present_off.pvr.ccz",
+                               "hompy_btn_bank_off.pvr.ccz", "hompy_btn_mybag_off.pvr.ccz"}) {
+        for (mp::MenuItemSprite* button : harness::findButtons(hidden, page)) EXPECT_FALSE(shown(button)) << hidden;
+    }
+    for (const char* visible : {"hompy_btn_profile_off.pvr.ccz", "hompy_btn_shop_off.pvr.ccz"}) {
+        ASSERT_EQ(harness::findButtons(visible, page).size(), 1u) << visible;
+        EXPECT_TRUE(shown(harness::findButtons(visible, page)[0])) << visible;
+    }
+    // Another player's page shows them (the present waits for the badge shop).
+    open(Profile{});
+    EXPECT_TRUE(shown(harness::findButtons("hompy_btn_like_off.pvr.ccz", page)[0]));
+    EXPECT_TRUE(shown(harness::findButtons("btn_report_off.pvr.ccz", page)[0]));
+    EXPECT_FALSE(shown(harness::findButtons("hompy_btn_profile_off.pvr.ccz", page)[0]));
+    EXPECT_FALSE(shown(harness::findButtons("hompy_btn_present_off.pvr.ccz", page)[0]));
+}
+
+TEST_F(HomePageTest, PresenceDecidesTheInviteButtonOnlyWhileInvitationsAreSwitchedOn) {
+    struct Case {
+        int32_t enable;
+        int32_t state;
+        bool invite;
+        bool inviteEnabled;
+        bool match;
+    };
+    const Case cases[] = {{1, 1, true, true, false},  {1, 2, true, false, false}, {1, 3, true, false, false},
+                          {1, 4, true, false, false}, {1, 5, false, false, true}, {0, 1, false, false, false},
+                          {0, 5, false, false, false}};
+    lobbyReady();
+    for (const Case& c : cases) {
+        g_bInviteEnable = c.enable;
+        CPopupHomePage* page = open(Profile{}, c.state);
+        ASSERT_NE(page, nullptr);
+        CProfilePage* profilePage = page->profilePage();
+        EXPECT_EQ(page->state(), c.state);
+        EXPECT_EQ(shown(profilePage->inviteButton()), c.invite) << c.enable << "/" << c.state;
+        if (c.invite) { EXPECT_EQ(profilePage->inviteButton()->isEnabled(), c.inviteEnabled) << c.state; }
+        EXPECT_EQ(shown(profilePage->matchButton()), c.match) << c.enable << "/" << c.state;
+        closeHome();
+    }
+}
+
+TEST_F(HomePageTest, TheProfileShowsItsFiguresAndUnknownLocationsAsUnregistered) {
+    struct Case {
+        int32_t location;
+        const char* shownAs;
+    };
+    for (const Case& c : {Case{0, "미등록"}, Case{12, "미등록"}, Case{1, "서울"}, Case{11, "인천"}}) {
+        Profile profile;
+        profile.location = c.location;
+        CPopupHomePage* page = open(profile);
+        EXPECT_NE(harness::findLabel(c.shownAs, page), nullptr) << c.location;
+        closeHome();
+    }
+    CPopupHomePage* page = open(Profile{});
+    for (const char* text : {"이웃", "반가워요", "250만 0000냥", "7등", "40", "12", "2", "3", "-3만 5000냥"})
+        EXPECT_NE(harness::findLabel(text, page), nullptr) << text;
+    // 1049 asks for the tab badges; 2049 shows them.
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_VISIT_COUNT));
+    deliverAtOnce(social, FN_SC_ACK_VISIT_COUNT, harness::Body().i32(0).i32(1));
+    EXPECT_FALSE(page->photoTabBadge()->isVisible());
+    EXPECT_TRUE(page->boardTabBadge()->isVisible());
+}
+
+TEST_F(HomePageTest, FavouriteAnswersSetTheMarkOnlyWhenAdded) {
+    CPopupHomePage* page = open(Profile{});
+    CProfilePage* profilePage = page->profilePage();
+    ASSERT_TRUE(harness::pressButton("hompy_btn_favorite_off.pvr.ccz"));
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_FAVORITE_ADD));
+    deliverAtOnce(social, FN_SC_ACK_FAVORITE_ADD, harness::Body().i32(2));
+    EXPECT_TRUE(toastShown("이미 등록되었습니다."));
+    EXPECT_FALSE(profilePage->favorite());
+    EXPECT_FALSE(shown(harness::findSprite("profile_favorite.pvr.ccz", page)));
+    deliverAtOnce(social, FN_SC_ACK_FAVORITE_ADD, harness::Body().i32(1));
+    EXPECT_TRUE(profilePage->favorite());
+    EXPECT_TRUE(shown(harness::findSprite("profile_favorite.pvr.ccz", page)));
+    stepSeconds(3.5);
+    ASSERT_TRUE(harness::pressButton("hompy_btn_favorite_off.pvr.ccz"));
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_FAVORITE_DEL));
+    deliverAtOnce(social, FN_SC_ACK_FAVORITE_DEL, harness::Body().i32(1));
+    EXPECT_FALSE(profilePage->favorite());
+    EXPECT_TRUE(toastShown("관심친구가 해제되었습니다."));
+}
+
+TEST_F(HomePageTest, AReportGoesOutWithTheChosenReasonAfterTheQuestion) {
+    CPopupHomePage* page = open(Profile{});
+    ASSERT_TRUE(harness::pressButton("btn_report_off.pvr.ccz"));
+    ASSERT_TRUE(page->reportSelect()->isVisible());
+    stepSeconds(0.3);
+    ASSERT_TRUE(harness::pressItem(harness::findLabel("욕설, 비방 게시글 작성", page->reportSelect())));
+    stepSeconds(0.3);
+    EXPECT_NE(
+        harness::findLabel("이웃님을\n욕설, 비방 게시글 작성의 사유로\n신고하시겠습니까?\n(허위신고시 제재를 받을 수 "
+                           "있습니다.)"),
+        nullptr);
+    EXPECT_TRUE(bodiesOf(social, FN_CS_REQ_REPORT_USER).empty());
+    ASSERT_TRUE(harness::pressButton("Popup_Btn_Yes_Off.pvr.ccz"));
+    stepSeconds(0.3);
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_REPORT_USER));
+    EXPECT_EQ(bodiesOf(social, FN_CS_REQ_REPORT_USER)[0],
+              harness::Bytes(harness::Body().i64(kOwnId).i64(kOtherId).i32(3)));
+    EXPECT_TRUE(toastShown("신고가 접수되었습니다!"));
+}
+
+TEST_F(HomePageTest, BackClosesTheOpenPopupFirstThenTheHomePage) {
+    CPopupHomePage* page = open(own());
+    ASSERT_TRUE(harness::pressButton("hompy_btn_profile_off.pvr.ccz"));
+    ASSERT_TRUE(page->editor()->isVisible());
+    lobby()->onKeyReleased(mp::KeyCode::Back);
+    EXPECT_FALSE(page->editor()->isVisible());
+    EXPECT_TRUE(page->isVisible());
+    page->tabs()->SelectCallback(nullptr, CPopupHomePage::TAB_BOARD);
+    ASSERT_TRUE(harness::pressButton("hompy_btn_write_self_off.pvr.ccz"));
+    ASSERT_TRUE(page->composer()->isVisible());
+    lobby()->onKeyReleased(mp::KeyCode::Back);
+    stepSeconds(0.6);
+    EXPECT_FALSE(page->composer()->isVisible());
+    EXPECT_TRUE(page->isVisible());
+    lobby()->onKeyReleased(mp::KeyCode::Back);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(lobby()->isScreenTouchable());
+}
+
+TEST_F(HomePageTest, TheEditorTakesNicknamesUpToTenByTheRuleAndChangesOnceChecked) {
+    g_STR_MyInfo.m_bHasChangeNick = 1;
+    CPopupHomePage* page = open(own());
+    ASSERT_TRUE(harness::pressButton("hompy_btn_profile_off.pvr.ccz"));
+    CPopupEdit* editor = page->editor();
+    struct Case {
+        const char* typed;
+        bool kept;
+    };
+    for (const Case& c : {Case{"가나다라마", true}, Case{"가나다라마바", false}, Case{"abcdefghij", true},
+                          Case{"abcdefghijk", false}, Case{"가나다abcd", true}}) {
+        editor->nicknameBox()->setText("");
+        editor->nicknameBox()->typeText(c.typed);
+        EXPECT_EQ(editor->nicknameBox()->getText(), c.kept ? c.typed : "") << c.typed;
+        EXPECT_EQ(toastShown("입력된 닉네임이 너무 깁니다.\n(한글 5자, 영어, 숫자 10자)"), !c.kept) << c.typed;
+        stepSeconds(3.5);
+        // Save waits for the check.
+        EXPECT_FALSE(editor->saveButton()->isEnabled()) << c.typed;
+    }
+    editor->nicknameBox()->setText("");
+    editor->nicknameBox()->typeText("새이름");
+    ASSERT_TRUE(harness::pressButton("member_btn_overlap_off.pvr.ccz"));
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_CHECK_NICK));
+    deliverAtOnce(social, FN_SC_ACK_CHECK_NICK, harness::Body().i32(1));
+    EXPECT_TRUE(toastShown("사용가능한 닉네임입니다."));
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    ASSERT_TRUE(harness::pressButton("member_btn_save_off.pvr.ccz"));
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_CHANGE_NICK));
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_SAVE_PROFILE));
+    EXPECT_EQ(bodiesOf(social, FN_CS_REQ_CHANGE_NICK)[0],
+              harness::Bytes(harness::Body().i64(kOwnId).text("새이름", 32)));
+    // The name was taken meanwhile: the old one stays.
+    deliverAtOnce(social, FN_SC_ACK_CHANGE_NICK, harness::Body().i32(0));
+    EXPECT_STREQ(g_STR_MyInfo.m_szNickName, "달빛");
+    EXPECT_TRUE(toastShown("이미 사용중인 닉네임입니다."));
+    EXPECT_EQ(g_STR_MyInfo.m_bHasChangeNick, 1);
+    deliverAtOnce(social, FN_SC_ACK_CHANGE_NICK, harness::Body().i32(1));
+    EXPECT_STREQ(g_STR_MyInfo.m_szNickName, "새이름");
+    EXPECT_EQ(g_STR_MyInfo.m_bHasChangeNick, 0);
+    EXPECT_NE(harness::findLabel("새이름", page->profilePage()), nullptr);
+}
+
+TEST_F(HomePageTest, TheEditorSendsTheLocationAndTheGreetingWithoutANameChange) {
+    g_STR_MyInfo.m_bHasChangeNick = 0;
+    CPopupHomePage* page = open(own());
+    ASSERT_TRUE(harness::pressButton("hompy_btn_profile_off.pvr.ccz"));
+    CPopupEdit* editor = page->editor();
+    editor->GetLocation(10);
+    EXPECT_EQ(editor->locationLabel()->getString(), "인천");
+    editor->GetLocation(11);  // outside the list: nothing
+    editor->greetingBox()->setText("");
+    editor->greetingBox()->typeText("새 인사");
+    ASSERT_TRUE(harness::pressButton("member_btn_save_off.pvr.ccz"));
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_SAVE_PROFILE));
+    EXPECT_EQ(bodiesOf(social, FN_CS_REQ_LOCATION).size(), 1u);
+    EXPECT_EQ(bodiesOf(social, FN_CS_REQ_LOCATION)[0], harness::Bytes(harness::Body().i64(kOwnId).i32(11)));
+    EXPECT_EQ(bodiesOf(social, FN_CS_REQ_SAVE_PROFILE)[0],
+              harness::Bytes(harness::Body().i64(kOwnId).text("새 인사", 128)));
+    EXPECT_TRUE(bodiesOf(social, FN_CS_REQ_CHANGE_NICK).empty());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_NE(harness::findLabel("새 인사", page->profilePage()), nullptr);
+}
+
+}  // namespace hometest
