@@ -60,10 +60,11 @@ TEST_F(HomePageTest, TheOwnPageShowsEditAndShopButNoLikeFavouriteReportOrInvite)
     EXPECT_EQ(page->permission(), HOMEPAGE_OWN);
     for (const char* hidden : {"hompy_btn_like_off.pvr.ccz", "hompy_btn_favorite_off.pvr.ccz", "btn_report_off.pvr.ccz",
                                "btn_match01_off.pvr.ccz", "btn_match00_off.pvr.ccz", "hompy_btn_present_off.pvr.ccz",
-                               "hompy_btn_bank_off.pvr.ccz", "hompy_btn_mybag_off.pvr.ccz"}) {
+                               "hompy_btn_mybag_off.pvr.ccz"}) {
         for (mp::MenuItemSprite* button : harness::findButtons(hidden, page)) EXPECT_FALSE(shown(button)) << hidden;
     }
-    for (const char* visible : {"hompy_btn_profile_off.pvr.ccz", "hompy_btn_shop_off.pvr.ccz"}) {
+    for (const char* visible :
+         {"hompy_btn_profile_off.pvr.ccz", "hompy_btn_shop_off.pvr.ccz", "hompy_btn_bank_off.pvr.ccz"}) {
         ASSERT_EQ(harness::findButtons(visible, page).size(), 1u) << visible;
         EXPECT_TRUE(shown(harness::findButtons(visible, page)[0])) << visible;
     }
@@ -73,6 +74,16 @@ TEST_F(HomePageTest, TheOwnPageShowsEditAndShopButNoLikeFavouriteReportOrInvite)
     EXPECT_TRUE(shown(harness::findButtons("btn_report_off.pvr.ccz", page)[0]));
     EXPECT_FALSE(shown(harness::findButtons("hompy_btn_profile_off.pvr.ccz", page)[0]));
     EXPECT_FALSE(shown(harness::findButtons("hompy_btn_present_off.pvr.ccz", page)[0]));
+    EXPECT_FALSE(shown(harness::findButtons("hompy_btn_bank_off.pvr.ccz", page)[0]));
+}
+
+TEST_F(HomePageTest, TheOwnPagesBankButtonClosesTheHomePageAndAsksForTheBalance) {
+    social.ignore(FN_CS_REQ_BANK_BALANCE);
+    CPopupHomePage* page = open(own());
+    ASSERT_TRUE(harness::pressButton("hompy_btn_bank_off.pvr.ccz", page));
+    EXPECT_FALSE(page->isVisible());
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_BANK_BALANCE));
+    EXPECT_EQ(bodiesOf(social, FN_CS_REQ_BANK_BALANCE)[0], harness::Bytes(harness::Body().i64(kOwnId)));
 }
 
 TEST_F(HomePageTest, PresenceDecidesTheInviteButtonOnlyWhileInvitationsAreSwitchedOn) {
