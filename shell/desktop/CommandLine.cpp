@@ -13,13 +13,14 @@ const char* usageText() {
            "  --fast          with --headless: run the clock as fast as frames can be stepped\n"
            "  --scene cards   show the card-fan test scene instead of the client\n"
            "  --scene table   show the game table alone (single mode, no server)\n"
-           "  --script FILE   run the commands of FILE (tap, type, key, wait, expect, screenshot, dump)\n"
+           "  --script FILE   run the commands of FILE (tap, type, key, wait, expect, timeout, screenshot, dump)\n"
            "  --screenshot F  write a PNG of the window to F after --after SECONDS, then exit\n"
            "  --seed N        deal single-mode games from the seed N (the same games every run)\n"
            "script lines (one a line, '#' starts a comment):\n"
            "  tap <frame name or label text>   tap <x> <y>  (design points, y up from the lower left)\n"
            "  click <name> | click <x> <y>  as tap, as a mouse press and release through the window\n"
            "  type <text>   key back|menu|enter   wait <seconds>   expect <label text>  (5 s time-out)\n"
+           "  timeout <seconds>  (the time-out of the taps and expects after it)\n"
            "  screenshot <file.png>   dump  (the visible nodes, with the places taps take)\n";
 }
 

@@ -76,6 +76,10 @@ std::optional<Script> parseScript(const std::string& name, const std::string& te
             if (!parseNumber(rest, &c.seconds) || c.seconds < 0)
                 return fail("wait needs a number of seconds, not \"" + rest + "\"");
             c.kind = ScriptCommand::Kind::Wait;
+        } else if (verb == "timeout") {
+            if (!parseNumber(rest, &c.seconds) || c.seconds <= 0)
+                return fail("timeout needs a number of seconds above 0, not \"" + rest + "\"");
+            c.kind = ScriptCommand::Kind::Timeout;
         } else if (verb == "expect") {
             if (rest.empty()) return fail("expect needs the label text to wait for");
             c.kind = ScriptCommand::Kind::Expect;
@@ -88,7 +92,8 @@ std::optional<Script> parseScript(const std::string& name, const std::string& te
             if (!rest.empty()) return fail("dump takes nothing after it");
             c.kind = ScriptCommand::Kind::Dump;
         } else {
-            return fail("unknown command \"" + verb + "\" (tap, click, type, key, wait, expect, screenshot, dump)");
+            return fail("unknown command \"" + verb +
+                        "\" (tap, click, type, key, wait, expect, timeout, screenshot, dump)");
         }
         script.commands.push_back(std::move(c));
     }

@@ -13,6 +13,8 @@
 //   key back          presses and releases the Back key (also: menu, enter)
 //   wait <seconds>    lets that much time pass
 //   expect <text>     waits up to the time-out for a label with that text on screen
+//   timeout <seconds> sets the time-out of the taps and expects after it (5 s to begin
+//                     with), for a step that waits on another player or a server
 //   screenshot <file> writes a PNG of the next frame
 //   dump              prints the visible node tree (see NodeDump.h)
 //
@@ -25,11 +27,11 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { TapName, TapPoint, ClickName, ClickPoint, Type, Key, Wait, Expect, Screenshot, Dump };
+    enum class Kind { TapName, TapPoint, ClickName, ClickPoint, Type, Key, Wait, Expect, Timeout, Screenshot, Dump };
     Kind kind = Kind::Dump;
     std::string text;  // name, text, key or file
     float x = 0, y = 0;
-    double seconds = 0;
+    double seconds = 0;  // wait, timeout
     int line = 0;        // 1-based line number in the file
     std::string source;  // the line as written
 };

@@ -108,6 +108,7 @@ bool ScriptRunner::run(const ScriptCommand& c, double now) {
             return true;
         }
         case ScriptCommand::Kind::Wait: return timeReached(now - startedAt_, c.seconds);
+        case ScriptCommand::Kind::Timeout: timeout_ = c.seconds; return true;
         case ScriptCommand::Kind::Expect: {
             for (Label* label : harness::findByLabelText(c.text)) {
                 if (harness::isVisibleOnScreen(label)) return true;

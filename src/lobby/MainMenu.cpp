@@ -7,6 +7,7 @@
 #include "account/LoginState.h"
 #include "app/AppState.h"
 #include "app/ChannelTables.h"
+#include "app/EmoticonCatalogue.h"
 #include "app/InviteRecord.h"
 #include "app/MainScene.h"
 #include "app/MoneyUtil.h"
@@ -223,15 +224,8 @@ void CMainMenu::buildScreen() {
     for (mp::MenuItemSprite* item : {toFriends.get(), toMain.get()}) item->setPosition(62, 990);
     m_pTabFriend = toFriends.get();
     m_pTabMain = toMain.get();
-    auto gift = MenuItemImage_createWithSpriteFrameName("btn_topmenu02_off.pvr.ccz", [this](mp::MenuItem*) {
-        CNotify::setLoading(true);
-        setTouchEnabled(false);
-        unschedule(kGiftRepeat);
-        scheduleOnce(
-            kTimeOut, [this](float) { TimeOut(); }, GIFT_TIMEOUT);
-        if (m_pGiftBox) m_pGiftBox->openPopup();
-        SendOwnId(FN_CS_REQ_GIFT_LIST, true);
-    });
+    auto gift =
+        MenuItemImage_createWithSpriteFrameName("btn_topmenu02_off.pvr.ccz", [this](mp::MenuItem*) { openGiftBox(); });
     gift->setPosition(176, 990);
     auto giftNew = mp::Sprite::create("gift_new.pvr.ccz");
     giftNew->setPosition(gift->getContentSize().width - 8, gift->getContentSize().height - 6);
@@ -598,6 +592,16 @@ void CMainMenu::CallBackOpenCharge() {
     m_pCharge->openPopup();
 }
 
+void CMainMenu::openGiftBox() {
+    CNotify::setLoading(true);
+    setTouchEnabled(false);
+    unschedule(kGiftRepeat);
+    scheduleOnce(
+        kTimeOut, [this](float) { TimeOut(); }, GIFT_TIMEOUT);
+    if (m_pGiftBox) m_pGiftBox->openPopup();
+    SendOwnId(FN_CS_REQ_GIFT_LIST, true);
+}
+
 void CMainMenu::SendCheckAttend() { SendOwnId(FN_CS_REQ_CHECK_ATTEND, true); }
 
 void CMainMenu::CallBackOpenLuckyDip() {
@@ -962,6 +966,22 @@ void CMainMenu::OnRecvPacket(_TPacket* packet) {
             int32_t count = 0;
             PacketReader reader(*packet);
             if (reader.readInt32(count)) m_pGiftNew->setVisible(count != 0);
+            break;
+        }
+        case FN_SC_ACK_USE_GIFT:
+        case FN_SC_ACK_RECV_GIFT: {
+            // A present taken or used: the box shows what is left, the summary what it gave.
+            int32_t result = 0;
+            PacketReader reader(*packet);
+            if (!reader.readInt32(result) || result == 2) break;
+            openGiftBox();
+            UserDataRefresh();
+            break;
+        }
+        case FN_GC_ACK_EMOTICON_LIST: {
+            PacketReader reader(*packet);
+            std::vector<_tagHaveEmoticon> owned;
+            if (reader.readList(owned, 1000)) SetHaveEmoticons(owned);
             break;
         }
         case FN_SC_ACK_SMS_INVITE: {

@@ -75,6 +75,8 @@ public:
     void CallBackOpenRoulette();
     void CallBackCloseRoulette();
     void CallBackOpenCharge();
+    // The gift button: the gift box with a fresh list (5-s time-out); the 3-s repeat ends.
+    void openGiftBox();
     void SendCheckAttend();
     // The friend page's gift box: 1042 with at least 5 points (at most once in 3 s).
     void CallBackOpenLuckyDip();
@@ -102,6 +104,7 @@ public:
     CPopupLuckyDip* luckyDipPopup() const { return m_pLuckyDip; }
     CPresence* attendanceBoard() const { return m_pAttendance; }
     CPopupRanking* rankingPopup() const { return m_pRanking; }
+    CStandInPopup* giftBox() const { return m_pGiftBox; }
     CLowHigh* lowHighLayer() const { return m_pLowHigh; }
 
 private:

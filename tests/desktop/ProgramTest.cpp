@@ -102,17 +102,20 @@ TEST_P(FailingScriptTest, StopsAtTheFirstFailedLineWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, FailingScriptTest,
-    ::testing::Values(FailingScript{"expectMissingText", "expect 내 차례입니다. 낼 패를 고르세요\nexpect 광박입니다\n",
-                                    1, "2: expect 광박입니다: no label \"광박입니다\" on screen within 5 s"},
-                      FailingScript{
-                          "tapMissingName", "tap card_99.pvr.ccz\n", 1,
-                          "1: tap card_99.pvr.ccz: nothing called \"card_99.pvr.ccz\" came on screen within 5 s"},
-                      FailingScript{"typeWithoutATextBox", "wait 0.1\ntype 안녕\n", 1,
-                                    "2: type 안녕: no text box is being edited (tap one first)"},
-                      // Read before anything runs: the first line's screenshot is never taken either.
-                      FailingScript{"unknownCommand", "wait 0.1\npress ok\n", 2, "2: unknown command \"press\""},
-                      FailingScript{"badWait", "wait soon\n", 2, "1: wait needs a number of seconds, not \"soon\""},
-                      FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"}),
+    ::testing::Values(
+        FailingScript{"expectMissingText", "expect 내 차례입니다. 낼 패를 고르세요\nexpect 광박입니다\n", 1,
+                      "2: expect 광박입니다: no label \"광박입니다\" on screen within 5 s"},
+        FailingScript{"tapMissingName", "tap card_99.pvr.ccz\n", 1,
+                      "1: tap card_99.pvr.ccz: nothing called \"card_99.pvr.ccz\" came on screen within 5 s"},
+        FailingScript{"tapAfterAShorterTimeout", "timeout 1\ntap card_99.pvr.ccz\n", 1,
+                      "2: tap card_99.pvr.ccz: nothing called \"card_99.pvr.ccz\" came on screen within 1 s"},
+        FailingScript{"badTimeout", "timeout 0\n", 2, "1: timeout needs a number of seconds above 0, not \"0\""},
+        FailingScript{"typeWithoutATextBox", "wait 0.1\ntype 안녕\n", 1,
+                      "2: type 안녕: no text box is being edited (tap one first)"},
+        // Read before anything runs: the first line's screenshot is never taken either.
+        FailingScript{"unknownCommand", "wait 0.1\npress ok\n", 2, "2: unknown command \"press\""},
+        FailingScript{"badWait", "wait soon\n", 2, "1: wait needs a number of seconds, not \"soon\""},
+        FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"}),
     [](const ::testing::TestParamInfo<FailingScript>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ProgramTest, EndingTheProgramBeforeItsScriptFinishesIsAFailure) {

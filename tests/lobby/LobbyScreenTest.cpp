@@ -1,5 +1,7 @@
 // The lobby screen: the entry, the channel confirmation, user data, quick start, Back and exit.
 #include "app/ChannelTables.h"
+#include "app/EmoticonCatalogue.h"
+#include "app/Options.h"
 #include "engine/resources/TextureCache.h"
 #include "lobby/ChannelSelect.h"
 #include "lobby/Charge.h"
@@ -17,6 +19,7 @@ class LobbyScreenChannel : public LobbyTest {};
 class LobbyScreenUserData : public LobbyTest {};
 class LobbyScreenQuickStart : public LobbyTest {};
 class LobbyScreenBack : public LobbyTest {};
+class LobbyScreenAnswers : public LobbyTest {};
 
 }  // namespace
 
@@ -239,6 +242,79 @@ TEST_F(LobbyScreenBack, ExitWithAnAdvertisementShowsItAndItsCloseButtonEnds) {
     ASSERT_TRUE(harness::pressButton("popup_btn_close_off.pvr.ccz"));
     EXPECT_TRUE(mp::Director::instance().isEnding());
     mp::TextureCache::instance().removeTextureForKey(CMainMenu::ADVERTISE_KEY);
+}
+
+}  // namespace lobbytest
+
+namespace lobbytest {
+
+TEST_F(LobbyScreenAnswers, ATakenOrUsedPresentReopensTheGiftBoxWithFreshUserDataUnlessItFailed) {
+    struct Case {
+        int32_t id;
+        int32_t result;
+        bool reopens;
+    };
+    const Case cases[] = {{FN_SC_ACK_RECV_GIFT, 1, true},
+                          {FN_SC_ACK_USE_GIFT, 1, true},
+                          {FN_SC_ACK_USE_GIFT, 3, true},
+                          {FN_SC_ACK_RECV_GIFT, 2, false},
+                          {FN_SC_ACK_USE_GIFT, 2, false}};
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_USER_DATA));
+    int channel = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " result " << c.result);
+        menu->giftBox()->closePopup();
+        const size_t refreshes = bodiesOf(game, FN_CG_REQ_USER_DATA).size();
+        const size_t joins = bodiesOf(game, FN_CG_REQ_JOIN_CHANNEL).size();
+        deliver(social, c.id, harness::Body().i32(c.result));
+        EXPECT_EQ(menu->giftBox()->isVisible(), c.reopens);
+        EXPECT_EQ(menu->isScreenTouchable(), !c.reopens);
+        // A join sent after it marks the place: whatever the answer sent came before it.
+        menu->FN_CG_REQ_JOIN_CHANNEL(channel++);
+        ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_JOIN_CHANNEL, joins + 1));
+        EXPECT_EQ(bodiesOf(game, FN_CG_REQ_USER_DATA).size(), refreshes + (c.reopens ? 1 : 0));
+        menu->TimeOut();  // the gift list's time-out gives the touch back
+    }
+}
+
+TEST_F(LobbyScreenAnswers, TheOwnEmoticonListRebuildsTheOwnedSetsAfterTheBasicOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> listed;  // set id, days left
+        int32_t equippedBefore;
+        std::vector<std::pair<int32_t, int32_t>> owned;
+        int32_t equippedAfter;
+    };
+    const Case cases[] = {
+        {"sets with their days", {{3001, 5}, {3003, 2}}, 3003, {{0, 0}, {3001, 5}, {3003, 2}}, 3003},
+        {"an unknown or repeated set adds nothing",
+         {{9999, 1}, {0, 3}, {3002, 7}, {3002, 1}},
+         3002,
+         {{0, 0}, {3002, 7}},
+         3002},
+        {"an equipped set no longer owned falls back", {{3001, 5}}, 3004, {{0, 0}, {3001, 5}}, 0},
+        {"none", {}, 3001, {{0, 0}}, 0},
+    };
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_STR_Option.m_nEmoticonSet = c.equippedBefore;
+        harness::Body body;
+        body.i32(static_cast<int32_t>(c.listed.size()));
+        for (const auto& [id, days] : c.listed) body.i32(id).i32(days);
+        deliver(game, FN_GC_ACK_EMOTICON_LIST, body);
+        std::vector<std::pair<int32_t, int32_t>> owned;
+        for (const stEmoticonData& set : g_vecHaveEmoticon) owned.emplace_back(set.m_nID, set.m_nDays);
+        EXPECT_EQ(owned, c.owned);
+        EXPECT_EQ(g_STR_Option.m_nEmoticonSet, c.equippedAfter);
+    }
+    // A list longer than its body is dropped whole: the sets stay as they were.
+    deliver(game, FN_GC_ACK_EMOTICON_LIST, harness::Body().i32(3).i32(3001).i32(1));
+    ASSERT_EQ(g_vecHaveEmoticon.size(), 1u);
+    EXPECT_STREQ(g_vecHaveEmoticon[0].m_szName, "기본콘");
 }
 
 }  // namespace lobbytest

@@ -1,0 +1,37 @@
+#pragma once
+// The emoticon sets: the catalogue (the basic set, which every player owns, and five sets
+// sold in the shop) and the sets this player owns, which the game server's 20031 lists.
+#include <cstdint>
+#include <vector>
+
+struct stEmoticonData {
+    int32_t m_nID;
+    char m_szName[64];          // UTF-8
+    char m_szDescription[256];  // UTF-8
+    int32_t m_nReserved;
+    int32_t m_nDays;   // days of use left; 0 = unlimited
+    int32_t m_nCount;  // pictures in the set
+};
+
+constexpr int EMOTICON_SET_COUNT = 6;
+extern const stEmoticonData g_tEmoticonData[EMOTICON_SET_COUNT];
+
+// The owned sets, the basic set first; it holds only the basic set until the first 20031.
+extern std::vector<stEmoticonData> g_vecHaveEmoticon;
+
+#pragma pack(push, 1)
+// An entry of 20031 (after its int32 count).
+struct _tagHaveEmoticon {
+    int32_t m_nID;
+    int32_t m_nDays;
+};
+#pragma pack(pop)
+static_assert(sizeof(_tagHaveEmoticon) == 8, "a 20031 entry is 8 bytes");
+
+// The catalogue set with that id, or null.
+const stEmoticonData* FindEmoticonSet(int32_t id);
+
+// 20031: the owned sets become the basic set followed by each listed set of the catalogue
+// (with its days left; ids the catalogue does not know, or listed again, add nothing). An equipped set the
+// player no longer owns falls back to the basic set in the options (not saved).
+void SetHaveEmoticons(const std::vector<_tagHaveEmoticon>& owned);
