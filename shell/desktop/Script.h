@@ -5,7 +5,7 @@
 //
 //   tap <name>        taps the topmost visible node showing that frame or file name (a
 //                     sprite, a button's image, a nine-slice box) or that label text;
-//                     waits up to the time-out for it to appear
+//                     waits up to the time-out for it to appear and stand still
 //   tap <x> <y>       taps a point in design points (x right, y up from the lower left)
 //   click <name>      as tap, but sent as a mouse press and release in window pixels
 //   click <x> <y>     through the window's event queue (only with a window)

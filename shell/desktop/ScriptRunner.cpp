@@ -64,9 +64,20 @@ bool ScriptRunner::run(const ScriptCommand& c, double now) {
         case ScriptCommand::Kind::TapPoint: tapPoint(c.x, c.y); return true;
         case ScriptCommand::Kind::TapName: {
             if (Node* node = findOnScreen(c.text)) {
-                harness::tap(harness::worldCentre(node));
-                return true;
+                // A finger taps what has come to rest: a popup still growing in, or anything
+                // still sliding, is tapped once it stands at the same place two frames running.
+                const Vec2 centre = harness::worldCentre(node);
+                const bool atRest = node == tapCandidate_ && centre == tapCandidateCentre_;
+                tapCandidate_ = node;
+                tapCandidateCentre_ = centre;
+                if (atRest) {
+                    tapCandidate_ = nullptr;
+                    harness::tap(centre);
+                    return true;
+                }
+                return false;
             }
+            tapCandidate_ = nullptr;
             if (timedOut)
                 fail(c, "nothing called \"" + c.text + "\" came on screen within " +
                             std::to_string(static_cast<int>(timeout_)) + " s");

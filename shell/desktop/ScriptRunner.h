@@ -3,7 +3,8 @@
 // before the director's step, with the director's clock.
 //
 // Taps are real touches sent through the director (design points -> window pixels), so a
-// scripted tap decides exactly what a finger there would. `tap <name>` and `expect` look
+// scripted tap decides exactly what a finger there would; `tap <name>` waits until what it
+// taps stands still (a popup that grows in is tapped once it is open). `tap <name>` and `expect` look
 // at what is on screen: visible all the way up, opacity above 0, inside the window and
 // inside every scroll view around it.
 #include <chrono>
@@ -66,6 +67,9 @@ private:
     bool started_ = false;
     double startedAt_ = 0;
     std::chrono::steady_clock::time_point startedAtWall_;
+    // The node a `tap <name>` found last frame, and where: it is tapped once it stays put.
+    mp::Node* tapCandidate_ = nullptr;
+    mp::Vec2 tapCandidateCentre_;
     bool shotPending_ = false;
     bool shotDone_ = false;
     std::string shotError_;

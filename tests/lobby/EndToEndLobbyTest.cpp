@@ -1,8 +1,9 @@
 // The lobby end to end: the development server, this process's client (the demo account) and a
 // second client running as its own `moonpine --headless` with a script. Both log in and join a
-// channel; this client sees the other in the channel list and invites it; this client passes
-// the invitation's loading screen (mode 9) to the waiting table (mode 6); the other accepts
-// in its lobby, and the server seats both in the inviter's invite-only room.
+// channel; this client sees the other in the channel list and invites it, and passes the
+// invitation's loading screen (mode 9) to the waiting table (mode 6); the other accepts in its
+// lobby and passes its loading screen (mode 10) to the table (mode 5) with both seats filled
+// from the join record, and stays seated there until its program ends.
 #include <atomic>
 #include <thread>
 
@@ -58,12 +59,13 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
                            "server.host = 127.0.0.1\nserver.game_port = " + std::to_string(ports.game) +
                                "\nserver.social_port = " + std::to_string(ports.social) + "\nweb.url = " + web +
                                "\ncms.url = " + web + "\nimage.url = " + web + "\ndevice.phone = 01077778888\n");
-    // The guest logs in, waits in the lobby for the invitation and accepts it.
+    // The guest logs in, waits in the lobby for the invitation (as long as the inviter takes on a
+    // busy machine), accepts it, and waits for the table with both seats.
     desktoptest::writeFile(serverFolder + "/guest.txt",
-                           "wait 4\ntap btn_login_off.pvr.ccz\nwait 0.5\ntap 356 544\nwait 0.5\ntap 직접입력\n"
+                           "timeout 60\ntap btn_login_off.pvr.ccz\nwait 0.5\ntap 356 544\nwait 0.5\ntap 직접입력\n"
                            "wait 0.5\ntap 168 544\ntype guest\ntap 356 544\ntype moonpine.local\ntap 254 472\n"
                            "type guest-pw-1\ntap member_btn_login_off.pvr.ccz\n"
-                           "wait 14\ntap btn_accept_off.pvr.ccz\nwait 6\ndump\n");
+                           "timeout 180\ntap btn_accept_off.pvr.ccz\nexpect +0냥\ndump\n");
     desktoptest::ProgramResult guest;
     // Joined on every way out of the test, a failed assertion included.
     struct Joiner {
@@ -76,7 +78,7 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
         guest = desktoptest::runProgram(MOONPINE_PROGRAM, {"--headless", "--script", serverFolder + "/guest.txt"},
                                         {"MOONPINE_CONFIG=" + serverFolder + "/guest.conf",
                                          "MOONPINE_WRITABLE=" + serverFolder + "/guest", "SDL_AUDIODRIVER=dummy"},
-                                        90);
+                                        240);
     });
 
     ASSERT_NE(typeLogIn(accounttest::kPassword), nullptr);
@@ -100,31 +102,44 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
     stepUntil([] { return false; }, 0.5);  // the request popup's opening animation
     ASSERT_TRUE(harness::pressButton("Popup_Btn_Yes_Off.pvr.ccz"));
 
-    // The inviter's table waits, then the join record seats the guest.
+    // The inviter's table waits for the guest.
     ASSERT_TRUE(stepUntil([] { return dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer()) != nullptr; }, 30));
     EXPECT_EQ(g_MainScene.GetCurLayer()->GetCurrentGameMode(), GAME_MODE_TABLE);
-    // The guest accepts: the server seats it in the inviter's invite-only room and sends both
-    // the join record. The room is watched from another thread: the table may leave it soon.
+    // The guest accepts: the server seats it in the inviter's invite-only room. From then on
+    // it stays seated until its program ends: back in the lobby while connected (a 10015 of
+    // its table, or the server removing it) is a fault. A connection's end takes the player
+    // out of its channel in the same step, so it never looks like that.
     std::atomic<bool> seatedTogether{false};
+    std::atomic<bool> backInLobby{false};
     std::atomic<bool> watching{true};
     std::thread watcher([&] {
-        while (watching && !seatedTogether) {
-            if (const std::optional<devserver::RoomView> room = server->rooms().roomOf(guestId))
-                if (room->seatedCount() == 2 && room->room->inviteOnly() &&
-                    room->seatOf(server->demoAccount().userId) >= 0)
-                    seatedTogether = true;
+        while (watching) {
+            if (!seatedTogether) {
+                if (const std::optional<devserver::RoomView> room = server->rooms().roomOf(guestId))
+                    if (room->seatedCount() == 2 && room->room->inviteOnly() &&
+                        room->seatOf(server->demoAccount().userId) >= 0)
+                        seatedTogether = true;
+            } else if (server->rooms().inLobby(guestId)) {
+                backInLobby = true;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    EXPECT_TRUE(stepInRealTime([&] { return seatedTogether.load(); }, 60));
-    watching = false;
-    watcher.join();
+    EXPECT_TRUE(stepInRealTime([&] { return seatedTogether.load(); }, 120));
     EXPECT_EQ(g_STR_UserInRoom[0].userId, server->demoAccount().userId);
     EXPECT_EQ(g_STR_UserInRoom[1].userId, guestId);
 
     guestRun.thread.join();
+    watching = false;
+    watcher.join();
     auto tail = [](const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; };
-    EXPECT_EQ(guest.exitCode, 0) << tail(guest.out) << tail(guest.err);
+    ASSERT_EQ(guest.exitCode, 0) << tail(guest.out) << tail(guest.err);
+    EXPECT_FALSE(backInLobby) << "the guest left the table while connected";
+    // The guest's table (its dump once "+0냥" showed): its own seat and the inviter's, filled
+    // from the join record.
+    EXPECT_NE(guest.out.find("MenuItemSprite \"btn_gooutroom.pvr.ccz\""), std::string::npos) << guest.out;
+    EXPECT_NE(guest.out.find("Label \"" + std::string(kGuestNickname) + "\""), std::string::npos) << guest.out;
+    EXPECT_NE(guest.out.find("Label \"" + server->settings().demoNickname + "\""), std::string::npos) << guest.out;
 }
 
 }  // namespace
