@@ -3,6 +3,8 @@
 #include "lobby/ChannelSelect.h"
 
 #include "app/ChannelTables.h"
+#include "engine/base/StringFormat.h"
+#include "net/Packet.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace lobbytest {
@@ -73,6 +75,66 @@ TEST_F(ChannelSelect, ALockExplainsTheEntryAndAChannelButtonJoins) {
     EXPECT_EQ(harness::I32At(bodiesOf(game, FN_CG_REQ_JOIN_CHANNEL).back(), 0), 4);
     EXPECT_FALSE(menu->channelPopup()->isVisible());
     EXPECT_EQ(menu->currentChannel(), -1);  // only the answer changes the channel
+}
+
+TEST_F(ChannelSelect, TheEntryPopupSaysWhatMoneyTheChannelAdmits) {
+    struct Case {
+        long long money;
+        int channel;
+        const char* line;  // "" when neither range is named
+    };
+    const Case cases[] = {
+        {299999, 1, "소지금 30만냥 이상 입장가능"},
+        {3000001, 1, "소지금 300만냥 이하 입장가능"},
+        {3000000, 1, ""},  // locked, yet at its upper bound exactly: only the rank panel
+        {0, 7, "소지금 100억냥 이상의 회원만\n입장 가능한 채널입니다."},
+    };
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.money << " for channel " << c.channel);
+        g_STR_MyInfo.m_llMoney = c.money;
+        menu->openChannelSelect();
+        step(2);
+        ASSERT_TRUE(menu->channelPopup()->isLocked(c.channel));
+        ASSERT_TRUE(harness::pressButton(mp::formatText("btn_betting%02d_lock.pvr.ccz", c.channel)));
+        step(2);
+        std::vector<mp::Label*> lines;
+        for (mp::Node* node : harness::findAll([](mp::Node* node) {
+                 auto* label = dynamic_cast<mp::Label*>(node);
+                 if (!label || !harness::isVisibleOnScreen(label)) return false;
+                 const std::string& text = label->getString();
+                 return text.find("입장가능") != std::string::npos || text.find("입장 가능한") != std::string::npos;
+             }))
+            lines.push_back(static_cast<mp::Label*>(node));
+        if (*c.line == '\0') {
+            EXPECT_TRUE(lines.empty()) << lines[0]->getString();
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0]->getString(), c.line);
+        }
+        EXPECT_EQ(harness::isVisibleOnScreen(harness::findSprite("entry_bg.pvr.ccz")), c.channel != 7);
+        removeRootPopups();
+        menu->channelPopup()->closePopup();
+        menu->setTouchEnabled(true);
+    }
+}
+
+TEST(ChannelSelectDealTable, RowsOfTierZeroWithAKnownChannelSetTheirRate) {
+    for (int32_t& rate : g_nChannelDealTable) rate = 0;
+    auto deliver = [](const harness::Bytes& body) {
+        const _TPacket packet(FN_GC_BROADCAST_CHANNEL_DEAL, body.data(), static_cast<uint32_t>(body.size()));
+        return ReadChannelDealTable(packet);
+    };
+    // Channel id 9 is index 5, id 11 index 7; id 5 is no channel, and tier 1 is not ours.
+    EXPECT_TRUE(deliver(
+        harness::Body().i32(4).i32(0).i32(9).i32(5).i32(1).i32(2).i32(8).i32(0).i32(5).i32(7).i32(0).i32(11).i32(3)));
+    EXPECT_EQ(std::vector<int32_t>(std::begin(g_nChannelDealTable), std::end(g_nChannelDealTable)),
+              (std::vector<int32_t>{0, 0, 0, 0, 0, 5, 0, 3}));
+    // A count beyond the rows sent is refused whole.
+    EXPECT_FALSE(deliver(harness::Body().i32(2).i32(0).i32(0).i32(9)));
+    EXPECT_EQ(g_nChannelDealTable[0], 0);
+    for (int32_t& rate : g_nChannelDealTable) rate = 0;
 }
 
 }  // namespace lobbytest
