@@ -21,6 +21,7 @@
 #include "engine/storage/Settings.h"
 #include "lobby/ItemUserIcon.h"
 #include "net/MessageCatalogue.h"
+#include "net/http/BuildConfig.h"
 
 namespace {
 
@@ -28,8 +29,27 @@ constexpr float kViewWidth = 576;
 constexpr float kViewHeight = 560;
 constexpr float kTopGap = 31;
 constexpr float kCell = CItemUserIcon::SIZE + 16;
-constexpr const char* kInviteText = "맞고 한판 어때요? 같이 해요!";
-constexpr const char* kStoreLink = "https://moonpine.local/store";
+// The invitation texts are settings of the build; these are their defaults.
+constexpr const char* kInviteTextKey = "invite.sms_text";
+constexpr const char* kKakaoTextKey = "invite.kakao_text";
+constexpr const char* kStoreLinkKey = "invite.store_url";
+constexpr const char* kInviteTextDefault = "맞고 한판 어때요? 같이 해요!";
+constexpr const char* kStoreLinkDefault = "https://moonpine.local/store";
+
+std::string Setting(const char* key, const char* fallback) {
+    const CBuildConfig& config = CBuildConfig::instance();
+    return config.has(key) ? config.get(key) : fallback;
+}
+
+// "<nickname>: <sentence> <store link>", in EUC-KR for the shell.
+std::string InvitationMessage(const char* sentenceKey) {
+    const std::string sentence = Setting(sentenceKey, Setting(kInviteTextKey, kInviteTextDefault).c_str());
+    std::string text;
+    GetPlatformBridge().UTF8ToEUCKR(
+        std::string(g_STR_MyInfo.m_szNickName) + ": " + sentence + " " + Setting(kStoreLinkKey, kStoreLinkDefault),
+        text);
+    return text;
+}
 
 }  // namespace
 
@@ -60,10 +80,7 @@ bool CFriendListPage::init() {
                                                              [this](mp::MenuItem*) { LoadContact(); });
     smsBanner->setPosition(150, 620);
     auto kakaoBanner = MenuItemImage_createWithSpriteFrameName("Friend_Banner_KakaoLink.pvr.ccz", [](mp::MenuItem*) {
-        std::string text;
-        GetPlatformBridge().UTF8ToEUCKR(std::string(g_STR_MyInfo.m_szNickName) + ": " + kInviteText + " " + kStoreLink,
-                                        text);
-        GetPlatformBridge().kakaolink(text);
+        GetPlatformBridge().kakaolink(InvitationMessage(kKakaoTextKey));
     });
     kakaoBanner->setPosition(426, 620);
     auto menu = mp::Menu::create({giftBox.get(), smsBanner.get(), kakaoBanner.get()});
@@ -183,10 +200,7 @@ void CFriendListPage::RecvSmsInvite(const _tagRetSmsInvite& answer) {
         contact.m_bInvitedThisMonth = true;
         mp::Settings::instance().setInt(contact.m_szPhone, CurrentLocalMonth());
         CNotify::ViewToast("초대 SMS를 발송했습니다.", 3.0f);
-        std::string text;
-        GetPlatformBridge().UTF8ToEUCKR(std::string(g_STR_MyInfo.m_szNickName) + ": " + kInviteText + " " + kStoreLink,
-                                        text);
-        GetPlatformBridge().sendSMS(contact.m_szPhone, text);
+        GetPlatformBridge().sendSMS(contact.m_szPhone, InvitationMessage(kInviteTextKey));
     }
     if (IHeartCounter* hearts = GetHeartCounter()) hearts->setHeart(answer.m_nHeart);
     g_STR_MyInfo.m_nLuckyDipGauge = answer.m_nLuckyDipPoints;

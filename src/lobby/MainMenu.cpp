@@ -968,6 +968,15 @@ void CMainMenu::OnRecvPacket(_TPacket* packet) {
             if (reader.readInt32(count)) m_pGiftNew->setVisible(count != 0);
             break;
         }
+        case FN_SC_ACK_SEND_GIFT: {
+            int32_t result = 0;
+            PacketReader reader(*packet);
+            if (!reader.readInt32(result) || result != 1) break;
+            CNotify::ViewToast("선물을 발송하였습니다!", TOAST_SECONDS);
+            UserDataRefresh();
+            break;
+        }
+        case FN_SC_ACK_REFRESH: UserDataRefresh(); break;
         case FN_SC_ACK_USE_GIFT:
         case FN_SC_ACK_RECV_GIFT: {
             // A present taken or used: the box shows what is left, the summary what it gave.

@@ -248,17 +248,25 @@ TEST_F(LobbyScreenBack, ExitWithAnAdvertisementShowsItAndItsCloseButtonEnds) {
 
 namespace lobbytest {
 
-TEST_F(LobbyScreenAnswers, ATakenOrUsedPresentReopensTheGiftBoxWithFreshUserDataUnlessItFailed) {
+TEST_F(LobbyScreenAnswers, PresentsAndRefreshNoticesAskForFreshUserDataUnlessTheyFailed) {
     struct Case {
         int32_t id;
         int32_t result;
-        bool reopens;
+        bool giftBox;       // the gift box opens again
+        const char* toast;  // or null
+        bool refreshes;     // 10023 is sent
     };
-    const Case cases[] = {{FN_SC_ACK_RECV_GIFT, 1, true},
-                          {FN_SC_ACK_USE_GIFT, 1, true},
-                          {FN_SC_ACK_USE_GIFT, 3, true},
-                          {FN_SC_ACK_RECV_GIFT, 2, false},
-                          {FN_SC_ACK_USE_GIFT, 2, false}};
+    const char* sent = "선물을 발송하였습니다!";
+    const Case cases[] = {
+        {FN_SC_ACK_RECV_GIFT, 1, true, nullptr, true},
+        {FN_SC_ACK_USE_GIFT, 1, true, nullptr, true},
+        {FN_SC_ACK_USE_GIFT, 3, true, nullptr, true},
+        {FN_SC_ACK_RECV_GIFT, 2, false, nullptr, false},
+        {FN_SC_ACK_USE_GIFT, 2, false, nullptr, false},
+        {FN_SC_ACK_SEND_GIFT, 2, false, nullptr, false},
+        {FN_SC_ACK_REFRESH, 0, false, nullptr, true},
+        {FN_SC_ACK_SEND_GIFT, 1, false, sent, true},  // last: its toast stays
+    };
     CMainMenu* menu = enterLobby();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_USER_DATA));
@@ -269,12 +277,13 @@ TEST_F(LobbyScreenAnswers, ATakenOrUsedPresentReopensTheGiftBoxWithFreshUserData
         const size_t refreshes = bodiesOf(game, FN_CG_REQ_USER_DATA).size();
         const size_t joins = bodiesOf(game, FN_CG_REQ_JOIN_CHANNEL).size();
         deliver(social, c.id, harness::Body().i32(c.result));
-        EXPECT_EQ(menu->giftBox()->isVisible(), c.reopens);
-        EXPECT_EQ(menu->isScreenTouchable(), !c.reopens);
+        EXPECT_EQ(menu->giftBox()->isVisible(), c.giftBox);
+        EXPECT_EQ(menu->isScreenTouchable(), !c.giftBox);
+        EXPECT_EQ(toastShown(sent), c.toast != nullptr);
         // A join sent after it marks the place: whatever the answer sent came before it.
         menu->FN_CG_REQ_JOIN_CHANNEL(channel++);
         ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_JOIN_CHANNEL, joins + 1));
-        EXPECT_EQ(bodiesOf(game, FN_CG_REQ_USER_DATA).size(), refreshes + (c.reopens ? 1 : 0));
+        EXPECT_EQ(bodiesOf(game, FN_CG_REQ_USER_DATA).size(), refreshes + (c.refreshes ? 1 : 0));
         menu->TimeOut();  // the gift list's time-out gives the touch back
     }
 }

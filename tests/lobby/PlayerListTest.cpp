@@ -1,9 +1,11 @@
 // The lists of the lobby: the channel's players and the suggested ones, their pages, the
 // 20-s refresh, and the friends.
+#include "app/PlatformBridge.h"
 #include "engine/nodes/ScrollView.h"
 #include "lobby/FriendListPage.h"
 #include "lobby/ItemUserIcon.h"
 #include "lobby/UserListPage.h"
+#include "net/http/BuildConfig.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace lobbytest {
@@ -13,6 +15,17 @@ namespace {
 class PlayerList : public LobbyTest {};
 
 size_t IconCount(const CUserListPage& page) { return page.icons().size(); }
+
+// Keeps what the lobby hands the shell's KakaoTalk invitation (texts pass through unconverted).
+class KakaoBridge : public CNoPlatformBridge {
+public:
+    bool UTF8ToEUCKR(std::string_view utf8, std::string& out) override {
+        out = utf8;
+        return true;
+    }
+    void kakaolink(std::string_view text) override { sent.emplace_back(text); }
+    std::vector<std::string> sent;
+};
 
 }  // namespace
 
@@ -106,6 +119,22 @@ TEST_F(PlayerList, TheLuckyDipGaugeIsCutToItsFiveSteps) {
         menu->friendListPage()->setLuckyDipGauge(points);
         EXPECT_FLOAT_EQ(menu->friendListPage()->gaugeFraction(), fraction) << points;
     }
+}
+
+TEST_F(PlayerList, TheKakaoTalkInvitationTakesItsTextAndLinkFromTheSettings) {
+    KakaoBridge bridge;
+    CPlatformBridge* before = SetPlatformBridge(&bridge);
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(harness::pressButton("btn_topmenu01_off.pvr.ccz"));  // the friend page
+    step(2);
+    ASSERT_TRUE(harness::pressButton("Friend_Banner_KakaoLink.pvr.ccz"));
+    CBuildConfig::instance().loadText("invite.kakao_text = 한판 해요\ninvite.store_url = http://store.example/m\n");
+    ASSERT_TRUE(harness::pressButton("Friend_Banner_KakaoLink.pvr.ccz"));
+    CBuildConfig::instance().reset();
+    SetPlatformBridge(before);
+    EXPECT_EQ(bridge.sent, (std::vector<std::string>{"달빛: 맞고 한판 어때요? 같이 해요! https://moonpine.local/store",
+                                                     "달빛: 한판 해요 http://store.example/m"}));
 }
 
 }  // namespace lobbytest

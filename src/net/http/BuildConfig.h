@@ -24,6 +24,9 @@
 //   mail.domain.N, mail.label.N (N 0..6)  the seven mail domains the log-in popup offers and
 //                their list labels; by default public web-mail providers ("naver.com",
 //                "네이버(naver.com)", ...), see kMailDomainDefaults in BuildConfig.cpp
+//   invite.sms_text, invite.kakao_text, invite.store_url   the sentence and store link of the
+//                friend page's SMS and KakaoTalk invitations (the KakaoTalk text falls back to the
+//                SMS one; defaults in lobby/FriendListPage.cpp)
 // Addresses are written without a trailing "/" (one is dropped if present).
 #include <map>
 #include <string>
