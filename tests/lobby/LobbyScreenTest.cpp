@@ -326,4 +326,84 @@ TEST_F(LobbyScreenAnswers, TheOwnEmoticonListRebuildsTheOwnedSetsAfterTheBasicOn
     EXPECT_STREQ(g_vecHaveEmoticon[0].m_szName, "기본콘");
 }
 
+TEST_F(LobbyScreenEntry, TheFirstEntrysNoticesComeFirstAndTheAttendanceCheckAfterTheLastCloses) {
+    g_MainScene.m_bFirstEnterLobby = true;
+    g_NoticeData.m_nCount = 2;
+    g_NoticeData.m_vecImageUrl = {"notice_a.png", "notice_b.png"};
+    g_NoticeData.m_vecLinkUrl = {"", ""};
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    stepSeconds(0.6);  // the notices drop in
+    auto notices = [] {
+        size_t count = 0;
+        for (const auto& child : g_MainScene.getChildren()) count += child->getTag() == CNotify::TAG_NOTICE;
+        return count;
+    };
+    ASSERT_EQ(notices(), 2u);
+    // A home page asked for now marks the place: no attendance check may come before it.
+    _tagNewUserListInfo someone{};
+    someone.m_llUserID = 5;
+    menu->openHomePage(someone);
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_VISIT_USER));
+    menu->TimeOut();
+    for (int open = 2; open > 0; --open) {
+        ASSERT_EQ(notices(), static_cast<size_t>(open));
+        ASSERT_TRUE(harness::pressButton("popup_btn_close_off.pvr.ccz"));
+        step(2);
+    }
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_CHECK_ATTEND));
+    const std::vector<int32_t> ids = idsOf(social);
+    const auto visit = std::find(ids.begin(), ids.end(), FN_CS_REQ_VISIT_USER);
+    const auto attend = std::find(ids.begin(), ids.end(), FN_CS_REQ_CHECK_ATTEND);
+    EXPECT_LT(visit - ids.begin(), attend - ids.begin());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), FN_CS_REQ_CHECK_ATTEND), 1);
+    EXPECT_FALSE(g_MainScene.m_bFirstEnterLobby);
+    EXPECT_TRUE(menu->isScreenTouchable());
+}
+
+TEST_F(LobbyScreenEntry, ALaterEntryAsksForAReviewOnlyAfterADaysFirstLogInAndAWin) {
+    struct Case {
+        int32_t reviewDone;
+        bool firstToday;
+        bool recentWin;
+        bool asks;
+    };
+    const Case cases[] = {
+        {0, true, true, true}, {1, true, true, false}, {0, false, true, false}, {0, true, false, false}};
+    social.ignore(FN_CS_REQ_REVIEW_DONE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reviewDone << c.firstToday << c.recentWin);
+        g_MainScene.m_bFirstEnterLobby = false;
+        g_STR_Option.m_nReviewDone = c.reviewDone;
+        g_MainScene.m_bFirstLoginToday = c.firstToday;
+        g_bRecentGameWin = c.recentWin;
+        g_bSleepThrough = false;
+        CMainMenu* menu = enterLobby();
+        ASSERT_NE(menu, nullptr);
+        stepSeconds(0.4);
+        const bool asked = !harness::findButtons("popup_btn_review_off.pvr.ccz").empty();
+        EXPECT_EQ(asked, c.asks);
+        if (asked) {
+            EXPECT_FALSE(g_MainScene.m_bFirstLoginToday);  // used once
+            ASSERT_TRUE(harness::pressButton("popup_btn_review_off.pvr.ccz"));
+            ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_REVIEW_DONE));
+            EXPECT_EQ(bodiesOf(social, FN_CS_REQ_REVIEW_DONE)[0], harness::Bytes(harness::Body().i64(kOwnId)));
+            EXPECT_EQ(g_STR_Option.m_nReviewDone, 1);
+            EXPECT_TRUE(g_bSleepThrough);  // going to the store does not start the background watch
+        }
+        removeRootPopups();
+        g_MainScene.ChangeGameMode(GAME_MODE_LOGIN);
+        step(2);
+    }
+}
+
+TEST_F(LobbyScreenBack, ALostConnectionReturnsToTheLogInWithItsPopup) {
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    menu->Disconnect();
+    EXPECT_EQ(menu->GetChangeGameMode(), GAME_MODE_LOGIN);
+    step(2);
+    EXPECT_NE(harness::findLabel("서버와의 연결이 끊겼습니다.\n다시 접속해 주세요."), nullptr);
+}
+
 }  // namespace lobbytest
