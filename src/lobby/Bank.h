@@ -126,6 +126,7 @@ public:
     CDeposit* depositPage() const { return m_pDeposit; }
     CWithdrawal* withdrawalPage() const { return m_pWithdrawal; }
     CTabView* tabs() const { return m_pTabs; }
+    const _tagRetCheckBalance& state() const { return m_tState; }
 
 private:
     void done(const char* toast);

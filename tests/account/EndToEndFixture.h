@@ -67,11 +67,14 @@ protected:
         settings.databasePath = serverFolder + "/server.db";
         settings.gamePort = settings.socialPort = settings.httpPort = 0;
         settings.demoPassword = kPassword;
+        adjustServer(settings);
         server = std::make_unique<devserver::DevServer>(settings);
         std::string error;
         ASSERT_TRUE(server->start(error)) << error;
         startClient();
     }
+    // Settings of the server before it starts (a test's clock, for one).
+    virtual void adjustServer(devserver::ServerSettings&) {}
     // The client from the logo, as the program starts: its settings folder kept (another start on
     // the same phone) or made anew (another phone).
     void startClient(bool newSettingsFolder = false) {
