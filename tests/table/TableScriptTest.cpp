@@ -65,7 +65,9 @@ TEST(TableScript, SingleGameToResult) {
                                         "\nserver.social_port = " + std::to_string(ports.social) +
                                         "\nweb.url = " + web + "\ncms.url = " + web + "\nimage.url = " + web + "\n");
     std::string script =
-        "wait 4\ntap btn_login_off.pvr.ccz\nwait 10\ntap btn_start_off.pvr.ccz\nwait 6\n"
+        "wait 4\ntap btn_login_off.pvr.ccz\nwait 10\n"
+        // The first log-in of the day: the lobby shows the attendance board first.
+        "tap popup_btn_confirm_off.pvr.ccz\nwait 1\ntap btn_start_off.pvr.ccz\nwait 6\n"
         "tap InGame_Wait_Single_Off.pvr.ccz\nwait 1\ntap 178 527\nwait 9\n";
     for (int turn = 0; turn < 70; ++turn) script += "tap 82 151\nwait 1.2\n";
     script += "tap Result_Btn_Continue_Off.pvr.ccz\nwait 4\n";
