@@ -432,10 +432,8 @@ void CLogin::FN_GC_ACK_NOTI(const _tagRetCheckNoti& noti) {
 }
 
 void CLogin::RecvNoticeList(mp::HttpClient*, mp::HttpResponse* response) {
-    if (!response) return;
-    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-    std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
-    response->markConsumed();
+    std::unique_ptr<char[]> body;
+    if (!NetUtil::takeTextAnswer(response, body)) return;
     std::vector<stNoticeData> notices;
     // An answer that cannot be read shows no notices: the player still reaches the lobby.
     if (!body || !ParseNoticeList(body.get(), notices)) notices.clear();
@@ -665,10 +663,8 @@ void CLogin::Resume() {
 // ---- web answers -----------------------------------------------------------------------------
 
 void CLogin::RecvRouletteSwitch(mp::HttpClient*, mp::HttpResponse* response) {
-    if (!response) return;
-    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-    std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
-    response->markConsumed();
+    std::unique_ptr<char[]> body;
+    if (!NetUtil::takeTextAnswer(response, body)) return;
     // Once the log-in has handed over to another screen, the answer is too late to matter.
     CParentLayer* current = MainScene().GetCurLayer();
     if (!current || current->GetCurrentGameMode() != 0 || current->GetChangeGameMode() != GAME_MODE_NONE) return;
@@ -676,10 +672,8 @@ void CLogin::RecvRouletteSwitch(mp::HttpClient*, mp::HttpResponse* response) {
 }
 
 void CLogin::RecvAdvertise(mp::HttpClient*, mp::HttpResponse* response) {
-    if (!response) return;
-    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-    std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
-    response->markConsumed();
+    std::unique_ptr<char[]> body;
+    if (!NetUtil::takeTextAnswer(response, body)) return;
     stNoticeData advertise;
     bool hasAdvertise = false;
     if (!body || !ParseAdvertise(body.get(), advertise, hasAdvertise) || !hasAdvertise) return;

@@ -320,10 +320,8 @@ void CPopupLogin::CallBackRemember(mp::MenuItem*) {
 }
 
 void CPopupLogin::RecvForgotten(mp::HttpClient*, mp::HttpResponse* response) {
-    if (!response) return;
-    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-    std::unique_ptr<char[]> body = NetUtil::HttpResponseToString(response);
-    response->markConsumed();
+    std::unique_ptr<char[]> body;
+    if (!NetUtil::takeTextAnswer(response, body)) return;
     const std::string shown = FormatPhoneNumber(m_strLookupNumber);
     stForgottenAccount account;
     // An answer that cannot be read finds no account: the player is told so, nothing more.

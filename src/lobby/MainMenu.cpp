@@ -1144,28 +1144,22 @@ void CMainMenu::exitWithAdvertisement() {
 // --- web answers ------------------------------------------------------------------------------
 
 void CMainMenu::RecvInviteSwitch(mp::HttpClient*, mp::HttpResponse* response) {
-    if (!response) return;
     if (MainScene().GetCurLayer() != this) return;
-    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-    std::unique_ptr<char[]> text = NetUtil::HttpResponseToString(response);
-    response->markConsumed();
+    std::unique_ptr<char[]> text;
+    if (!NetUtil::takeTextAnswer(response, text)) return;
     g_bInviteEnable = text && IsSwitchOn(text.get()) ? 1 : 0;
 }
 
 void CMainMenu::RecvRouletteSwitch(mp::HttpClient*, mp::HttpResponse* response) {
-    if (!response) return;
     if (MainScene().GetCurLayer() != this) return;
-    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-    std::unique_ptr<char[]> text = NetUtil::HttpResponseToString(response);
-    response->markConsumed();
+    std::unique_ptr<char[]> text;
+    if (!NetUtil::takeTextAnswer(response, text)) return;
     g_bGoldRouletteEnable = text && IsSwitchOn(text.get()) ? 1 : 0;
 }
 
 void CMainMenu::RecvAdvertise(mp::HttpClient*, mp::HttpResponse* response) {
-    if (!response) return;
-    if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-    std::unique_ptr<char[]> text = NetUtil::HttpResponseToString(response);
-    response->markConsumed();
+    std::unique_ptr<char[]> text;
+    if (!NetUtil::takeTextAnswer(response, text)) return;
     stNoticeData advertise;
     bool hasAdvertise = false;
     if (!text || !ParseAdvertise(text.get(), advertise, hasAdvertise) || !hasAdvertise) return;

@@ -65,10 +65,9 @@ struct RouletteSwitchReader : mp::Ref {
     void RecvSwitch(mp::HttpClient*, mp::HttpResponse* response) {
         if (!response) return;
         ++answers;
-        if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-        auto text = NetUtil::HttpResponseToString(response);
+        std::unique_ptr<char[]> text;
+        if (!NetUtil::takeTextAnswer(response, text)) return;
         enabled = text && IsSwitchOn(text.get()) ? 1 : 0;
-        response->markConsumed();
     }
 };
 
@@ -82,11 +81,9 @@ struct NoticeLoader : mp::Ref {
 
     void Request() { NetUtil::HttpRequestGet(GetNoticeListURL().c_str(), this, &NoticeLoader::RecvList); }
     void RecvList(mp::HttpClient*, mp::HttpResponse* response) {
-        if (!response) return;
-        if (!response->isSucceed() && NetUtil::RequestAgain(response)) return;
-        auto text = NetUtil::HttpResponseToString(response);
-        listRead = ParseNoticeList(text.get(), notices);
-        response->markConsumed();
+        std::unique_ptr<char[]> text;
+        if (!NetUtil::takeTextAnswer(response, text)) return;
+        listRead = text && ParseNoticeList(text.get(), notices);
         for (const auto& n : notices) NetUtil::HttpRequestGet(n.imgurl.c_str(), this, &NoticeLoader::RecvImage);
     }
     void RecvImage(mp::HttpClient*, mp::HttpResponse* response) {
@@ -427,6 +424,9 @@ TEST_F(NetUtilTest, ResponseToStringLogsAndCopiesTheBody) {
     EXPECT_EQ(log.lines(), expected);  // no tag, so no "completed" line
 
     EXPECT_EQ(NetUtil::HttpResponseToString(nullptr), nullptr);
+    std::unique_ptr<char[]> stale = std::make_unique<char[]>(1);
+    EXPECT_FALSE(NetUtil::takeTextAnswer(nullptr, stale)) << "a null response is not handled";
+    EXPECT_EQ(stale, nullptr);
 }
 
 TEST_F(NetUtilTest, BlockingGetFollowsRedirectsAndClearsOnFailure) {

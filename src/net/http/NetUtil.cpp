@@ -54,6 +54,15 @@ std::unique_ptr<char[]> HttpResponseToString(mp::HttpResponse* response) {
     return text;
 }
 
+bool takeTextAnswer(mp::HttpResponse* response, std::unique_ptr<char[]>& text) {
+    text.reset();
+    if (!response) return false;
+    if (!response->isSucceed() && RequestAgain(response)) return false;
+    text = HttpResponseToString(response);
+    response->markConsumed();
+    return true;
+}
+
 size_t writer(char* data, size_t size, size_t count, std::string* out) {
     if (!out) return 0;
     out->append(data, size * count);

@@ -12,6 +12,7 @@
 //      holds a screen for ever nor floods the web server;
 //   3. a good text answer is read with HttpResponseToString, a good image with CacheImage;
 //   4. the response is marked consumed after handling.
+// A text answer's handler does all four with takeTextAnswer.
 // CancelAllRequest drops every pending request: their callbacks never run.
 #include <chrono>
 #include <functional>
@@ -75,6 +76,12 @@ void CancelAllRequest();
 // "response failed" and "error buffer: %s" and returns null. On success returns a zero-terminated
 // copy of the body. A null response gives null.
 std::unique_ptr<char[]> HttpResponseToString(mp::HttpResponse* response);
+
+// The start of a text answer's handler, the convention above in one call: false for a null
+// response and for a failed one that was sent again (the handler stops there). Otherwise the
+// response is marked consumed and `text` holds the body, or null when the answer could not be
+// had (the handler then treats it as an answer it cannot read).
+[[nodiscard]] bool takeTextAnswer(mp::HttpResponse* response, std::unique_ptr<char[]>& text);
 
 // libcurl write callback of the blocking GET: appends the chunk to `out`, returns its length.
 size_t writer(char* data, size_t size, size_t count, std::string* out);
