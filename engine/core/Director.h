@@ -52,7 +52,13 @@ public:
 
 class Director {
 public:
+    // The design space every screen is laid out in (portrait). The one place its size is written.
     static constexpr Size kDesignSize{576, 1024};
+    // The scale that stretches the design space over a window of `window` points:
+    // (width / 576, height / 1024).
+    static constexpr Vec2 designScale(Size window) {
+        return {window.width / kDesignSize.width, window.height / kDesignSize.height};
+    }
     static constexpr double kDefaultAnimationInterval = 1.0 / 60.0;
 
     static Director& instance();

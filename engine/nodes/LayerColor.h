@@ -14,6 +14,7 @@ public:
     static RefPtr<LayerColor> create();  // transparent black, window size
     static RefPtr<LayerColor> create(Color4B color);
     static RefPtr<LayerColor> create(Color4B color, float width, float height);
+    static RefPtr<LayerColor> create(Color4B color, Size size) { return create(color, size.width, size.height); }
 
     LayerColor();
 

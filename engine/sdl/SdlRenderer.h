@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdl/TextTextures.h"
 #include "engine/sdl/TextureUploads.h"
@@ -81,8 +82,8 @@ private:
     SDL_Renderer* sdl_;
     TextureUploads textures_;
     TextTextures texts_;
-    Size points_{576, 1024};
-    Size pixels_{576, 1024};
+    Size points_ = Director::kDesignSize;
+    Size pixels_ = Director::kDesignSize;
     float scaleX_ = 1, scaleY_ = 1;
     struct ClipBox {
         int x0, y0, x1, y1;  // pixels, y down; empty when x1 <= x0 or y1 <= y0

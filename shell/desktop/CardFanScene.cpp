@@ -92,7 +92,7 @@ void Table::buildInfo() {
     panel->addChild(level);
 
     // The score box: a nine-slice box stretched over a dimmed strip across the table.
-    RefPtr<LayerColor> strip = LayerColor::create(Color4B{0, 0, 0, 110}, 576, 96);
+    RefPtr<LayerColor> strip = LayerColor::create(Color4B{0, 0, 0, 110}, Director::kDesignSize.width, 96);
     strip->setPosition(-288, 230);
     addChild(strip, 1);
     RefPtr<Scale9Sprite> box = Scale9Sprite::create("Toast_Rect.pvr.ccz", Rect(10, 10, 4, 4));

@@ -37,7 +37,8 @@ mp::RefPtr<mp::Scene> createTableScene() {
     if (!table->init()) return scene;
     const mp::Size win = mp::Director::instance().getWinSize();
     table->setPosition(win.width / 2, win.height / 2);
-    table->setScale(win.width / mp::Director::kDesignSize.width, win.height / mp::Director::kDesignSize.height);
+    const mp::Vec2 scale = mp::Director::designScale(win);
+    table->setScale(scale.x, scale.y);
     scene->addChild(table.get());
     return scene;
 }

@@ -39,7 +39,7 @@ void CLoginBoardPopup::buildBoard() {
     }
     dim->setColor(mp::Color3B{0, 0, 0});
     dim->setOpacity(127);
-    dim->setContentSize(mp::Size(576, 1024));
+    dim->setContentSize(mp::Director::kDesignSize);
     dim->setPosition(-288, -512);
     dim->setSwallowsTouches(true);
     dim->setTouchEnabled(true);

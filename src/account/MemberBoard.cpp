@@ -1,5 +1,6 @@
 #include "account/MemberBoard.h"
 
+#include "engine/core/Director.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scale9Sprite.h"
@@ -13,7 +14,7 @@ const mp::Color3B kPlaceholder{120, 120, 120};
 }  // namespace
 
 mp::Sprite* AddBoard(mp::Node* popup, const char* titleFrame) {
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
+    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, mp::Director::kDesignSize);
     popup->addChild(dim.get(), -1);
     mp::RefPtr<mp::Sprite> board = mp::Sprite::create("member_bg.pvr.ccz");
     board->setPosition(mp::Vec2(288, 512));

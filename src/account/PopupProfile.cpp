@@ -18,6 +18,7 @@
 #include "app/shell/PictureRequest.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -57,7 +58,7 @@ std::string cutToBytes(const std::string& text, size_t maxBytes) {
 
 bool CPopupProfileToolSelect::init() {
     if (!CPopupLayer::init()) return false;
-    mp::RefPtr<mp::LayerColor> backdrop = mp::LayerColor::create(mp::Color4B{0, 0, 0, 0}, 576, 1024);
+    mp::RefPtr<mp::LayerColor> backdrop = mp::LayerColor::create(mp::Color4B{0, 0, 0, 0}, mp::Director::kDesignSize);
     addChild(backdrop.get(), -1);
     m_pBackdrop = backdrop.get();
 

@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/nodes/Label.h"
@@ -52,7 +53,7 @@ bool CPopupSelect::init() {
     // The popup's own touch catches what the rows do not take.
     setSwallowsTouches(true);
 
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
+    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, mp::Director::kDesignSize);
     dim->setPosition(mp::Vec2(-288, -512));
     addChild(dim.get(), -1);
 

@@ -1,5 +1,6 @@
 #include "app/MainScene.h"
 #include "app/NodeHelpers.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrameCache.h"
 
@@ -10,7 +11,8 @@ void CMainScene::CreateBusyIndicator() {
         m_pLoadingSprite->removeFromParent();
         m_pLoadingSprite = nullptr;
     }
-    const float sx = m_tWinSize.width / 576.0f, sy = m_tWinSize.height / 1024.0f;
+    const mp::Vec2 scale = mp::Director::designScale(m_tWinSize);
+    const float sx = scale.x, sy = scale.y;
     mp::SpriteFrameCache::instance().addSpriteFramesWithFile("Ani/Loading.plist");
     mp::RefPtr<mp::Sprite> loading = mp::Sprite::create();
     loading->setScale(sx, sy);

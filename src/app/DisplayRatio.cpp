@@ -1,13 +1,17 @@
 #include "app/DisplayRatio.h"
 
+#include "engine/core/Director.h"
+
 float g_fDisplayRatio_Width = 1.0f;
 float g_fDisplayRatio_Height = 1.0f;
 
 void ComputeDisplayRatios(float windowPixelsWide, float windowPixelsHigh) {
-    g_fDisplayRatio_Width = windowPixelsWide / DESIGN_WIDTH;
-    g_fDisplayRatio_Height = windowPixelsHigh / DESIGN_HEIGHT;
+    const mp::Vec2 ratio = mp::Director::designScale(mp::Size(windowPixelsWide, windowPixelsHigh));
+    g_fDisplayRatio_Width = ratio.x;
+    g_fDisplayRatio_Height = ratio.y;
 }
 
 DesignPoint TouchToDesign(float pixelX, float pixelY) {
-    return {pixelX / g_fDisplayRatio_Width - DESIGN_WIDTH / 2, pixelY / g_fDisplayRatio_Height - DESIGN_HEIGHT / 2};
+    const mp::Size design = mp::Director::kDesignSize;
+    return {pixelX / g_fDisplayRatio_Width - design.width / 2, pixelY / g_fDisplayRatio_Height - design.height / 2};
 }

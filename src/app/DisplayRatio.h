@@ -1,9 +1,6 @@
 #pragma once
-// Every screen is laid out in a 576 x 1024 portrait design space around the window centre.
-// The ratios turn design units into window pixels.
-
-constexpr float DESIGN_WIDTH = 576.0f;
-constexpr float DESIGN_HEIGHT = 1024.0f;
+// Every screen is laid out in the 576 x 1024 portrait design space (mp::Director::kDesignSize)
+// around the window centre. The ratios turn design units into window pixels.
 
 extern float g_fDisplayRatio_Width;   // window width in pixels / 576
 extern float g_fDisplayRatio_Height;  // window height in pixels / 1024

@@ -175,7 +175,8 @@ void CMainScene::SwapScreen(ENUM_CLIENT_GAME_MODE mode) {
 void CMainScene::PlaceScreen(CParentLayer* screen) const {
     screen->setAnchorPoint(mp::Vec2(0.5f, 0.5f));
     screen->setPosition(m_tWinSize.width / 2, m_tWinSize.height / 2);
-    screen->setScale(m_tWinSize.width / 576.0f, m_tWinSize.height / 1024.0f);
+    const mp::Vec2 scale = mp::Director::designScale(m_tWinSize);
+    screen->setScale(scale.x, scale.y);
 }
 
 void CMainScene::RemoveCurrentScreen() {

@@ -2,6 +2,7 @@
 
 #include "app/MainScene.h"
 #include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
@@ -23,7 +24,8 @@ mp::ActionPtr toastTiming(float seconds, bool removeAfter) {
 
 void CNotify::ViewToast(const char* text, float seconds) {
     CMainScene& root = g_MainScene;
-    const float sx = root.m_tWinSize.width / 576.0f, sy = root.m_tWinSize.height / 1024.0f;
+    const mp::Vec2 scale = mp::Director::designScale(root.m_tWinSize);
+    const float sx = scale.x, sy = scale.y;
 
     mp::RefPtr<mp::Scale9Sprite> box = mp::Scale9Sprite::create("Toast_Rect.pvr.ccz", mp::Rect(10, 10, 1, 1));
     box->setScale(sx, sy);

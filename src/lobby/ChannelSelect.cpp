@@ -4,6 +4,7 @@
 
 #include "app/NodeHelpers.h"
 #include "app/Notify.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -39,7 +40,7 @@ bool CPopupChannelSelect::init() {
 void CPopupChannelSelect::build() {
     if (m_bBuilt) return;
     m_bBuilt = true;
-    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, 576, 1024);
+    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, mp::Director::kDesignSize);
     addChild(shade.get());
     auto board = mp::Sprite::create("betting_popup_bg.pvr.ccz");
     board->setPosition(288, 512);

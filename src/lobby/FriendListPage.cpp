@@ -14,6 +14,7 @@
 #include "app/shell/Contact.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ScrollView.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr float kViewWidth = 576;
+constexpr float kViewWidth = mp::Director::kDesignSize.width;
 constexpr float kViewHeight = 560;
 constexpr float kTopGap = 31;
 constexpr float kCell = CItemUserIcon::SIZE + 16;

@@ -152,7 +152,8 @@ bool CHeart::UseHeart(mp::Vec2 position, std::function<void()> done) {
     auto cover = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192});
     g_MainScene.addChild(cover.get(), kUseLayerZ);
     auto heart = mp::Sprite::create("heart_use00.pvr.ccz");
-    heart->setPosition(position.x * window.width / 576.0f, position.y * window.height / 1024.0f);
+    const mp::Vec2 scale = mp::Director::designScale(window);
+    heart->setPosition(position.x * scale.x, position.y * scale.y);
     cover->addChild(heart.get());
     const double duration = m_pAnim ? m_pAnim->getDuration() : 0.6;
     std::vector<mp::RefPtr<mp::Action>> steps;

@@ -1,6 +1,7 @@
 #include "lobby/ItemBannerArea.h"
 
 #include "app/NodeHelpers.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Menu.h"
 
 mp::RefPtr<CItemBannerArea> CItemBannerArea::create(Action openRoulette, Action openCharge, Action openLowHigh) {
@@ -14,7 +15,7 @@ CItemBannerArea::CItemBannerArea(Action openRoulette, Action openCharge, Action 
 
 bool CItemBannerArea::init() {
     if (!mp::Node::init()) return false;
-    setContentSize(mp::Size(576, HEIGHT));
+    setContentSize(mp::Size(mp::Director::kDesignSize.width, HEIGHT));
     auto run = [](const Action& action) {
         return [&action](mp::MenuItem*) {
             if (action) action();

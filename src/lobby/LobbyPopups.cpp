@@ -9,6 +9,7 @@
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
 #include "app/popup/PopupFrame.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -21,7 +22,7 @@ constexpr const char* kFontBold = "fonts/NanumGothicBold.ttf";
 
 // A dark full-screen shade with a board in the middle: what every lobby popup starts with.
 mp::Sprite* AddBoard(mp::Node* popup, const char* board) {
-    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, 576, 1024);
+    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, mp::Director::kDesignSize);
     popup->addChild(shade.get());
     auto sprite = mp::Sprite::create(board);
     sprite->setPosition(288, 512);

@@ -1127,7 +1127,8 @@ void CMainMenu::exitWithAdvertisement() {
         mp::Director::instance().end();
     });
     picture->setNormalImage(mp::Sprite::createWithTexture(image).get());
-    picture->setScale(window.width / 576.0f, window.height / 1024.0f);
+    const mp::Vec2 scale = mp::Director::designScale(window);
+    picture->setScale(scale.x, scale.y);
     picture->setPosition(-window.width / 2, window.height / 2);
     picture->runAction(
         mp::EaseBackOut(mp::MoveTo::create(0.25, mp::Vec2(window.width / 2, window.height / 2)).get()).get());

@@ -8,6 +8,7 @@
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ScrollView.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr float kViewWidth = 576;
+constexpr float kViewWidth = mp::Director::kDesignSize.width;
 constexpr float kViewHeight = 629;
 constexpr float kGap = 20;
 constexpr float kTickerHeight = 30;

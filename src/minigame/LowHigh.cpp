@@ -9,6 +9,7 @@
 #include "app/popup/PopupFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
@@ -81,7 +82,8 @@ bool CLowHigh::init() {
     addChild(background.get(), 0);
     m_pBackground = background.get();
 
-    m_pLabelMessage = AddLabel(m_pBackground, 22, mp::Size(576, 48), mp::TextHAlign::Center, mp::Vec2(288, 157));
+    m_pLabelMessage = AddLabel(m_pBackground, 22, mp::Size(mp::Director::kDesignSize.width, 48), mp::TextHAlign::Center,
+                               mp::Vec2(288, 157));
     m_pLabelMessage->setVisible(false);
     m_pLabelGold = AddLabel(m_pBackground, 20, mp::Size(75, 24), mp::TextHAlign::Right, mp::Vec2(510, 930));
     m_pLabelMoney = AddLabel(m_pBackground, 26, mp::Size(240, 32), mp::TextHAlign::Left, mp::Vec2(490, 864));

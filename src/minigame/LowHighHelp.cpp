@@ -2,6 +2,7 @@
 
 #include "app/popup/PopupFrame.h"
 #include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
@@ -17,7 +18,7 @@ mp::RefPtr<CLowHighHelp> CLowHighHelp::create(std::function<void()> onClose) {
 
 bool CLowHighHelp::init() {
     if (!mp::Layer::init()) return false;
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 170}, 576, 1024);
+    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 170}, mp::Director::kDesignSize);
     dim->setPosition(-288, -512);
     addChild(dim.get(), 127);
     mp::RefPtr<mp::Sprite> image = mp::Sprite::create("lowhighhelpBG.pvr.ccz");

@@ -3,6 +3,7 @@
 #include "app/MoneyUtil.h"
 #include "app/popup/PopupFrame.h"
 #include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -25,7 +26,7 @@ constexpr int TAG_WINS_IMAGE = 100;
 bool CLowHighPopup::initPopup(const char* backgroundFrame) {
     if (!mp::Layer::init()) return false;
     mp::SpriteFrameCache::instance().addSpriteFramesWithFile(kSheet);
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 170}, 576, 1024);
+    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 170}, mp::Director::kDesignSize);
     dim->setPosition(-288, -512);
     addChild(dim.get(), 127);
     mp::RefPtr<mp::Sprite> background = mp::Sprite::create(backgroundFrame);

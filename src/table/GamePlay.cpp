@@ -15,6 +15,7 @@
 #include "app/UserRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -326,7 +327,7 @@ void CGamePlay::buildSeatPanels() {
 
 void CGamePlay::buildOverlays() {
     auto makeOverlay = [this]() {
-        auto overlay = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
+        auto overlay = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, mp::Director::kDesignSize);
         overlay->setPosition(-288, -512);
         overlay->setVisible(false);
         addChild(overlay.get(), Z_POPUP);
@@ -364,7 +365,7 @@ void CGamePlay::buildOverlays() {
         menu->setPosition(0, 0);
         m_pWaitStartOverlay->addChild(menu.get(), 1);
     }
-    auto invite = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, 576, 1024);
+    auto invite = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, mp::Director::kDesignSize);
     invite->setPosition(-288, -512);
     invite->setVisible(false);
     addChild(invite.get(), Z_POPUP);

@@ -5,6 +5,7 @@
 
 #include "app/MoneyUtil.h"
 #include "app/NodeHelpers.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -26,7 +27,7 @@ std::string CPopupGameResult::amountText(int64_t amount) {
 bool CPopupGameResult::init() {
     if (!mp::Layer::init()) return false;
     // A dark veil over the table; the board in the middle.
-    auto veil = mp::LayerColor::create(mp::Color4B{0, 0, 0, 160}, 576, 1024);
+    auto veil = mp::LayerColor::create(mp::Color4B{0, 0, 0, 160}, mp::Director::kDesignSize);
     veil->setPosition(-288, -512);
     addChild(veil.get());
     auto board = mp::Sprite::create("Result_Board.pvr.ccz");

@@ -108,7 +108,7 @@ int main() {
     screen->addChild(bar);
 
     // A popup board that grows in, with a confirm button on it.
-    RefPtr<LayerColor> cover = LayerColor::create(Color4B{0, 0, 0, 0}, 576, 1024);
+    RefPtr<LayerColor> cover = LayerColor::create(Color4B{0, 0, 0, 0}, Director::kDesignSize);
     cover->setPosition(-288, -512);
     screen->addChild(cover, 127);
     RefPtr<Sprite> board = Sprite::create("Popup_Board_S.pvr.ccz");

@@ -5,6 +5,7 @@
 #include "app/option/TipPage.h"
 #include "app/popup/PopupFrame.h"
 #include "app/popup/TabView.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
@@ -15,7 +16,7 @@ mp::RefPtr<CPopupOption> CPopupOption::create(mp::MenuCallback onClose) {
 
 bool CPopupOption::init() {
     if (!CPopupLayer::init()) return false;
-    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, 576, 1024);
+    mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, mp::Director::kDesignSize);
     dim->setPosition(mp::Vec2(-288, -512));
     addChild(dim.get());
 

@@ -5,6 +5,7 @@
 #include "app/PlatformBridge.h"
 #include "app/popup/PopupFrame.h"
 #include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr uint8_t kDimAlpha = 192;
 constexpr float kDimSeconds = 0.15f;
-const mp::Size kDesignArea{576, 1024};
+constexpr mp::Size kDesignArea = mp::Director::kDesignSize;
 
 mp::LayerColor* AddDimLayer(int tag) {
     mp::RefPtr<mp::LayerColor> dim = mp::LayerColor::create(mp::Color4B{0, 0, 0, 0});

@@ -8,16 +8,14 @@
 #include "app/ParentLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/StringFormat.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 
 namespace popup {
 
-mp::Vec2 WindowFactors() {
-    const mp::Size win = g_MainScene.m_tWinSize;
-    return mp::Vec2(win.width / 576.0f, win.height / 1024.0f);
-}
+mp::Vec2 WindowFactors() { return mp::Director::designScale(g_MainScene.m_tWinSize); }
 
 mp::Vec2 ToWindow(mp::Vec2 design) {
     const mp::Vec2 f = WindowFactors();

@@ -17,6 +17,7 @@
 #include "app/popup/PopupFrame.h"
 #include "app/popup/ReportReasons.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
@@ -69,7 +70,7 @@ void BadgeUse(mp::Node* board, const stBadgeData* badge) {
 void InvitationReceived(mp::Node* board, mp::Menu* menu, const char* nickname, int channel, void* photoOut,
                         Layout& layout) {
     // Taps outside the buttons are swallowed by a full-screen item under them.
-    mp::RefPtr<mp::MenuItem> swallow = mp::MenuItem::create(mp::Size(576, 1024));
+    mp::RefPtr<mp::MenuItem> swallow = mp::MenuItem::create(mp::Director::kDesignSize);
     const mp::Size boardSize = board->getContentSize();
     swallow->setPosition(mp::Vec2(boardSize.width / 2, boardSize.height / 2));
     menu->addChild(swallow.get(), -1);
