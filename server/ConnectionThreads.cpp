@@ -33,7 +33,7 @@ bool ConnectionThreads::withinShareLocked(const Connection& connection, const Po
     return true;
 }
 
-bool ConnectionThreads::spawn(std::shared_ptr<Connection> connection, const PortShare& share,
+bool ConnectionThreads::spawn(const std::shared_ptr<Connection>& connection, const PortShare& share,
                               std::function<void()> serve) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bStopping) {

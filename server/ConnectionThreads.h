@@ -34,7 +34,7 @@ public:
     // Runs `serve` on a new thread for `connection`; false (the connection shut down) when
     // the server is stopping, at its connection limit or the port's share of it, or no
     // thread can be started.
-    bool spawn(std::shared_ptr<Connection> connection, const PortShare& share, std::function<void()> serve);
+    bool spawn(const std::shared_ptr<Connection>& connection, const PortShare& share, std::function<void()> serve);
     // Shuts every connection down and waits for every thread. No thread runs afterwards.
     void stopAll();
     size_t liveCount();

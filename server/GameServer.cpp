@@ -34,7 +34,7 @@ std::string FieldText(const char (&field)[N]) {
 
 }  // namespace
 
-GameServer::GameServer(const GameServerParts& parts, GameServerSettings settings)
+GameServer::GameServer(const GameServerParts& parts, const GameServerSettings& settings)
     : m_accounts(parts.accounts),
       m_sessions(parts.sessions),
       m_guard(parts.guard),

@@ -57,7 +57,7 @@ struct GameServerParts {
 
 class GameServer {
 public:
-    GameServer(const GameServerParts& parts, GameServerSettings settings = {});
+    GameServer(const GameServerParts& parts, const GameServerSettings& settings = {});
 
     // Serves one connection until it ends; the account's session ends with it.
     void serve(const std::shared_ptr<Connection>& connection);

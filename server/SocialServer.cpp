@@ -52,7 +52,7 @@ unsigned long long IdOf(const Connection& connection) { return static_cast<unsig
 }  // namespace
 
 SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms, LoginGuard& guard,
-                           SocialServerSettings settings)
+                           const SocialServerSettings& settings)
     : m_accounts(accounts),
       m_sessions(sessions),
       m_settings(settings),

@@ -48,7 +48,7 @@ struct SocialServerSettings {
 class SocialServer {
 public:
     SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms, LoginGuard& guard,
-                 SocialServerSettings settings = {});
+                 const SocialServerSettings& settings = {});
 
     void serve(const std::shared_ptr<Connection>& connection);
 

@@ -75,7 +75,7 @@ std::vector<std::string> FileUtils::searchPaths() const {
     return searchPaths_;
 }
 
-void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
+void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_.clear();
     for (const std::string& dir : dirs) {

@@ -22,7 +22,7 @@ public:
     void addSearchPath(const std::string& dir, bool front = false);
     std::vector<std::string> searchPaths() const;
     // Replaces the whole list (tests put it back as they found it).
-    void setSearchPaths(std::vector<std::string> dirs);
+    void setSearchPaths(const std::vector<std::string>& dirs);
 
     // The folders of a colon-separated list such as MOONPINE_ASSETS, empty entries dropped.
     static std::vector<std::string> splitSearchPathList(const std::string& list);

@@ -160,7 +160,7 @@ int runDesktop(const CommandLine& options) {
 
     // Screenshots: the window's own picture, or (headless) one frame drawn off screen.
     std::unique_ptr<OffscreenCanvas> canvas;
-    ScreenshotTaker screenshot = [&](const std::string& file, std::function<void(const std::string&)> done) {
+    ScreenshotTaker screenshot = [&](const std::string& file, const std::function<void(const std::string&)>& done) {
         auto write = [file, done](SDL_Surface* picture) {
             const std::string result = picture ? savePng(picture, file) : "cannot read the picture back";
             if (picture) SDL_FreeSurface(picture);

@@ -220,7 +220,7 @@ void CGamePlay::beginDeal() {
     // The deal in four waves, from the top of the deck.
     const float start = 2.3f;
     auto fly = [this, start](float at, mp::Vec2 to, float scale, std::function<void(mp::Sprite*)> landed) {
-        after("DealCard", start + at, [this, to, scale, landed] {
+        after("DealCard", start + at, [this, to, scale, landed = std::move(landed)] {
             if (m_vDeckSprites.empty()) return;
             mp::Sprite* back = m_vDeckSprites.back();
             m_vDeckSprites.pop_back();

@@ -107,7 +107,7 @@ void CNotify::openNoticePopup(mp::Texture* texture, const char* link, PopupActio
     });
     mp::WeakRef<mp::Node> dimWatch(dim);
     AddButton(menu.get(), "popup_btn_close_off.pvr.ccz", "popup_btn_close_on.pvr.ccz", mp::Vec2(1, 1),
-              mp::Vec2(566, 1014), [dimWatch, onClose](mp::MenuItem*) {
+              mp::Vec2(566, 1014), [dimWatch, onClose = std::move(onClose)](mp::MenuItem*) {
                   if (mp::RefPtr<mp::Node> layer = dimWatch.lock()) layer->removeFromParent();
                   if (onClose) onClose();
               });

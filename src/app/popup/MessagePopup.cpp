@@ -229,7 +229,7 @@ mp::Node* CNotify::openMsgPopup(int kind, const void* data, const void* data2, c
     mp::Menu* menu = popup.menu;
     // One press closes the popup: the menu is switched off at once, so a second tap during the
     // shrink cannot run the action again.
-    auto confirm = [board, menu, onConfirm](mp::MenuItem*) {
+    auto confirm = [board, menu, onConfirm = std::move(onConfirm)](mp::MenuItem*) {
         mp::RefPtr<mp::Node> keep(board);
         menu->setEnabled(false);
         if (onConfirm) onConfirm();

@@ -212,7 +212,7 @@ mp::Node* CNotify::RequestPopup(int kind, PopupAction onYes, PopupAction onNo, c
     // The action runs once the board has shrunk; the menu is off from the press on, so the
     // other button cannot answer as well.
     auto answer = [board, menu](PopupAction action) {
-        return [board, menu, action](mp::MenuItem*) {
+        return [board, menu, action = std::move(action)](mp::MenuItem*) {
             menu->setEnabled(false);
             ShrinkAndRemove(board, [board, action] {
                 if (g_pInvitePopup == board) g_pInvitePopup = nullptr;

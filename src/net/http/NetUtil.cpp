@@ -138,13 +138,14 @@ void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, s
     request->setRequestType(mp::HttpRequest::Type::Get);
     request->setUrl(url);
     request->setTag(key);
-    request->setResponseCallback(owner, [key, done, retry, as24Bit](mp::HttpClient*, mp::HttpResponse* response) {
-        if (!response) return;
-        if (!response->isSucceed() && retry && RequestAgain(response)) return;
-        mp::Texture* texture = CacheImage(response, key, as24Bit);
-        response->markConsumed();
-        if (done) done(texture);
-    });
+    request->setResponseCallback(
+        owner, [key, done = std::move(done), retry, as24Bit](mp::HttpClient*, mp::HttpResponse* response) {
+            if (!response) return;
+            if (!response->isSucceed() && retry && RequestAgain(response)) return;
+            mp::Texture* texture = CacheImage(response, key, as24Bit);
+            response->markConsumed();
+            if (done) done(texture);
+        });
     Send(request.get());
 }
 
