@@ -7,7 +7,7 @@
 #include "PackFixture.h"
 #include "Styles.h"
 
-namespace assets_test {
+namespace assetstest {
 namespace {
 
 using assetgen::ButtonState;
@@ -81,4 +81,4 @@ TEST(ButtonArt, PressedAndDisabledImagesDifferFromTheNormalOne) {
 }
 
 }  // namespace
-}  // namespace assets_test
+}  // namespace assetstest

@@ -8,7 +8,7 @@
 #include "PackFixture.h"
 #include "engine/base/StringFormat.h"
 
-namespace assets_test {
+namespace assetstest {
 namespace {
 
 using assetgen::CardKind;
@@ -138,4 +138,4 @@ TEST(CardArt, BackIsRedAndDummyIsGrey) {
 }
 
 }  // namespace
-}  // namespace assets_test
+}  // namespace assetstest

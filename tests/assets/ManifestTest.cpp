@@ -11,7 +11,7 @@
 #include "Pack.h"
 #include "Packer.h"
 
-namespace assets_test {
+namespace assetstest {
 namespace {
 
 using assetgen::ManifestError;
@@ -222,4 +222,4 @@ TEST(Pack, FilesDroppedFromTheManifestLeaveThePack) {
 }
 
 }  // namespace
-}  // namespace assets_test
+}  // namespace assetstest

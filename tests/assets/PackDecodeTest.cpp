@@ -11,7 +11,7 @@
 #include "engine/text/BitmapFont.h"
 #include "tests/harness/common/SearchPathGuard.h"
 
-namespace assets_test {
+namespace assetstest {
 namespace {
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -215,4 +215,4 @@ TEST(PackDecode, ResultNumberDrawsItsUnitLettersAsUnits) {
 }
 
 }  // namespace
-}  // namespace assets_test
+}  // namespace assetstest

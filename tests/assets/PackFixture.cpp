@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace assets_test {
+namespace assetstest {
 
 std::string packPath(const std::string& name) { return std::string(MOONPINE_TEST_PACK_DIR) + "/" + name; }
 
@@ -76,4 +76,4 @@ double differingShare(const mp::Image& a, const mp::Image& b, int tolerance) {
     return pixels ? static_cast<double>(differing) / pixels : 0.0;
 }
 
-}  // namespace assets_test
+}  // namespace assetstest

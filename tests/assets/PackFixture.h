@@ -10,7 +10,7 @@
 #include "engine/resources/SpriteSheet.h"
 #include "tests/harness/common/Files.h"
 
-namespace assets_test {
+namespace assetstest {
 
 std::string packPath(const std::string& name);
 using mp::test::readFileBytes;
@@ -33,4 +33,4 @@ mp::Image crop(const mp::Image& image, int x, int y, int w, int h);
 // Share of pixels (0..1) whose channels differ by more than `tolerance` somewhere.
 double differingShare(const mp::Image& a, const mp::Image& b, int tolerance = 8);
 
-}  // namespace assets_test
+}  // namespace assetstest

@@ -9,7 +9,7 @@
 #include "PackFixture.h"
 #include "Utf8.h"
 
-namespace assets_test {
+namespace assetstest {
 namespace {
 
 TEST(Sounds, EverySoundIsOggVorbisOfItsLengthAndAudible) {
@@ -94,4 +94,4 @@ TEST(TextAssets, NineGameGuidePagesInKorean) {
 }
 
 }  // namespace
-}  // namespace assets_test
+}  // namespace assetstest

@@ -5,7 +5,7 @@
 
 #include "PackFixture.h"
 
-namespace assets_test {
+namespace assetstest {
 namespace {
 
 std::string relative(const std::string& path) {
@@ -74,4 +74,4 @@ TEST(SourceCheck, ClientSourcesAskOnlyForNamesInThePack) {
 }
 
 }  // namespace
-}  // namespace assets_test
+}  // namespace assetstest

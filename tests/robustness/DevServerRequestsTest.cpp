@@ -24,7 +24,7 @@
 #include "tests/harness/net/WireFrame.h"
 #include "tests/robustness/HostileBodies.h"
 
-namespace robustness {
+namespace robustnesstest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -237,4 +237,4 @@ TEST_F(DevServerRequestsTest, BrokenWebRequestsLeaveTheWebServiceServing) {
 }
 
 }  // namespace
-}  // namespace robustness
+}  // namespace robustnesstest

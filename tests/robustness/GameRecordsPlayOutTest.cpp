@@ -13,7 +13,7 @@
 #include "rules/Random.h"
 #include "tests/robustness/HostileBodies.h"
 
-namespace robustness {
+namespace robustnesstest {
 namespace {
 
 constexpr int64_t kLocal = 1001;
@@ -119,4 +119,4 @@ TEST(GameRecordsPlayOut, EveryRecordKindWithHostileWordsKeepsTheStateSound) {
 }
 
 }  // namespace
-}  // namespace robustness
+}  // namespace robustnesstest

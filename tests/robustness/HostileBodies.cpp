@@ -7,7 +7,7 @@
 #include "net/MessageCatalogue.h"
 #include "net/Packet.h"
 
-namespace robustness {
+namespace robustnesstest {
 
 namespace {
 
@@ -231,4 +231,4 @@ std::vector<HostileBody> HostileBodiesFor(int32_t id, CDrand48& random) {
     return out;
 }
 
-}  // namespace robustness
+}  // namespace robustnesstest

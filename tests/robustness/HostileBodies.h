@@ -9,7 +9,7 @@
 
 #include "rules/Random.h"
 
-namespace robustness {
+namespace robustnesstest {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -35,4 +35,4 @@ std::vector<HostileBody> HostileBodiesFor(int32_t id, CDrand48& random);
 // `size` random bytes.
 Bytes RandomBytes(CDrand48& random, size_t size);
 
-}  // namespace robustness
+}  // namespace robustnesstest

@@ -20,7 +20,7 @@
 #include "tests/harness/http/HttpTestServer.h"
 #include "tests/harness/net/WireFrame.h"
 
-namespace robustness {
+namespace robustnesstest {
 
 // The socket a message of this id arrives on.
 inline CClientSocket* SocketOf(int32_t id) {
@@ -102,4 +102,4 @@ private:
     std::string saved_[3];
 };
 
-}  // namespace robustness
+}  // namespace robustnesstest

@@ -9,7 +9,7 @@
 #include "tests/robustness/HostileBodies.h"
 #include "tests/robustness/HostileServerFixture.h"
 
-namespace robustness {
+namespace robustnesstest {
 namespace {
 
 struct ScreenCase {
@@ -109,4 +109,4 @@ TEST_F(ScreenDispatchTest, ProcessWideHandlersStillWorkAfterTheFlood) {
 }
 
 }  // namespace
-}  // namespace robustness
+}  // namespace robustnesstest

@@ -10,7 +10,7 @@
 #include "tests/robustness/HostileBodies.h"
 #include "tests/robustness/HostileServerFixture.h"
 
-namespace robustness {
+namespace robustnesstest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -130,4 +130,4 @@ TEST(FrameCutterStreams, RandomStreamsAreCutIntoFramesThatMatchTheirHeaders) {
 }
 
 }  // namespace
-}  // namespace robustness
+}  // namespace robustnesstest

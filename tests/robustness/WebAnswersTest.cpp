@@ -10,7 +10,7 @@
 #include "tests/robustness/HostileBodies.h"
 #include "tests/robustness/HostileServerFixture.h"
 
-namespace robustness {
+namespace robustnesstest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -131,4 +131,4 @@ TEST_F(WebAnswersOnScreen, TheLogInScreenRunsOnWithHostileWebAnswers) {
 }
 
 }  // namespace
-}  // namespace robustness
+}  // namespace robustnesstest

@@ -14,7 +14,7 @@
 #include "engine/resources/TextureCache.h"
 #include "tests/robustness/HostileBodies.h"
 
-namespace robustness {
+namespace robustnesstest {
 namespace {
 
 mp::Image Pattern(int width, int height) {
@@ -156,4 +156,4 @@ TEST(WebImages, HostileImageAnswersAreRefusedOrDecodeWhole) {
 }
 
 }  // namespace
-}  // namespace robustness
+}  // namespace robustnesstest
