@@ -87,15 +87,17 @@ bool IsWellFormedEmail(const std::string& email) {
     // A domain with a "." after the "@", not ending in it.
     const size_t dot = email.find('.', at + 1);
     if (dot == std::string::npos || dot == at + 1 || email.back() == '.') return false;
-    for (unsigned char c : email)
+    for (char ch : email) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
+    }
     return true;
 }
 
 bool IsAllowedNickname(const std::string& nickname) {
     if (nickname.empty() || nickname.size() > 31) return false;
-    for (unsigned char c : nickname)
-        if (c < 0x20 || c == 0x7F) return false;
+    for (char c : nickname)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     if (NicknameCount(nickname.data(), static_cast<int>(nickname.size())) > NICKNAME_MAX_COUNT) return false;
     // iconv refuses a text that is not UTF-8 as well as a character EUC-KR lacks.
     return Utf8ToEucKr(nickname).has_value();

@@ -47,7 +47,7 @@ RefPtr<Scene> buildTable(int cards, const CardSheet& sheet) {
     RefPtr<Node> boards[4];
     for (int b = 0; b < 4; ++b) {
         boards[b] = Node::create();
-        boards[b]->setPosition(-288 + 144.0f * b, -400 + 200.0f * b);
+        boards[b]->setPosition(-288 + 144.0f * static_cast<float>(b), -400 + 200.0f * static_cast<float>(b));
         screen->addChild(boards[b], 6 + b * 50);
     }
     for (int i = 0; i < cards; ++i) {

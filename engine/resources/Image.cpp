@@ -68,7 +68,7 @@ std::optional<Image> readPixels(const uint8_t* data, size_t size, size_t offset,
         uint16_t v = uint16_t(src[2 * i] | (src[2 * i + 1] << 8));
         uint8_t channels[4] = {uint8_t((v >> 12) & 0xF), uint8_t((v >> 8) & 0xF), uint8_t((v >> 4) & 0xF),
                                uint8_t(v & 0xF)};
-        for (int c = 0; c < 4; ++c) image.rgba[4 * i + c] = uint8_t(channels[c] * 17);
+        for (size_t c = 0; c < 4; ++c) image.rgba[4 * i + c] = uint8_t(channels[c] * 17);
     }
     return image;
 }

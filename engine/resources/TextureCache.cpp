@@ -234,7 +234,7 @@ Texture* TextureCache::placeholder() {
         for (int y = 0; y < kSide; ++y) {
             for (int x = 0; x < kSide; ++x) {
                 bool magenta = ((x / 4) + (y / 4)) % 2 == 0;
-                uint8_t* p = &rgba[(y * kSide + x) * 4];
+                uint8_t* p = &rgba[static_cast<size_t>((y * kSide + x) * 4)];
                 p[0] = magenta ? 255 : 0;
                 p[1] = 0;
                 p[2] = magenta ? 255 : 0;

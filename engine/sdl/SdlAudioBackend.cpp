@@ -124,12 +124,12 @@ int SdlAudioBackend::channelOf(unsigned id) const {
     auto it = effectChannels_.find(id);
     if (it == effectChannels_.end()) return -1;
     const int channel = it->second;
-    if (channelOwner_[channel] != id || !Mix_Playing(channel)) return -1;
+    if (channelOwner_[static_cast<size_t>(channel)] != id || !Mix_Playing(channel)) return -1;
     return channel;
 }
 
 void SdlAudioBackend::applyChannelVolume(int channel) {
-    Mix_Volume(channel, mixerVolume(effectsVolume_ * channelGain_[channel]));
+    Mix_Volume(channel, mixerVolume(effectsVolume_ * channelGain_[static_cast<size_t>(channel)]));
 }
 
 void SdlAudioBackend::playEffect(unsigned id, const AudioFile& file, const EffectParams& params) {
@@ -141,8 +141,8 @@ void SdlAudioBackend::playEffect(unsigned id, const AudioFile& file, const Effec
     if (!sound) return;
     const int channel = Mix_PlayChannel(-1, sound, params.loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return;  // every channel busy: this effect is dropped
-    channelOwner_[channel] = id;
-    channelGain_[channel] = std::clamp(params.gain, 0.0f, 1.0f);
+    channelOwner_[static_cast<size_t>(channel)] = id;
+    channelGain_[static_cast<size_t>(channel)] = std::clamp(params.gain, 0.0f, 1.0f);
     effectChannels_[id] = channel;
     applyChannelVolume(channel);
     const float pan = std::clamp(params.pan, -1.0f, 1.0f);

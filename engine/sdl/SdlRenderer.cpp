@@ -275,8 +275,9 @@ void SdlRenderer::drawBitmapLines(const TextRun& run, const Transform& world) {
             if (!glyph) continue;  // a character the font lacks takes no room, as in layout
             if (previous) pen += font->kerningBetween(previous, cp);
             previous = cp;
-            Texture* page =
-                glyph->page >= 0 && static_cast<size_t>(glyph->page) < pages.size() ? pages[glyph->page] : nullptr;
+            Texture* page = glyph->page >= 0 && static_cast<size_t>(glyph->page) < pages.size()
+                                ? pages[static_cast<size_t>(glyph->page)]
+                                : nullptr;
             if (page && glyph->rect.size.width > 0 && glyph->rect.size.height > 0) {
                 TextureQuad quad;
                 quad.texture = page;

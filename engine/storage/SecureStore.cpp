@@ -37,7 +37,7 @@ void putU32(std::string& out, uint32_t v) {
 bool takeString(const std::string& in, size_t& pos, std::string* out) {
     if (in.size() - pos < 4) return false;
     uint32_t n = 0;
-    for (int i = 0; i < 4; ++i) n |= uint32_t(static_cast<unsigned char>(in[pos + i])) << (8 * i);
+    for (size_t i = 0; i < 4; ++i) n |= uint32_t(static_cast<unsigned char>(in[pos + i])) << (8 * i);
     pos += 4;
     if (in.size() - pos < n) return false;
     out->assign(in, pos, n);

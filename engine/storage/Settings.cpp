@@ -27,7 +27,8 @@ constexpr const char* kHeader = "moonpine-settings 1\n";
 std::string escape(const std::string& raw) {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : raw) {
+    for (char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c == '%' || c == 0x7F) {
             out.push_back('%');
             out.push_back(kHex[c >> 4]);

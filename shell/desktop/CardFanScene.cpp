@@ -161,13 +161,13 @@ int Table::cardAt(Vec2 point) const {
 }
 
 void Table::lift(int card) {
-    if (lifted_ >= 0) hand_[lifted_]->setAnchorPoint(Vec2(0.5f, kFanAnchorY));
+    if (lifted_ >= 0) hand_[static_cast<size_t>(lifted_)]->setAnchorPoint(Vec2(0.5f, kFanAnchorY));
     lifted_ = card == lifted_ ? -1 : card;
     if (lifted_ < 0) {
         turnLabel_->setString(kTurnText);
         return;
     }
-    hand_[lifted_]->setAnchorPoint(Vec2(0.5f, kFanAnchorY - kLift));
+    hand_[static_cast<size_t>(lifted_)]->setAnchorPoint(Vec2(0.5f, kFanAnchorY - kLift));
     turnLabel_->setString(std::to_string(card / 4 + 1) + "월 패를 골랐습니다");
 }
 
@@ -176,7 +176,7 @@ void Table::playLifted() {
         turnLabel_->setString("먼저 패를 고르세요");
         return;
     }
-    Sprite* card = hand_[lifted_].get();
+    Sprite* card = hand_[static_cast<size_t>(lifted_)].get();
     const int month = lifted_ / 4 + 1;
     lifted_ = -1;
     // The card leaves the hand and lands face up on the field beside the deck.

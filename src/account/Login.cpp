@@ -640,7 +640,8 @@ void CLogin::ExitSequence() {
         GetPlatformBridge().openURL(g_strAdvUrl);
         mp::Director::instance().end();
     });
-    tapImage->setContentSize(mp::Size(image->pixelsWide() * factors.x, image->pixelsHigh() * factors.y));
+    tapImage->setContentSize(mp::Size(static_cast<float>(image->pixelsWide()) * factors.x,
+                                      static_cast<float>(image->pixelsHigh()) * factors.y));
     auto close = MenuItemImage_createWithSpriteFrameName(ADVERTISE_CLOSE, "popup_btn_close_on.pvr.ccz",
                                                          [](mp::MenuItem*) { mp::Director::instance().end(); });
     close->setAnchorPoint(mp::Vec2(1, 1));

@@ -29,7 +29,7 @@ mp::RefPtr<CParentLayer> buildPlaceholder(ENUM_CLIENT_GAME_MODE mode) {
 }  // namespace
 
 void SetScreenBuilder(ENUM_CLIENT_GAME_MODE mode, ScreenBuilder builder) {
-    if (IsBuildableGameMode(mode)) g_builders[mode] = std::move(builder);
+    if (IsBuildableGameMode(mode)) g_builders[static_cast<size_t>(mode)] = std::move(builder);
 }
 
 void SetLogoScreenBuilder(std::function<mp::RefPtr<CParentLayer>()> builder) { g_logoBuilder = std::move(builder); }
@@ -38,7 +38,7 @@ mp::RefPtr<CParentLayer> BuildScreen(ENUM_CLIENT_GAME_MODE mode) {
     if (!IsBuildableGameMode(mode)) return nullptr;
     // The lobby without money is the same screen as the lobby.
     const ENUM_CLIENT_GAME_MODE builderMode = mode == GAME_MODE_LOBBY_NO_MONEY ? GAME_MODE_LOBBY : mode;
-    if (const auto& builder = g_builders[builderMode]) {
+    if (const auto& builder = g_builders[static_cast<size_t>(builderMode)]) {
         if (mp::RefPtr<CParentLayer> screen = builder(mode)) return screen;
         mp::log("the screen of mode %d could not be built; a stand-in is shown", static_cast<int>(mode));
     }

@@ -186,7 +186,8 @@ void CUserListPage::LoadPage(int page) {
 void CUserListPage::layoutIcons() {
     const int rows = (static_cast<int>(m_vecIcons.size()) + ICONS_PER_ROW - 1) / ICONS_PER_ROW;
     const float bannerHeight = m_pBannerArea ? m_pBannerArea->getContentSize().height : 0;
-    const float height = std::max(kViewHeight, bannerHeight + kGap + kTickerHeight + rows * kRowHeight);
+    const float height =
+        std::max(kViewHeight, bannerHeight + kGap + kTickerHeight + static_cast<float>(rows) * kRowHeight);
     m_bLayingOut = true;
     const float previousHeight = m_pScroll->getContainerSize().height;
     const mp::Vec2 offset = m_pScroll->getContentOffset();

@@ -41,7 +41,7 @@ bool PacketReader::readText(size_t fieldSize, std::string& out) {
     const auto* field = reinterpret_cast<const char*>(m_pBody + m_nOffset);
     const void* zero = std::memchr(field, 0, fieldSize);
     if (zero == nullptr) return refuse("text field without its terminating zero");
-    out.assign(field, static_cast<const char*>(zero) - field);
+    out.assign(field, static_cast<size_t>(static_cast<const char*>(zero) - field));
     m_nOffset += fieldSize;
     return true;
 }
@@ -72,6 +72,6 @@ bool ReadFixedText(const char* field, size_t fieldSize, std::string& out, const 
         mp::log("text field %s refused: no terminating zero in its %zu bytes", what, fieldSize);
         return false;
     }
-    out.assign(field, static_cast<const char*>(zero) - field);
+    out.assign(field, static_cast<size_t>(static_cast<const char*>(zero) - field));
     return true;
 }

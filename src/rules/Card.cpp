@@ -1,5 +1,7 @@
 #include "rules/Card.h"
 
+#include <cstddef>
+
 const int32_t g_nGwang[5] = {0, 8, 28, 40, 44};
 const int32_t g_nAnimal[9] = {4, 12, 16, 20, 24, 29, 32, 36, 45};
 const int32_t g_nFlag[10] = {1, 5, 9, 13, 17, 21, 25, 33, 37, 46};
@@ -10,7 +12,7 @@ const int32_t g_nCheongDan[3] = {21, 33, 37};
 const int32_t g_nChoDan[3] = {13, 17, 25};
 
 namespace {
-template <int N>
+template <std::size_t N>
 int listed(const int32_t (&table)[N], int32_t value) {
     for (int32_t entry : table) {
         if (entry == value) return 1;

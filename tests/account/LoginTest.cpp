@@ -269,8 +269,9 @@ TEST_F(LoginTest, ThreeNoticeImagesThatEachFailOnceAreFetchedAgainBeforeTheLobby
         const std::string url = web.url("/noti/n" + std::to_string(i) + ".pvr.ccz");
         EXPECT_EQ(web.requestCount("/noti/n" + std::to_string(i) + ".pvr.ccz"), 2u) << "failed once, then fetched";
         EXPECT_NE(mp::TextureCache::instance().getTextureForKey(url), nullptr) << "kept under its address";
-        EXPECT_EQ(g_NoticeData.m_vecImageUrl[i - 1], url);
-        EXPECT_EQ(g_NoticeData.m_vecLinkUrl[i - 1], "http://link/" + std::to_string(i));
+        const auto slot = static_cast<size_t>(i - 1);
+        EXPECT_EQ(g_NoticeData.m_vecImageUrl[slot], url);
+        EXPECT_EQ(g_NoticeData.m_vecLinkUrl[slot], "http://link/" + std::to_string(i));
     }
 }
 

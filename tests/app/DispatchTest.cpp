@@ -48,7 +48,7 @@ TEST_F(RootSceneTest, TenMessagesInOneReceiveReachTheScreenOverTenFrames) {
     step(3);
     EXPECT_EQ(lobby->seen.size(), 10u);
     EXPECT_EQ(g_NetworkPacket_Queue.Size(), 0u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(lobby->ids()[i], 20003);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(lobby->ids()[i], 20003);
 }
 
 TEST_F(RootSceneTest, MessagesKeepArrivalOrderAcrossBothConnections) {

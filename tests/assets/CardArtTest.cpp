@@ -25,7 +25,7 @@ const mp::Image& frame(const std::string& name) {
 }
 
 bool near(const mp::Image& img, int x, int y, assetgen::Rgba c, int tolerance) {
-    const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
+    const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
     return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance &&
            std::abs(p[2] - c.b) <= tolerance && p[3] == 255;
 }

@@ -19,7 +19,7 @@ std::string fileName(const std::string& path) { return path.substr(path.rfind('/
 bool visible(const mp::Image& image) {
     size_t opaque = 0;
     for (size_t i = 3; i < image.rgba.size(); i += 4) opaque += image.rgba[i] > 0;
-    return opaque * 100 >= static_cast<size_t>(image.width) * image.height;  // at least 1 %
+    return opaque * 100 >= static_cast<size_t>(image.width) * static_cast<size_t>(image.height);  // at least 1 %
 }
 
 TEST(PackDecode, EverySheetParsesAndHoldsExactlyItsManifestFrames) {

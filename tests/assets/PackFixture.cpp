@@ -55,25 +55,28 @@ mp::Image crop(const mp::Image& image, int x, int y, int w, int h) {
     mp::Image out;
     out.width = w;
     out.height = h;
-    out.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    out.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    // Pixel (col, row) of an image `width` pixels wide, as an index of its first byte.
+    auto offset = [](int width, int col, int row) {
+        return (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 4;
+    };
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
-            for (int ch = 0; ch < 4; ++ch)
-                out.rgba[(static_cast<size_t>(row) * w + col) * 4 + ch] =
-                    image.rgba[(static_cast<size_t>(y + row) * image.width + x + col) * 4 + ch];
+            for (size_t ch = 0; ch < 4; ++ch)
+                out.rgba[offset(w, col, row) + ch] = image.rgba[offset(image.width, x + col, y + row) + ch];
     return out;
 }
 
 double differingShare(const mp::Image& a, const mp::Image& b, int tolerance) {
     if (a.width != b.width || a.height != b.height) return 1.0;
-    size_t differing = 0, pixels = static_cast<size_t>(a.width) * a.height;
+    size_t differing = 0, pixels = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
     for (size_t i = 0; i < pixels; ++i)
-        for (int ch = 0; ch < 4; ++ch)
+        for (size_t ch = 0; ch < 4; ++ch)
             if (std::abs(int(a.rgba[i * 4 + ch]) - int(b.rgba[i * 4 + ch])) > tolerance) {
                 ++differing;
                 break;
             }
-    return pixels ? static_cast<double>(differing) / pixels : 0.0;
+    return pixels ? static_cast<double>(differing) / static_cast<double>(pixels) : 0.0;
 }
 
 }  // namespace assetstest

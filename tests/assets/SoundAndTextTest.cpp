@@ -66,7 +66,7 @@ TEST(TextAssets, CardPositionsHold28PointsOnTheScreen) {
         EXPECT_LE(std::fabs(y), 512);
     }
     // Line 1 the deck, 2-13 the field, 19-20 the hand rows, 21-28 the captured rows.
-    auto at_ = [&](int line) { return points[line - 1]; };
+    auto at_ = [&](int line) { return points[static_cast<size_t>(line - 1)]; };
     for (int i = 2; i <= 13; ++i)
         for (int j = 2; j < i; ++j) EXPECT_NE(at_(i), at_(j)) << "field positions " << i - 2 << " and " << j - 2;
     EXPECT_LT(at_(19).second, at_(1).second) << "the hand lies below the deck";

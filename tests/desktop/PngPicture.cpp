@@ -9,7 +9,7 @@ namespace desktoptest {
 
 mp::Color4B PngPicture::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return mp::Color4B{0, 0, 0, 0};
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return mp::Color4B{p[0], p[1], p[2], p[3]};
 }
 

@@ -23,11 +23,11 @@ constexpr Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255,
 constexpr Color4B kBlack{0, 0, 0, 255};
 
 RefPtr<Texture> makeTexture(const char* key, int w, int h, const std::function<Color4B(int x, int y)>& pixel) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const Color4B c = pixel(x, y);
-            uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
     }

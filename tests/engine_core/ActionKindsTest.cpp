@@ -265,7 +265,7 @@ TEST_F(ActionKinds, AnimateShowsFramesOnTimeAndRestoresOrKeepsTheLastFrame) {
     EXPECT_EQ(changes, (std::vector<int>{1, 6, 12, 18, 24, 30})) << "frame i from i * 0.1 s on";
     EXPECT_EQ(doneAt, 36);
     ASSERT_EQ(sink->shown.size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(sink->shown[i], frames6[i].get());
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(sink->shown[i], frames6[i].get());
     EXPECT_EQ(sink->current.get(), frames6[5].get()) << "the last frame stays";
 
     // Restoring, looping twice, shared by two nodes through clones.

@@ -30,22 +30,22 @@ TEST_F(ActionTiming, ThreeSecondToastIsFullyVisibleFromQuarterSecondToTwoPointSe
 
     std::vector<int> boxOpacity(181, -1), labelOpacity(181, -1);
     std::vector<bool> attached(181, false);
-    for (int f = 1; f <= 180; ++f) {
+    for (size_t f = 1; f <= 180; ++f) {
         frames(1);
         attached[f] = weakBox.alive() && weakBox->getParent() == scene.get();
         if (weakBox.alive()) boxOpacity[f] = weakBox->getOpacity();
         labelOpacity[f] = label->getOpacity();
     }
     EXPECT_GT(boxOpacity[1], 0);
-    for (int f = 2; f < 15; ++f) {
+    for (size_t f = 2; f < 15; ++f) {
         EXPECT_GT(boxOpacity[f], boxOpacity[f - 1]) << "frame " << f;
         EXPECT_LT(boxOpacity[f], 255) << "still fading in at frame " << f;
     }
-    for (int f = 15; f <= 165; ++f) {
-        EXPECT_EQ(boxOpacity[f], 255) << "frame " << f << " (" << f / 60.0 << " s)";
+    for (size_t f = 15; f <= 165; ++f) {
+        EXPECT_EQ(boxOpacity[f], 255) << "frame " << f << " (" << static_cast<double>(f) / 60.0 << " s)";
         EXPECT_EQ(labelOpacity[f], 255) << "frame " << f;
     }
-    for (int f = 166; f < 180; ++f) {
+    for (size_t f = 166; f < 180; ++f) {
         EXPECT_TRUE(attached[f]) << "frame " << f;
         EXPECT_LT(boxOpacity[f], 255) << "fading out at frame " << f;
         EXPECT_GT(boxOpacity[f], 0) << "frame " << f;

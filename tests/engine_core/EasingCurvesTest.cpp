@@ -48,7 +48,7 @@ TEST(EasingCurves, ValuesBetweenTheEnds) {
 TEST(EasingCurves, BounceOutStaysWithinTheRangeAndIsContinuous) {
     float previous = easing::bounceOut(0);
     for (int i = 1; i <= 1000; ++i) {
-        const float t = i / 1000.0f;
+        const float t = static_cast<float>(i) / 1000.0f;
         const float v = easing::bounceOut(t);
         EXPECT_GE(v, 0.0f) << t;
         EXPECT_LE(v, 1.0f + 1e-6f) << t;

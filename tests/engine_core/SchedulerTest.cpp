@@ -36,7 +36,7 @@ TEST_F(SchedulerTest, OnceFiresExactlyOnceWhenItsDelayHasPassed) {
         for (frame = 1; frame <= 200; ++frame) director().step(kFrame);
         ASSERT_EQ(firedAt.size(), 1u) << "delay " << c.delay;
         EXPECT_EQ(firedAt[0], c.expectFrame) << "delay " << c.delay;
-        EXPECT_NEAR(dts[0], c.expectFrame * kFrame, 1e-4);
+        EXPECT_NEAR(dts[0], static_cast<float>(c.expectFrame) * kFrame, 1e-4);
         EXPECT_FALSE(node->isScheduled("once"));
     }
 }
@@ -69,7 +69,9 @@ TEST_F(SchedulerTest, IntervalFiresOnItsPeriodAndHandsOverTheRealElapsedTime) {
         const double sinceLastFiring = director().getTotalTime() - handed;
         EXPECT_GE(sinceLastFiring, -1e-4);
         EXPECT_LT(sinceLastFiring, std::max(c.interval, c.dt) + 1e-4);
-        if (c.interval > 0 && c.dt <= c.interval) { EXPECT_NEAR(handed, c.expectFirings * c.interval, c.dt + 1e-4); }
+        if (c.interval > 0 && c.dt <= c.interval) {
+            EXPECT_NEAR(handed, static_cast<float>(c.expectFirings) * c.interval, c.dt + 1e-4);
+        }
         if (c.dt > c.interval) {
             for (float dt : dts) EXPECT_NEAR(dt, c.dt, 1e-5);
         }

@@ -69,7 +69,8 @@ TEST_F(LabelTest, WrapsAtTheMaximumLineWidth) {
     wrapped->setMaxLineWidth(360);
     EXPECT_GE(wrapped->getStringNumLines(), 2);
     EXPECT_LE(wrapped->getContentSize().width, 360);
-    EXPECT_FLOAT_EQ(wrapped->getContentSize().height, wrapped->getStringNumLines() * oneLine->getContentSize().height);
+    EXPECT_FLOAT_EQ(wrapped->getContentSize().height,
+                    static_cast<float>(wrapped->getStringNumLines()) * oneLine->getContentSize().height);
     std::string rejoined;
     for (const TextLine& line : wrapped->getLayout().lines) rejoined += line.text;
     std::string withoutSpaces = text;
@@ -103,7 +104,8 @@ TEST_F(LabelTest, DimensionsFixTheBoxAndAlignmentPlacesTheText) {
     // Width only: wraps at it, height from the text.
     label->setDimensions(120, 0);
     EXPECT_EQ(label->getContentSize().width, 120);
-    EXPECT_FLOAT_EQ(label->getContentSize().height, label->getStringNumLines() * label->getLayout().lineHeight);
+    EXPECT_FLOAT_EQ(label->getContentSize().height,
+                    static_cast<float>(label->getStringNumLines()) * label->getLayout().lineHeight);
     EXPECT_GT(label->getStringNumLines(), 2);
 }
 

@@ -27,7 +27,7 @@ TEST_F(Scale9SpriteTest, CornersKeepTheirSizeAndTheMiddleStretches) {
     const Rect dest[9] = {Rect(0, 40, 10, 10), Rect(10, 40, 171, 10), Rect(181, 40, 19, 10),
                           Rect(0, 9, 10, 31),  Rect(10, 9, 171, 31),  Rect(181, 9, 19, 31),
                           Rect(0, 0, 10, 9),   Rect(10, 0, 171, 9),   Rect(181, 0, 19, 9)};
-    for (int i = 0; i < 9; ++i) {
+    for (size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(recorder.quads[i].quad.sourcePixels, source[i]) << i;
         EXPECT_EQ(recorder.quads[i].quad.destination, dest[i]) << i;
     }

@@ -29,7 +29,7 @@ protected:
             RefPtr<MenuItem> item =
                 MenuItem::create(Size(300, 80), [this](MenuItem* s) { pressed.push_back(s->getTag()); });
             item->setTag(row);
-            item->setPosition(150, 550 - 100 * row);
+            item->setPosition(150, static_cast<float>(550 - 100 * row));
             menu->addChild(item);
             rows.push_back(item);
         }

@@ -31,7 +31,7 @@ std::vector<uint8_t> toRgba4444(const std::vector<uint8_t>& rgba) {
 }
 
 void putU32LE(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
 }
 
 std::vector<uint8_t> makePvr3(int width, int height, PvrPixels format, const std::vector<uint8_t>& pixelBytes,
@@ -40,7 +40,7 @@ std::vector<uint8_t> makePvr3(int width, int height, PvrPixels format, const std
     putU32LE(out, 0, 0x03525650);
     uint8_t bits = format == PvrPixels::Rgba8888 ? 8 : 4;
     const uint8_t pixelFormat[8] = {'r', 'g', 'b', 'a', bits, bits, bits, bits};
-    for (int i = 0; i < 8; ++i) out[8 + i] = pixelFormat[i];
+    for (size_t i = 0; i < 8; ++i) out[8 + i] = pixelFormat[i];
     putU32LE(out, 24, uint32_t(height));
     putU32LE(out, 28, uint32_t(width));
     putU32LE(out, 32, 1);

@@ -239,7 +239,7 @@ TEST_F(MessagePopupTest, RankIconsAreSpreadEvenlyOverTheEntryPanel) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getPosition(), mp::Vec2(198, 171));
     for (int i = 0; i < 5; ++i) {
-        const float x = 86 + 46.0f * (i + 0.5f);
+        const float x = 86 + 46.0f * (static_cast<float>(i) + 0.5f);
         mp::Node* icon = harness::findSprite(popupRankIcon(7 + i), panel);
         mp::Node* text = harness::findSprite(popupRankText(7 + i), panel);
         ASSERT_NE(icon, nullptr);

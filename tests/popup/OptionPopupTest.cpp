@@ -109,7 +109,7 @@ TEST_F(OptionTest, SettingsShowFiveRows84ApartOrWithInvitationsSixRows70Apart) {
         ASSERT_EQ(page->getRowCount(), c.rows);
         EXPECT_EQ(page->getOnButton(c.rows + 1), nullptr);
         for (int row = 1; row <= c.rows; ++row) {
-            const float y = 682 - c.step * (row - 1);
+            const float y = 682 - c.step * static_cast<float>(row - 1);
             EXPECT_EQ(page->getRowLabel(row)->getImageName(), mp::formatText("setup_txt%02d.pvr.ccz", row));
             EXPECT_EQ(page->getRowLabel(row)->getPosition(), mp::Vec2(95, y));
             EXPECT_EQ(page->getOnButton(row)->getPosition(), mp::Vec2(248, y));

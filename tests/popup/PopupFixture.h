@@ -48,7 +48,8 @@ protected:
     // A plain sprite frame of that size under that name (the tests run without the art).
     static void AddFrame(const std::string& name, int width, int height) {
         mp::RefPtr<mp::Texture> texture = mp::Texture::create(
-            name, width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 128));
+            name, width, height,
+            std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 128));
         mp::RefPtr<mp::SpriteFrame> frame = mp::SpriteFrame::create(texture.get());
         mp::SpriteFrameCache::instance().addSpriteFrame(frame.get(), name);
     }

@@ -217,7 +217,7 @@ TEST_F(DevServerRequestsTest, BrokenWebRequestsLeaveTheWebServiceServing) {
         for (int changes = 1 + random.lrand48() % 4; changes > 0; --changes) {
             const size_t at = static_cast<size_t>(random.lrand48()) % request.size();
             switch (random.lrand48() % 3) {
-                case 0: request.insert(at, pieces[random.lrand48() % (sizeof pieces / sizeof pieces[0])]); break;
+                case 0: request.insert(at, pieces[static_cast<size_t>(random.lrand48()) % std::size(pieces)]); break;
                 case 1: request[at] = static_cast<char>(random.lrand48()); break;
                 default: request.erase(at, static_cast<size_t>(random.lrand48() % 8));
             }

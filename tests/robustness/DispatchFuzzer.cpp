@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 1;
     for (int count = 0; at + 3 <= size; ++count) {
         const size_t kind = data[at] % (kCatalogueSize + kWebAnswerKinds);
-        const size_t length = std::min<size_t>(data[at + 1] | (data[at + 2] << 8), size - at - 3);
+        const size_t length = std::min<size_t>(static_cast<size_t>(data[at + 1] | (data[at + 2] << 8)), size - at - 3);
         at += 3;
         if (kind >= kCatalogueSize) {
             ReadWebAnswer(kind - kCatalogueSize, std::string(reinterpret_cast<const char*>(data + at), length));

@@ -220,7 +220,8 @@ std::vector<HostileBody> HostileBodiesFor(int32_t id, CDrand48& random) {
         // A count that fits the body but not any list a client would keep.
         Bytes big = RandomBytes(random, PACKET_MAX_BODY_LENGTH);
         putWord(big, static_cast<size_t>(shape.countOffset),
-                static_cast<int32_t>((PACKET_MAX_BODY_LENGTH - shape.countOffset - 4) / shape.entrySize));
+                static_cast<int32_t>((PACKET_MAX_BODY_LENGTH - static_cast<size_t>(shape.countOffset) - 4) /
+                                     shape.entrySize));
         out.push_back({"longest body, count filling it", big});
     }
     out.push_back({"one byte more", RandomBytes(random, size + 1)});

@@ -39,7 +39,7 @@ std::string Mutate(std::string text, CDrand48& random) {
         case 2: {
             const size_t pos = at();
             text.replace(pos, std::min<size_t>(text.size() - pos, static_cast<size_t>(random.lrand48() % 6)),
-                         tokens[random.lrand48() % (sizeof tokens / sizeof tokens[0])]);
+                         tokens[static_cast<size_t>(random.lrand48()) % std::size(tokens)]);
             break;
         }
         case 3: {

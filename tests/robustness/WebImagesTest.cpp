@@ -53,7 +53,7 @@ Bytes Jpeg(int width, int height) {
 }
 
 void PutLE(Bytes& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // PVR v3, RGBA8888, no metadata.

@@ -8,13 +8,14 @@
 namespace {
 
 int32_t int32At(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<int32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-                                static_cast<uint32_t>(bytes[offset + 3]) << 24);
+    uint32_t value = 0;
+    for (size_t i = 4; i-- > 0;) value = value << 8 | bytes[offset + i];
+    return static_cast<int32_t>(value);
 }
 
 int64_t int64At(const std::vector<uint8_t>& bytes, size_t offset) {
     uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[offset + i];
+    for (size_t i = 8; i-- > 0;) value = value << 8 | bytes[offset + i];
     return static_cast<int64_t>(value);
 }
 

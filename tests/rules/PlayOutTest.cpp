@@ -16,8 +16,8 @@ _tagRetPlayCard playRecord(int64_t userId, int32_t state, Cards played, Cards ne
     _tagRetPlayCard r{};
     r.userId = userId;
     r.playState = state;
-    auto fill = [](int32_t* out, int size, const Cards& in) {
-        for (int i = 0; i < size; ++i) out[i] = i < static_cast<int>(in.size()) ? in[i] : CARD_NONE;
+    auto fill = [](int32_t* out, size_t size, const Cards& in) {
+        for (size_t i = 0; i < size; ++i) out[i] = i < in.size() ? in[i] : CARD_NONE;
     };
     fill(r.playedCards, 3, played);
     fill(r.nextCards, 4, next);

@@ -21,10 +21,10 @@ Rgba lighten(Rgba c, float amount) { return mix(c, Rgba{255, 255, 255, c.a}, amo
 Rgba darken(Rgba c, float amount) { return mix(c, Rgba{0, 0, 0, c.a}, amount); }
 Rgba withAlpha(Rgba c, uint8_t alpha) { return {c.r, c.g, c.b, alpha}; }
 
-Canvas::Canvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4, 0) {}
+Canvas::Canvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
 
 Rgba Canvas::at(int x, int y) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    const uint8_t* p = &pixels[offset(x, y)];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -32,7 +32,7 @@ void Canvas::blend(int x, int y, Rgba c, float coverage) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     float sa = (c.a / 255.0f) * std::clamp(coverage, 0.0f, 1.0f);
     if (sa <= 0) return;
-    uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    uint8_t* p = &pixels[offset(x, y)];
     if (sa >= 1.0f || p[3] == 0) {  // opaque paint, or nothing underneath: no mixing needed
         p[0] = c.r;
         p[1] = c.g;
@@ -76,8 +76,7 @@ void Canvas::copyFrom(const Canvas& src, int x, int y) {
         for (int sx = 0; sx < src.width; ++sx) {
             int tx = x + sx;
             if (tx < 0 || tx >= width) continue;
-            std::copy_n(&src.pixels[(static_cast<size_t>(sy) * src.width + sx) * 4], 4,
-                        &pixels[(static_cast<size_t>(ty) * width + tx) * 4]);
+            std::copy_n(&src.pixels[src.offset(sx, sy)], 4, &pixels[offset(tx, ty)]);
         }
     }
 }
@@ -89,7 +88,7 @@ void fillShape(Canvas& c, int x0, int y0, int x1, int y1, const Sdf& sdf, const 
     y1 = std::min(y1, c.height);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            float px = x + 0.5f, py = y + 0.5f;
+            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             float d = sdf(px, py);
             if (d >= 0.5f) continue;
             c.blend(x, y, paint(px, py), std::clamp(0.5f - d, 0.0f, 1.0f));

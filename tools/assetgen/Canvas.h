@@ -2,6 +2,7 @@
 // An RGBA8888 picture, row 0 at the top, with the few anti-aliased drawing operations the
 // placeholder art needs. Shapes are described by signed distance functions: negative
 // inside, positive outside, in pixels, so edges get one pixel of smoothing for free.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,6 +27,10 @@ struct Canvas {
     Canvas() = default;
     Canvas(int w, int h);
 
+    // The index in `pixels` of the first byte of pixel (x, y), which must lie on the canvas.
+    size_t offset(int x, int y) const {
+        return (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    }
     Rgba at(int x, int y) const;
     // Source-over blending of `c` at coverage `coverage` (0..1).
     void blend(int x, int y, Rgba c, float coverage = 1.0f);

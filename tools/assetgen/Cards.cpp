@@ -50,7 +50,7 @@ void drawFlower(Canvas& c, int month, int position, float x, float y, float w, f
     }
     if (month == 12) {  // rain: slanted strokes
         for (int i = 0; i < 6; ++i) {
-            float sx = x + w * (0.1f + 0.15f * i);
+            float sx = x + w * (0.1f + 0.15f * static_cast<float>(i));
             drawLine(c, sx, y + h * 0.1f, sx - w * 0.12f, y + h * 0.55f, 2, {90, 120, 170, 255});
         }
     }
@@ -58,8 +58,9 @@ void drawFlower(Canvas& c, int month, int position, float x, float y, float w, f
     int petals = 3 + position;
     float radius = std::min(w, h) * (month == 8 ? 0.09f : 0.13f);
     for (int i = 0; i < petals; ++i) {
-        float angle = static_cast<float>(i) / petals * 6.2832f + position * 0.7f;
-        float ring = std::min(w, h) * (0.18f + 0.05f * (i % 2));
+        float angle =
+            static_cast<float>(i) / static_cast<float>(petals) * 6.2832f + static_cast<float>(position) * 0.7f;
+        float ring = std::min(w, h) * (0.18f + 0.05f * static_cast<float>(i % 2));
         float px = cx + std::cos(angle) * ring, py = cy + std::sin(angle) * ring * 0.9f;
         if (month == 8) py = y + h * 0.8f + std::sin(angle) * h * 0.08f;  // grass below the moon
         fillCircle(c, px, py, radius, colour);

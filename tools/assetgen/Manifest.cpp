@@ -336,7 +336,8 @@ std::string formatPattern(const std::string& pattern, int n) {
         value = std::string(1, static_cast<char>('0' + n));
     } else {
         value = std::to_string(n);
-        if (static_cast<int>(value.size()) < conv->width) value.insert(0, conv->width - value.size(), '0');
+        if (static_cast<int>(value.size()) < conv->width)
+            value.insert(0, static_cast<size_t>(conv->width) - value.size(), '0');
     }
     std::string out = pattern;
     out.replace(conv->pos, conv->len, value);

@@ -13,7 +13,7 @@ constexpr float kTau = 6.2831853f;
 
 uint32_t hashName(const std::string& s) {
     uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h;
 }
 
@@ -69,7 +69,8 @@ std::vector<float> synthesize(const SoundSpec& spec) {
             float pitch = 140 + 30 * std::sin(kTau * t * 1.5f);
             phase += pitch / kSoundRate;
             float saw = 2 * (phase - std::floor(phase)) - 1;
-            float vowel = std::sin(kTau * (500 + 300 * ((h >> (static_cast<int>(t / 0.22f) % 8)) & 1)) * t);
+            float vowel =
+                std::sin(kTau * static_cast<float>(500 + 300 * ((h >> (static_cast<int>(t / 0.22f) % 8)) & 1)) * t);
             v = saw * 0.35f * (0.6f + 0.4f * vowel) * std::sin(3.14159f * syll) * envelope(t, len, 0.02f, 0.05f);
         } else if (s == "music") {
             // A pentatonic tune of quarter-second notes; the length is a whole number of bars

@@ -17,7 +17,7 @@ const Rgba kYellow{255, 225, 60, 255};
 
 uint32_t hashName(const std::string& s) {
     uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h;
 }
 
@@ -118,7 +118,7 @@ void drawBackground(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     Rgba base = baseColour(f);
     float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
     for (int y = 0; y < f.height; ++y) {
-        Rgba row = mix(lighten(base, 0.25f), darken(base, 0.45f), y / h);
+        Rgba row = mix(lighten(base, 0.25f), darken(base, 0.45f), static_cast<float>(y) / h);
         for (int x = 0; x < f.width; ++x) {
             bool stripe = ((x + y) / 24) % 2 == 0;
             c.blend(x, y, stripe ? row : darken(row, 0.06f));
@@ -140,7 +140,7 @@ void drawTitle(Canvas& c, const FrameSpec& f, TextRenderer& text) {
 
 void drawLabel(Canvas& c, const FrameSpec& f, TextRenderer& text, bool digit) {
     Rgba ink = f.colour.empty() ? (digit ? kYellow : kWhite) : baseColour(f);
-    int size = static_cast<int>(f.height * (digit ? 0.95f : 0.7f));
+    int size = static_cast<int>(static_cast<float>(f.height) * (digit ? 0.95f : 0.7f));
     text.drawCentred(c, f.caption, captionStyle(size, ink, std::max(1, f.height / 14)), 0, 0,
                      static_cast<float>(f.width), static_cast<float>(f.height));
 }
@@ -160,7 +160,7 @@ void drawHeart(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     Rgba base = f.colour.empty() ? Rgba{230, 40, 70, 255} : baseColour(f);
     std::vector<float> pts;
     for (int i = 0; i < 64; ++i) {
-        float t = i / 64.0f * 6.2832f;
+        float t = static_cast<float>(i) / 64.0f * 6.2832f;
         float x = 16 * std::pow(std::sin(t), 3.0f);
         float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
         pts.push_back(w / 2 + x / 34.0f * w);
@@ -238,9 +238,9 @@ void drawStar(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
     float r = std::min(w, h) / 2 - 1;
     std::vector<float> pts;
-    float turn = f.position * 0.21f;  // frames of one range turn the star a little each
+    float turn = static_cast<float>(f.position) * 0.21f;  // frames of one range turn the star a little each
     for (int i = 0; i < 10; ++i) {
-        float a = -1.5708f + i * 0.6283f + turn;
+        float a = -1.5708f + static_cast<float>(i) * 0.6283f + turn;
         float rr = i % 2 ? r * 0.45f : r;
         pts.push_back(w / 2 + std::cos(a) * rr);
         pts.push_back(h / 2 + std::sin(a) * rr);
@@ -302,11 +302,11 @@ void drawShine(Canvas& c, const FrameSpec& f) {
 void drawFan(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     int count = std::max(f.index, 1);
     int cardH = f.height - 4;
-    int cardW = std::max(8, static_cast<int>(cardH * 0.62f));
+    int cardW = std::max(8, static_cast<int>(static_cast<float>(cardH) * 0.62f));
     Canvas back = drawCardBack(cardW, cardH, text);
     float step = count > 1 ? static_cast<float>(f.width - cardW - 4) / 9 : 0;
-    float start = (f.width - cardW - step * (count - 1)) / 2;
-    for (int i = 0; i < count; ++i) c.draw(back, static_cast<int>(start + step * i), 2);
+    float start = (static_cast<float>(f.width - cardW) - step * static_cast<float>(count - 1)) / 2;
+    for (int i = 0; i < count; ++i) c.draw(back, static_cast<int>(start + step * static_cast<float>(i)), 2);
 }
 
 void drawNine(Canvas& c, const FrameSpec& f) {
@@ -324,10 +324,10 @@ void drawAnimFrame(Canvas& c, const FrameSpec& f, TextRenderer& text) {
     fillRoundRect(c, 0, 0, w, h, std::min(w, h) * 0.15f, withAlpha(darken(base, 0.2f), 200));
     strokeRoundRect(c, 0, 0, w, h, std::min(w, h) * 0.15f, 3, lighten(base, 0.5f));
     // A dot travels round the frame with the frame number, so that playing the frames shows motion.
-    float angle = n * 0.6283f - 1.5708f;
+    float angle = static_cast<float>(n) * 0.6283f - 1.5708f;
     float rx = w * 0.38f, ry = h * 0.36f;
     fillCircle(c, w / 2 + std::cos(angle) * rx, h / 2 + std::sin(angle) * ry, std::min(w, h) * 0.07f, kYellow);
-    float grow = 0.75f + 0.05f * (n % 6);
+    float grow = 0.75f + 0.05f * static_cast<float>(n % 6);
     text.drawCentred(c, f.caption, captionStyle(static_cast<int>(h * 0.3f * grow), kWhite, 2), w * 0.12f, h * 0.2f,
                      w * 0.76f, h * 0.45f);
     TextStyle small = captionStyle(static_cast<int>(std::max(8.0f, h * 0.12f)), lighten(base, 0.6f), 1);
@@ -340,9 +340,9 @@ void drawSpinner(Canvas& c, const FrameSpec& f) {
     int n = std::max(f.index, 0);
     Rgba base = f.colour.empty() ? kWhite : baseColour(f);
     for (int i = 0; i < 8; ++i) {
-        float a = i * 0.7854f - 1.5708f;
+        float a = static_cast<float>(i) * 0.7854f - 1.5708f;
         int age = (n - i + 8) % 8;
-        float fade = 1.0f - age / 8.0f;
+        float fade = 1.0f - static_cast<float>(age) / 8.0f;
         fillCircle(c, w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r, std::min(w, h) * (0.05f + 0.05f * fade),
                    withAlpha(base, static_cast<uint8_t>(60 + 195 * fade)));
     }

@@ -38,13 +38,14 @@ Canvas fromSurface(SDL_Surface* s) {
     Canvas c(s->w, s->h);
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        const uint8_t* row =
+            static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
         for (int x = 0; x < s->w; ++x) {
             Uint32 px = 0;
             std::memcpy(&px, row + static_cast<size_t>(x) * s->format->BytesPerPixel, s->format->BytesPerPixel);
             Uint8 r, g, b, a;
             SDL_GetRGBA(px, s->format, &r, &g, &b, &a);
-            uint8_t* d = &c.pixels[(static_cast<size_t>(y) * c.width + x) * 4];
+            uint8_t* d = &c.pixels[c.offset(x, y)];
             d[0] = r;
             d[1] = g;
             d[2] = b;
@@ -128,8 +129,9 @@ Canvas TextRenderer::render(std::string_view text, const TextStyle& style) {
 Canvas TextRenderer::renderFitting(std::string_view text, TextStyle style, int maxW, int maxH) {
     Canvas c = render(text, style);
     while ((c.width > maxW || c.height > maxH) && style.size > 6) {
-        float ratio = std::min(static_cast<float>(maxW) / c.width, static_cast<float>(maxH) / c.height);
-        int next = std::min(style.size - 1, static_cast<int>(std::floor(style.size * ratio)));
+        float ratio = std::min(static_cast<float>(maxW) / static_cast<float>(c.width),
+                               static_cast<float>(maxH) / static_cast<float>(c.height));
+        int next = std::min(style.size - 1, static_cast<int>(std::floor(static_cast<float>(style.size) * ratio)));
         style.size = std::max(next, 6);
         style.outline = std::min(style.outline, std::max(1, style.size / 10));
         c = render(text, style);
@@ -141,8 +143,8 @@ void TextRenderer::drawCentred(Canvas& target, std::string_view text, const Text
                                float h) {
     if (text.empty() || w < 1 || h < 1) return;
     Canvas c = renderFitting(text, style, static_cast<int>(w), static_cast<int>(h));
-    target.draw(c, static_cast<int>(std::lround(x + (w - c.width) / 2)),
-                static_cast<int>(std::lround(y + (h - c.height) / 2)));
+    target.draw(c, static_cast<int>(std::lround(x + (w - static_cast<float>(c.width)) / 2)),
+                static_cast<int>(std::lround(y + (h - static_cast<float>(c.height)) / 2)));
 }
 
 }  // namespace assetgen

@@ -9,8 +9,9 @@ std::u32string decodeUtf8(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
         char32_t cp = extra <= 0 ? c : c & (0x3F >> extra);
-        bool ok = extra >= 0 && i + extra < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
+        const size_t tail = extra > 0 ? static_cast<size_t>(extra) : 0;
+        bool ok = extra >= 0 && i + tail < s.size();
+        for (size_t k = 1; ok && k <= tail; ++k) {
             unsigned char next = static_cast<unsigned char>(s[i + k]);
             if ((next & 0xC0) != 0x80) ok = false;
             cp = (cp << 6) | (next & 0x3F);
@@ -21,7 +22,7 @@ std::u32string decodeUtf8(const std::string& s) {
             continue;
         }
         out += cp;
-        i += extra + 1;
+        i += tail + 1;
     }
     return out;
 }

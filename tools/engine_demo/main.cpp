@@ -46,7 +46,7 @@ void addDemoSheet() {
         sheetWidth += c.width;
         sheetHeight = std::max(sheetHeight, c.height);
     }
-    std::vector<uint8_t> rgba(static_cast<size_t>(sheetWidth) * sheetHeight * 4, 200);
+    std::vector<uint8_t> rgba(static_cast<size_t>(sheetWidth) * static_cast<size_t>(sheetHeight) * 4, 200);
     RefPtr<Texture> texture = Texture::create("demo_sheet", sheetWidth, sheetHeight, std::move(rgba));
     TextureCache::instance().addTexture(texture, "demo_sheet");
     int x = 0;

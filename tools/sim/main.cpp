@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
     std::printf(
         "summary games=%lld wins0=%lld wins1=%lld nagari=%lld avg_points=%.2f games_per_sec=%.0f invariants=%s"
         " wins0_pct=%.2f mean_money0=%.1f mean_money0_ci95=%.1f..%.1f",
-        games, wins[0], wins[1], nagari, decided ? static_cast<double>(pointsTotal) / decided : 0.0,
-        seconds > 0 ? games / seconds : 0.0, invariantsOk ? "ok" : "FAIL",
+        games, wins[0], wins[1], nagari,
+        decided ? static_cast<double>(pointsTotal) / static_cast<double>(decided) : 0.0,
+        seconds > 0 ? static_cast<double>(games) / seconds : 0.0, invariantsOk ? "ok" : "FAIL",
         decided ? 100.0 * static_cast<double>(wins[0]) / static_cast<double>(decided) : 0.0, money0.mean(),
         money0.mean() - money0.halfInterval95(), money0.mean() + money0.halfInterval95());
     if (match) {

@@ -86,8 +86,8 @@ void CDesktopBridge::openURL(const std::string& url) {
 bool CDesktopBridge::IsOpenableLink(const std::string& url) {
     const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     if (!web) return false;
-    for (unsigned char c : url)
-        if (c < 0x20 || c == 0x7F) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
 }
 

@@ -51,7 +51,7 @@ bool CSettingPage::init() {
     const int rows = g_bInviteEnable == 1 ? 6 : 5;
     const float step = rows == 6 ? ROW_STEP_SIX : ROW_STEP_FIVE;
     for (int row = 1; row <= rows; ++row) {
-        const float y = FIRST_ROW_Y - step * (row - 1);
+        const float y = FIRST_ROW_Y - step * static_cast<float>(row - 1);
         RowButtons buttons{};
         buttons.label =
             popup::AddSprite(this, popup::Format("setup_txt%02d.pvr.ccz", row), mp::Vec2(95, y), 0, mp::Vec2(0, 0.5f));
@@ -71,13 +71,13 @@ bool CSettingPage::init() {
 }
 
 mp::Sprite* CSettingPage::getRowLabel(int row) const {
-    return row >= 1 && row <= getRowCount() ? m_vRows[row - 1].label : nullptr;
+    return row >= 1 && row <= getRowCount() ? m_vRows[static_cast<size_t>(row - 1)].label : nullptr;
 }
 mp::MenuItemImage* CSettingPage::getOnButton(int row) const {
-    return row >= 1 && row <= getRowCount() ? m_vRows[row - 1].on : nullptr;
+    return row >= 1 && row <= getRowCount() ? m_vRows[static_cast<size_t>(row - 1)].on : nullptr;
 }
 mp::MenuItemImage* CSettingPage::getOffButton(int row) const {
-    return row >= 1 && row <= getRowCount() ? m_vRows[row - 1].off : nullptr;
+    return row >= 1 && row <= getRowCount() ? m_vRows[static_cast<size_t>(row - 1)].off : nullptr;
 }
 
 bool CSettingPage::Value(int row) {
@@ -120,8 +120,9 @@ void CSettingPage::SetValue(int row, bool on) {
 
 void CSettingPage::ShowValue(int row, bool on) {
     if (row < 1 || row > getRowCount()) return;
-    m_vRows[row - 1].on->setEnabled(!on);
-    m_vRows[row - 1].off->setEnabled(on);
+    const RowButtons& buttons = m_vRows[static_cast<size_t>(row - 1)];
+    buttons.on->setEnabled(!on);
+    buttons.off->setEnabled(on);
 }
 
 void CSettingPage::CallBackOn(int row) {

@@ -25,9 +25,18 @@ std::string ReadTip(int page) {
 
 mp::RefPtr<CTipPage> CTipPage::create() { return mp::createNode<CTipPage>(); }
 
+const std::string& CTipPage::getText(int page) const {
+    static const std::string kNone;
+    return page >= 1 && page <= PAGE_COUNT ? m_vTexts[slot(page)] : kNone;
+}
+
+mp::Sprite* CTipPage::getTitle(int page) const {
+    return page >= 1 && page <= PAGE_COUNT ? m_vTitles[slot(page)] : nullptr;
+}
+
 bool CTipPage::init() {
     if (!CTabLayer::init()) return false;
-    for (int page = 1; page <= PAGE_COUNT; ++page) m_vTexts[page - 1] = ReadTip(page);
+    for (int page = 1; page <= PAGE_COUNT; ++page) m_vTexts[slot(page)] = ReadTip(page);
 
     popup::AddSprite(this, "tip_txt_bg.pvr.ccz", mp::Vec2(62, 219), 0, mp::Vec2(0, 0));
     mp::Sprite* counterBack = popup::AddSprite(this, "page_bg.pvr.ccz", mp::Vec2(236, 158), 0, mp::Vec2(0, 0));
@@ -43,7 +52,7 @@ bool CTipPage::init() {
         // The pig stands against the title's left edge, whatever the title's width.
         popup::AddSprite(title, "help_pig.pvr.ccz", mp::Vec2(0, title->getContentSize().height / 2), 0,
                          mp::Vec2(1, 0.5f));
-        m_vTitles[page - 1] = title;
+        m_vTitles[slot(page)] = title;
     }
 
     mp::RefPtr<mp::ScrollView> scroll = mp::ScrollView::create(mp::Size(TEXT_WIDTH, VIEW_HEIGHT));
@@ -70,9 +79,9 @@ bool CTipPage::init() {
 void CTipPage::ShowPage(int page) {
     if (page < 1 || page > PAGE_COUNT) return;
     m_nPage = page;
-    for (int i = 1; i <= PAGE_COUNT; ++i) m_vTitles[i - 1]->setVisible(i == page);
+    for (int i = 1; i <= PAGE_COUNT; ++i) m_vTitles[slot(i)]->setVisible(i == page);
     m_pCounter->setString(popup::Format("%d / %d", page, PAGE_COUNT));
-    m_pText->setString(m_vTexts[page - 1]);
+    m_pText->setString(m_vTexts[slot(page)]);
     // The text hangs from the top of a container at least as tall as the view.
     const float height = std::max(m_pText->getContentSize().height, VIEW_HEIGHT);
     m_pScrollView->setContainerSize(mp::Size(TEXT_WIDTH, height));

@@ -27,18 +27,21 @@ public:
     void CallBackPrev();
     void CallBackNext();
     int getPage() const { return m_nPage; }
-    const std::string& getText(int page) const { return m_vTexts[page - 1]; }
+    // The text and the title picture of page `page` (1..9); empty and null for another page.
+    const std::string& getText(int page) const;
 
     mp::ScrollView* getScrollView() const { return m_pScrollView; }
     mp::Label* getTextLabel() const { return m_pText; }
     mp::Label* getCounter() const { return m_pCounter; }
-    mp::Sprite* getTitle(int page) const { return m_vTitles[page - 1]; }
+    mp::Sprite* getTitle(int page) const;
 
     // Entering the tab starts at page 1 with the text scrollable; leaving stops the scrolling.
     void SelectCallback() override;
     void UnselectCallback() override;
 
 private:
+    // The slot of page 1..9 in the arrays below.
+    static size_t slot(int page) { return static_cast<size_t>(page - 1); }
     std::array<std::string, PAGE_COUNT> m_vTexts;
     std::array<mp::Sprite*, PAGE_COUNT> m_vTitles{};
     mp::ScrollView* m_pScrollView = nullptr;

@@ -45,7 +45,7 @@ void BuildChannelEntry(mp::Node* board, int index) {
     mp::Sprite* panel = AddSprite(board, "entry_bg.pvr.ccz", mp::Vec2(198, 171));
     const ChannelRankSpan ranks = ChannelEntryRanks(index);
     for (int i = 0; i < ranks.count; ++i) {
-        const float x = 86 + (kRankSpread / ranks.count) * (i + 0.5f);
+        const float x = 86 + (kRankSpread / static_cast<float>(ranks.count)) * (static_cast<float>(i) + 0.5f);
         const int rank = ranks.first + i;
         AddSprite(panel, Format("user_level_ico%02d.pvr.ccz", rank), mp::Vec2(x, 54));
         AddSprite(panel, Format("user_level_txt%02d.pvr.ccz", rank), mp::Vec2(x, 24));

@@ -24,11 +24,11 @@ mp::RefPtr<CTabView> CTabView::createWithPages(std::initializer_list<CTabLayer*>
 }
 
 mp::MenuItemImage* CTabView::getButton(int index) const {
-    return index >= 0 && index < getTabCount() ? m_vTabs[index].second : nullptr;
+    return index >= 0 && index < getTabCount() ? m_vTabs[static_cast<size_t>(index)].second : nullptr;
 }
 
 CTabLayer* CTabView::getLayer(int index) const {
-    return index >= 0 && index < getTabCount() ? m_vTabs[index].first.get() : nullptr;
+    return index >= 0 && index < getTabCount() ? m_vTabs[static_cast<size_t>(index)].first.get() : nullptr;
 }
 
 CTabLayer* CTabView::getActiveLayer() const {
@@ -52,17 +52,18 @@ void CTabView::setTouchEnabled(bool enabled) {
 
 void CTabView::SelectCallback(mp::MenuItem*, int index) {
     if (index < 0 || index >= getTabCount()) return;
-    for (int i = 0; i < getTabCount(); ++i) {
-        if (i == index) continue;
+    const auto selected = static_cast<size_t>(index);
+    for (size_t i = 0; i < m_vTabs.size(); ++i) {
+        if (i == selected) continue;
         CTabLayer* page = m_vTabs[i].first.get();
         page->setVisible(false);
         page->setTouchEnabled(false);
         m_vTabs[i].second->setEnabled(true);
         page->UnselectCallback();
     }
-    CTabLayer* chosen = m_vTabs[index].first.get();
+    CTabLayer* chosen = m_vTabs[selected].first.get();
     chosen->setVisible(true);
     chosen->setTouchEnabled(true);
-    m_vTabs[index].second->setEnabled(false);
+    m_vTabs[selected].second->setEnabled(false);
     chosen->SelectCallback();
 }

@@ -23,7 +23,8 @@ void ApplyWebAddresses(const CBuildConfig& config) {
 std::string URLEncode(const std::string& value) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : value) {
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
         bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                      c == '.' || c == '_' || c == '~';
         if (plain) {
