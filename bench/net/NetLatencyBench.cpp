@@ -172,7 +172,10 @@ void BM_ServerMessageToScreen(benchmark::State& state) {
     }
     mp::RefPtr<ProbeScreen> screen = mp::makeRef<ProbeScreen>();
     SetScreenBuilder(GAME_MODE_LOBBY, [&](ENUM_CLIENT_GAME_MODE) { return mp::RefPtr<CParentLayer>(screen); });
-    g_MainScene.init();
+    if (!g_MainScene.init()) {
+        state.SkipWithError("the root scene did not build");
+        return;
+    }
     director.runWithScene(&g_MainScene);
     g_MainScene.ChangeGameMode(GAME_MODE_LOBBY);
 
