@@ -231,10 +231,10 @@ Texture* TextureCache::placeholder() {
         // 16 x 16 pixels of 4 x 4 magenta and black squares.
         constexpr int kSide = 16;
         std::vector<uint8_t> rgba(kSide * kSide * 4);
+        uint8_t* p = rgba.data();
         for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
+            for (int x = 0; x < kSide; ++x, p += 4) {
                 bool magenta = ((x / 4) + (y / 4)) % 2 == 0;
-                uint8_t* p = &rgba[static_cast<size_t>((y * kSide + x) * 4)];
                 p[0] = magenta ? 255 : 0;
                 p[1] = 0;
                 p[2] = magenta ? 255 : 0;
