@@ -130,6 +130,8 @@ bool CGamePlay::isSettled() const { return m_nPendingSteps == 0 && m_actionQueue
 
 bool CGamePlay::isResultShown() const { return m_pResultPopup && m_pResultPopup->isOpen(); }
 
+bool CGamePlay::spinnerShown() const { return m_pSpinner && m_pSpinner->isVisible(); }
+
 bool CGamePlay::isPopupOpen() const { return m_pPopupLayer && m_pPopupLayer->isVisible(); }
 
 std::vector<CardId> CGamePlay::cardsHeldAside() const {
@@ -146,17 +148,19 @@ void CGamePlay::onEnter() {
     // Seats: the log-in (or the room's join record) filled them.
     m_cards.seatUserId[0] = g_STR_UserInRoom[0].userId != 0 ? g_STR_UserInRoom[0].userId : g_STR_MyInfo.m_llUserID;
     m_cards.seatMoney[0] = g_STR_UserInRoom[0].money;
-    m_cards.seatUserId[1] = g_STR_UserInRoom[1].userId;
-    m_cards.seatMoney[1] = g_STR_UserInRoom[1].money;
+    // While an invitee is awaited, seat 1's record names the invitee, who is not seated yet.
+    m_cards.seatUserId[1] = m_bInviteWait ? 0 : g_STR_UserInRoom[1].userId;
+    m_cards.seatMoney[1] = m_bInviteWait ? 0 : g_STR_UserInRoom[1].money;
     SetFirstMode();
     buildScreen();
     setGameState(E_GAME_STATE_PLAYER_WAIT);
-    if (g_STR_UserInRoom[1].userId != 0) setGameState(E_GAME_STATE_READY);
+    if (m_cards.seatUserId[1] != 0) setGameState(E_GAME_STATE_READY);
     setTouchEnabled(true);
     scheduleUpdate();
     schedule(
         "PacketRetry", [this](float dt) { PacketRetry(dt); }, RETRY_SECONDS);
     FN_CG_REQ_CHANNEL_DEAL();
+    if (m_bInviteWait && g_STR_UserInRoom[1].userId == 0) startInviteCountdown();
 }
 
 mp::Label* CGamePlay::makeLabel(const std::string& text, float size, mp::Vec2 anchor, mp::Vec2 position,
@@ -234,8 +238,8 @@ void CGamePlay::buildScreen() {
                                                          [this](mp::MenuItem*) { GoMainMenuCallback(); });
     leave->setPosition(243, 238);
     m_pLeaveButton = leave.get();
-    auto emoticon =
-        MenuItemImage_createWithSpriteFrameName("btn_emoticon.pvr.ccz", "btn_emoticon.pvr.ccz", [](mp::MenuItem*) {});
+    auto emoticon = MenuItemImage_createWithSpriteFrameName("btn_emoticon.pvr.ccz", "btn_emoticon.pvr.ccz",
+                                                            [this](mp::MenuItem*) { EmoticonCallback(); });
     emoticon->setPosition(157, 238);
     auto menu = mp::Menu::create({leave.get(), emoticon.get()});
     menu->setPosition(0, 0);
@@ -253,12 +257,14 @@ void CGamePlay::buildScreen() {
     m_pPopupBoard = popupBoard.get();
 
     buildOverlays();
+    buildEmoticonPopup();
 
     setMyInfo();
-    if (g_STR_UserInRoom[1].userId != 0) setYourInfo();
+    if (m_cards.seatUserId[1] != 0) setYourInfo();
     refreshWaitingOverlays();
 
-    auto result = mp::makeRef<CPopupGameResult>([this] { ResultOKCallBack(); }, [this] { ResultExitCallBack(); });
+    auto result = mp::makeRef<CPopupGameResult>([this] { ResultPushCallBack(); }, [this] { ResultOKCallBack(); },
+                                                [this] { ResultExitCallBack(); });
     if (result->init()) {
         result->setVisible(false);
         addChild(result.get(), Z_RESULT);
@@ -319,6 +325,7 @@ void CGamePlay::buildSeatPanels() {
         reserve->setPosition(41, 58);
         reserve->setVisible(false);
         panel->addChild(reserve.get(), Z_TOP);
+        m_pReserveMark[seat] = reserve.get();
         auto points = mp::Sprite::create("image/pointinfo.pvr.ccz");
         points->setPosition(193, pointY[seat]);
         addChild(points.get(), 1);
@@ -375,6 +382,7 @@ void CGamePlay::buildOverlays() {
     auto countdown = mp::Label::createWithTTF("03:00 남음", kTableFontBold, 18);
     countdown->setPosition(288, 678);
     invite->addChild(countdown.get());
+    m_pInviteCountdown = countdown.get();
     // The invitee: photo in its frame, nickname and "님을 기다리는 중" centred on one line.
     auto frame = mp::Sprite::create("popup_photo_frame.pvr.ccz");
     frame->setPosition(288, 603);
@@ -405,10 +413,10 @@ void CGamePlay::buildOverlays() {
 
 void CGamePlay::refreshWaitingOverlays() {
     const bool running = m_eGameState >= E_GAME_STATE_SELECT_FIRST && m_eGameState <= E_GAME_STATE_WINEND;
-    const bool seated = g_STR_UserInRoom[1].userId != 0 || m_bSingleMode;
+    const bool seated = m_cards.seatUserId[1] != 0 || m_bSingleMode;
     m_pInviteOverlay->setVisible(m_bInviteWait && !seated);
     m_pWaitPlayerOverlay->setVisible(!m_bInviteWait && !seated);
-    m_pWaitStartOverlay->setVisible(!m_bSingleMode && g_STR_UserInRoom[1].userId != 0 && !running &&
+    m_pWaitStartOverlay->setVisible(!m_bSingleMode && m_cards.seatUserId[1] != 0 && !running &&
                                     m_eGameState <= E_GAME_STATE_READY);
 }
 
@@ -509,6 +517,9 @@ void CGamePlay::SetFirstMode() {
     m_nShakeHeldCard = CARD_NONE;
     m_nSunPick = -1;
     m_bSunPickSent = false;
+    clearSunBoard();
+    m_nSunValue = m_nOtherSunValue = CARD_NONE;
+    m_nOtherSunIndex = -1;
     std::memset(m_nAnnounced, 0, sizeof m_nAnnounced);
     m_bClickLock = true;
 }

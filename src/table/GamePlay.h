@@ -9,7 +9,9 @@
 // The screen's files: GamePlay.cpp (state, build, frame step), TableLayout.cpp (placement,
 // hand marks, point displays), TableProtocol.cpp (dispatch, deferral, requests, money),
 // TableTurnFlow.cpp (deal and turns), TableDecisions.cpp (panels and answers),
-// TableEffects.cpp (sounds and effect animations), TableResult.cpp (stop, result, leaving).
+// TableEffects.cpp (sounds and effect animations), TableResult.cpp (stop, result),
+// TableTimers.cpp (turn timer, start countdown), TableReconnect.cpp (lost connections),
+// TableRoom.cpp (arrivals, departures, invitations, take-over), TableEmoticon.cpp.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/ParentLayer.h"
+#include "app/RoomRecords.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "rules/CardState.h"
@@ -29,6 +32,7 @@
 #include "rules/SingleModeSink.h"
 
 struct _TPacket;
+class CPopupEmoticon;
 class CPopupGameResult;
 
 namespace mp {
@@ -190,6 +194,8 @@ public:
     void FN_CG_REQ_USER_PRESIDENT_CHOICE(int32_t choice);
     void FN_CG_REQ_SHAKE_CHOICE(const int32_t cards[3]);
     void FN_CG_REQ_USER_SAME_CARD_CHOICE_SEND();
+    // Leaves now (alone, or withdrawing an invitation) or asks the server (10015); nothing
+    // while a decision panel is open.
     void FN_CG_REQ_EXIT_ROOM();
     void FN_CG_REQ_CHANNEL_DEAL();
     void FN_CG_REQ_SCORE_REPORT();
@@ -228,6 +234,7 @@ public:
     mp::Sprite* choiceSprite(int index) const { return m_pChoiceSprite[index]; }
 
     // ---- result and leaving (TableResult.cpp) ------------------------------------------
+    void ResultPushCallBack();
     void ResultOKCallBack();
     void ResultExitCallBack();
     void GoMainMenuCallback();
@@ -241,6 +248,34 @@ public:
     mp::Texture* seatPhoto(int seat, int n) const;
     mp::Sprite* seatPanelPhoto(int seat) const { return m_pSeatPhoto[seat]; }
     mp::Sprite* bannerPhoto() const { return m_pBannerPhoto; }
+
+    // ---- clocks (TableTimers.cpp) ------------------------------------------------------
+    // The turn timer: 11.7 s from the start of a local turn to the card played for the player.
+    void setTurnTimer();
+    void unsetTurnTimer();
+    void TurnTimeOut();
+    // START_GAME_TIMER once after `seconds` (a later call or stopStartTimer replaces it).
+    void scheduleStartTimer(float seconds);
+    void stopStartTimer();
+
+    // ---- reconnection (TableReconnect.cpp) ---------------------------------------------
+    void Disconnect() override;
+    void expirewait(float dt);
+    int rejoinRetryCount() const { return m_nRejoinRetry; }
+    bool spinnerShown() const;
+
+    // ---- room (TableRoom.cpp) ----------------------------------------------------------
+    void ReserveGoMainMenuCallback();
+    void CancleGoMainMenuCallback();
+    void InviteCount(float dt);
+    bool reservedExit() const { return m_bReservedExit; }
+    bool soloPlaying() const { return m_bSoloPlaying; }
+    bool inviteWaiting() const { return m_bInviteWait; }
+    bool pushInForce() const { return m_bPush; }
+    uint8_t pushMultiplier() const { return m_cards.m_nPushMulti; }
+
+    // ---- emoticons (TableEmoticon.cpp) -------------------------------------------------
+    void EmoticonCallback();
 
 private:
     friend class CTableTestAccess;
@@ -285,6 +320,13 @@ private:
     void FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(_TPacket* packet);
     void showFirstTurnCards();
     void onFirstTurnDone(float dt);
+    void AniFinSunBoardCallback();
+    void sunTimeOut();
+    void sunPick(const _tagSelectFirstTurn& record);
+    void addMonthLabel(mp::Node* card, CardId value, bool local);
+    void sunLeaderStep();
+    void clearSunBoard();
+    void computerSunPick();
     void beginDeal();
     void dealEnded();
     void showFieldPresident();
@@ -333,6 +375,7 @@ private:
     void SetStop(const _tagRetGoSTOP& record);
     void FN_GC_BROADCAST_GAME_RESULT(const _tagRetGoSTOP& record);
     void openResult();
+    void closeResult();
     void SetResult();
     void GoMainMenu();
     void FN_GC_BROADCAST_EXIT_ROOM_USER(_TPacket* packet);
@@ -347,6 +390,31 @@ private:
     mp::RefPtr<mp::Sprite> pushPhoto() const;
     // The invitee's photo 1 on the invitation overlay (CallBackInviteProfile), 106 px on its longer side.
     void requestInviteePhoto();
+
+    // ---- clocks, reconnection, room, emoticons (TableTimers.cpp, TableReconnect.cpp,
+    // TableRoom.cpp, TableEmoticon.cpp) ---------------------------------------------------
+    void runTimerSequence(std::function<void()> onTimeout);
+    void stopTimerSequence();
+    void stopTimerSound();
+    void RecvLogin(const _TPacket& packet);
+    void RecvRejoin(const _TPacket& packet);
+    void sendRejoin(int64_t userId);
+    void Reconnect(const _tagRetRejoinGame& record);
+    void adoptMissedTurn(const _tagRetRejoinGame& record);
+    void waitForOtherConnection();
+    void FN_GC_BROADCAST_JOIN_ROOM_USER(_TPacket* packet);
+    void setSoloPlaying(_TPacket* packet);
+    void RecvEmoticon(const _TPacket& packet);
+    void RecvInviteResult(const _TPacket& packet);
+    void showBanner(const std::string& text);
+    void clearOtherSeat();
+    void setLeaveButtonForm(bool reserveForm);
+    void sendInviteCancel();
+    void sendSoloResult(bool won);
+    void startInviteCountdown();
+    void stopInviteCountdown();
+    void buildEmoticonPopup();
+    void showEmoticon(int seat, int32_t value);
 
     // ---- effects (TableEffects.cpp) ----------------------------------------------------
     void Hit_Effect(mp::Sprite* card, CardId id);
@@ -491,6 +559,29 @@ private:
     int64_t m_nNineAskedUserId = 0;
     int64_t m_nGoStopChooser = 0;
     unsigned m_nTimerSoundHandle = 0;
+    // Clocks, reconnection and the room.
+    uint64_t m_nStartTimerSerial = 0;
+    int m_nRejoinRetry = 0;
+    bool m_bReconnecting = false;  // the local connection is being restored
+    bool m_bReservedExit = false;
+    bool m_bLackOfHearts = false;
+    bool m_bExitAfterResult = false;
+    bool m_bInviteCounting = false;
+    float m_fInviteSeconds = 180.0f;
+    mp::Label* m_pInviteCountdown = nullptr;
+    mp::Label* m_pBannerLabel = nullptr;
+    mp::Sprite* m_pReserveMark[2] = {nullptr, nullptr};
+    _STR_UserInRoom m_tSavedSeat{};  // the human player whose seat the computer took
+    CPopupEmoticon* m_pEmoticonPopup = nullptr;
+    int32_t m_nWinBonus[5] = {0, 0, 0, 0, 0};  // the game's result switches (resultExtra)
+    bool m_bTakeOverResult = false;            // the result shown is a take-over game's
+    // First-turn selection.
+    mp::Sprite* m_pSunBoard = nullptr;
+    std::vector<mp::Sprite*> m_vSunDecor;  // title, bottom text, leader marker
+    bool m_bSunBoardOpen = false;
+    CardId m_nSunValue = CARD_NONE;       // the card under the local pick, once its 20008 came
+    CardId m_nOtherSunValue = CARD_NONE;  // the card under the other pick
+    int m_nOtherSunIndex = -1;
 };
 
 // Installs the table for modes 5 and 6 in the root scene's screen factory.

@@ -331,6 +331,7 @@ void CGamePlay::onClickMyCard(bool hit, CardId card) {
     if (!hit || m_bClickLock) return;
     if (m_eGameState != E_GAME_STATE_SELECT_HANDS || !isLocalTurn()) return;
     m_bClickLock = true;
+    unsetTurnTimer();
     FN_CG_REQ_USER_CARD_SELECT(card);
 }
 

@@ -150,14 +150,12 @@ void CGamePlay::dispatch(_TPacket* packet) {
         }
         case ::FN_SC_ACK_LEVEL_UP: handleLevelUp(*packet); break;
         case ::FN_SC_ACK_BADGE_LIST: handleBadgeList(*packet); break;
-        case ::FN_GC_BROADCAST_JOIN_ROOM_USER:
-        case ::FN_GC_BROADCAST_OTHER_PLAYER_INFO:
-        case ::FN_GC_ACK_REJOIN_GAME:
-        case ::FN_GC_BROADCAST_EMOTICON:
-        case ::FN_GC_BROADCAST_INVITE_RESULT:
-        case ::FN_GC_ACK_LOGIN:
-            mp::log("table: message %d is not taken at this table yet; ignored", static_cast<int>(id));
-            break;
+        case ::FN_GC_BROADCAST_JOIN_ROOM_USER: FN_GC_BROADCAST_JOIN_ROOM_USER(packet); break;
+        case ::FN_GC_BROADCAST_OTHER_PLAYER_INFO: setSoloPlaying(packet); break;
+        case ::FN_GC_ACK_REJOIN_GAME: RecvRejoin(*packet); break;
+        case ::FN_GC_BROADCAST_EMOTICON: RecvEmoticon(*packet); break;
+        case ::FN_GC_BROADCAST_INVITE_RESULT: RecvInviteResult(*packet); break;
+        case ::FN_GC_ACK_LOGIN: RecvLogin(*packet); break;
         default: break;
     }
 }
@@ -273,6 +271,8 @@ void CGamePlay::routeCardPlay(const _tagReqPlayCard& body) {
 }
 
 void CGamePlay::FN_CG_REQ_SUN_SELECT_CARD_CHOICE(int32_t index) {
+    if (m_nSunValue != CARD_NONE) return;  // the local pick is recorded
+    stopTimerSequence();
     if (m_bSingleMode) {
         m_pEngine->SingleModeSelectFirstTurn(index);
         return;
@@ -332,11 +332,6 @@ void CGamePlay::FN_CG_REQ_USER_SAME_CARD_CHOICE_SEND() {
     } else {
         sendRequest(::FN_CG_REQ_USER_SAME_CARD_CHOICE, &body, sizeof body);
     }
-}
-
-void CGamePlay::FN_CG_REQ_EXIT_ROOM() {
-    const int64_t own = localId();
-    sendRequest(::FN_CG_REQ_EXIT_ROOM, &own, sizeof own);
 }
 
 void CGamePlay::FN_CG_REQ_CHANNEL_DEAL() {

@@ -1,19 +1,22 @@
-// The end of a game: the stop, the result popup (plain form), the table after a result, and
-// leaving the room.
+// The end of a game: the stop, the result popup with its figures and buttons, the push and
+// continue answers, the automatic exits, and the table after a result.
 #include <algorithm>
 #include <string>
 
 #include "app/AppState.h"
 #include "app/ChannelTables.h"
 #include "app/MainScene.h"
+#include "app/MoneyUtil.h"
+#include "app/Options.h"
 #include "app/RoomRecords.h"
 #include "app/UserRecord.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "net/MessageCatalogue.h"
 #include "net/Packet.h"
-#include "rules/Scoring.h"
+#include "rules/GameResult.h"
 #include "table/GamePlay.h"
 #include "table/PopupGameResult.h"
 
@@ -22,30 +25,17 @@ namespace {
 constexpr uint8_t kSeatLeft = 1;
 constexpr uint8_t kSeatSeated = 2;
 constexpr float kNextGameSeconds = 3.0f;
+constexpr int kChannelCount = 8;
 
-std::string breakdownLine(const ScoreBreakdown& b, int type) {
-    if (type == 1) return "대통령 7점";
-    if (type == 2) return "삼뻑 7점";
-    std::string line;
-    auto add = [&line](const char* name, int value, const char* unit) {
-        line += std::string(name) + " " + std::to_string(value) + unit + " / ";
-    };
-    const std::pair<const char*, int> points[] = {
-        {"고", b.goPoints},     {"광", b.lightPoints}, {"멍", b.animalPoints},
-        {"띠", b.ribbonPoints}, {"피", b.piPoints},    {"고도리", b.godoriPoints},
-        {"청단", b.bluePoints}, {"홍단", b.redPoints}, {"초단", b.grassPoints},
-    };
-    for (const auto& [name, value] : points)
-        if (value != 0) add(name, value, "점");
-    const std::pair<const char*, int> multipliers[] = {
-        {"고", b.goMulti},    {"흔들", b.shakeMulti}, {"멍따", b.animalDouble}, {"고박", b.goBak},
-        {"광박", b.lightBak}, {"멍박", b.animalBak},  {"피박", b.piBak},        {"미션", b.mission},
-    };
-    for (const auto& [name, value] : multipliers)
-        if (value > 1) line += std::string(name) + "(" + std::to_string(value) + "배) / ";
-    if (b.pushMulti >= 2) line += "밀기(" + std::to_string(b.pushMulti) + "배) / ";
-    if (line.size() >= 3) line.resize(line.size() - 3);
-    return line;
+// The dealer's rate of the channel named by the options' first field; an index outside the
+// eight channels has none (one log line).
+int32_t dealRate() {
+    const int32_t d = g_STR_Option.m_nLastChannel;
+    if (d < 0 || d >= kChannelCount) {
+        mp::log("table: the options' channel %d is not a channel; no fee is shown", static_cast<int>(d));
+        return 0;
+    }
+    return g_nChannelDealTable[d];
 }
 
 }  // namespace
@@ -62,33 +52,52 @@ void CGamePlay::FN_GC_BROADCAST_GAME_RESULT(const _tagRetGoSTOP& record) {
 }
 
 void CGamePlay::openResult() {
+    unsetTurnTimer();
+    if (m_bReservedExit) {
+        m_bReservedExit = false;
+        m_bExitAfterResult = true;
+    }
+    m_bTakeOverResult = m_bSoloPlaying;
     const int w = m_cResultWin == 'Y' ? 0 : 1;
     const int l = 1 - w;
+    if (m_bSoloPlaying) sendSoloResult(w == 0);
     const ScoreContext ctx = m_cards.scoreContext();
-    const int type = m_bThreeBbuckMark ? 2 : (m_bPresidentWin[w] ? 1 : 0);
+    const int type = m_bThreeBbuckMark ? RESULT_TYPE_THREE_PPUK : (m_bPresidentWin[w] ? RESULT_TYPE_PRESIDENT : 0);
+    ResultData data = resultData(ctx, w, l);
+    data.pushUserId = m_nPushUserId;
+    std::copy(std::begin(m_nWinBonus), std::end(m_nWinBonus), data.bonusSwitch);
+    data.bonusLimit = m_llResultBonus;
     CPopupGameResult::Shown shown;
     shown.win = w == 0;
     shown.type = type;
-    const ScoreBreakdown breakdown = scoreBreakdown(ctx, w, l);
-    if (type != 0) {
-        shown.points = 7;
-        shown.multiplier = 1;
-    } else {
-        shown.points = static_cast<uint32_t>(breakdown.totalPoints());
-        shown.multiplier = breakdown.totalMultiplier();
+    const StopScore score = resultScore(data, type);
+    shown.points = static_cast<uint32_t>(score.points);
+    shown.multiplier = score.multiplier;
+    shown.breakdown = resultBreakdownLine(data, type);
+    ResultInput in;
+    in.win = shown.win;
+    in.score = score;
+    in.stake = ChannelStakeOf(g_STR_MyInfo.m_nChannel);
+    in.myMoney = m_cards.seatMoney[0];
+    in.otherMoney = m_cards.seatMoney[1];
+    if (!m_bSingleMode) {
+        in.feePercent = dealRate();
+        std::copy(std::begin(data.bonusSwitch), std::end(data.bonusSwitch), in.bonusSwitch);
+        in.bonusLimit = data.bonusLimit;
     }
-    shown.breakdown = breakdownLine(breakdown, type);
-    const int64_t stake = ChannelStakeOf(g_STR_MyInfo.m_nChannel);
-    const int64_t money = static_cast<int64_t>(shown.points) * static_cast<int64_t>(shown.multiplier) * stake;
-    const int64_t mine = m_cards.seatMoney[0];
-    const int64_t theirs = m_cards.seatMoney[1];
-    if (shown.win) {
-        shown.allIn = money <= mine && money > theirs;
-        shown.amount = std::max<int64_t>(0, std::min({money, theirs, mine}));
-    } else {
-        shown.allIn = money <= theirs && money > mine;
-        shown.amount = -std::max<int64_t>(0, std::min({money, mine, theirs}));
-    }
+    shown.stake = in.stake;
+    shown.figures = resultFigures(in);
+    shown.allIn = shown.figures.allIn;
+    shown.amount = shown.figures.amount;
+    ResultButtonInput buttons;
+    buttons.win = shown.win;
+    buttons.allIn = shown.allIn;
+    buttons.pushMulti = m_cards.m_nPushMulti;
+    buttons.pushIsMine = m_nPushUserId == localId();
+    buttons.takeOver = m_bTakeOverResult;
+    buttons.mustLeave = m_bExitAfterResult;
+    shown.buttons = resultButtons(buttons);
+    shown.pushButtonMulti = pushButtonMultiplier(m_cards.m_nPushMulti);
     if (m_pResultPopup) {
         m_pResultPopup->setUserData(shown);
         m_pResultPopup->openPopup();
@@ -99,15 +108,18 @@ void CGamePlay::openResult() {
         g_bRecentGameWin = 1;
     } else {
         PlayEffectSound(shown.allIn ? 38 : 37);
+        if (shown.allIn) m_bExitAfterResult = true;
         g_bRecentGameWin = 0;
     }
     if (m_pObserver) m_pObserver->gameEnded();
     SetResult();
+    if (m_bExitAfterResult && !m_bTakeOverResult) FN_CG_REQ_EXIT_ROOM();
 }
 
 void CGamePlay::SetResult() {
     SetFirstMode();
     closeDecisionPopup();
+    unsetTurnTimer();
     m_bHandRaised = false;
     m_bHandFaceUp = false;
     m_pHandBoard->setPosition(0, -442);
@@ -115,63 +127,75 @@ void CGamePlay::SetResult() {
     m_pTurnMarker[0]->setVisible(false);
     m_pTurnMarker[1]->setVisible(false);
     m_pOtherHandTurn->setVisible(false);
+    setLeaveButtonForm(false);
+    if (m_bSoloPlaying) {
+        // The take-over game is over: the table waits alone for a player again.
+        m_bSoloPlaying = false;
+        m_bSingleMode = false;
+        m_pEngine->endSingleMode();
+        g_STR_UserInRoom[1] = _STR_UserInRoom{};
+        m_cards.seatUserId[1] = 0;
+        m_cards.seatMoney[1] = 0;
+        m_pSeatPhoto[1]->setSpriteFrame("InGame_Profile_Default.pvr.ccz");
+        m_pSeatPhoto[1]->setPosition(41, 76);
+        for (mp::Label** label : {&m_pNickLabel[1], &m_pMoneyLabel[1], &m_pTotalLabel[1]}) {
+            if (*label) (*label)->removeFromParent();
+            *label = nullptr;
+        }
+        refreshWaitingOverlays();
+    }
     refreshOtherHand();
     CheckPoint();
     CheckGoCnt();
 }
 
+void CGamePlay::ResultPushCallBack() {
+    if (m_cResultWin != 'Y') return;
+    m_cResultWin = 'N';
+    if (!m_bTakeOverResult) scheduleStartTimer(kNextGameSeconds);
+    if (m_bSingleMode) {
+        m_cards.m_nPushMulti = static_cast<uint8_t>(std::min(16, 2 * m_cards.m_nPushMulti));
+        m_bPush = true;
+        m_nPushUserId = localId();
+    } else {
+        const int32_t push = 1;
+        sendRequest(::FN_CG_REQ_RESULT_CHOICE, &push, sizeof push);
+    }
+    closeResult();
+}
+
 void CGamePlay::ResultOKCallBack() {
     const bool won = m_cResultWin == 'Y';
     m_cResultWin = 'N';
+    if (won) {
+        if (!m_bTakeOverResult && (m_bSingleMode || m_cards.seatMoney[1] > 0)) scheduleStartTimer(kNextGameSeconds);
+        if (!m_bSingleMode && !m_bTakeOverResult) {
+            const int32_t confirm = 2;
+            sendRequest(::FN_CG_REQ_RESULT_CHOICE, &confirm, sizeof confirm);
+        }
+    } else if (m_bSingleMode && !m_bTakeOverResult) {
+        scheduleStartTimer(kNextGameSeconds);
+    }
     if (m_bSingleMode) {
-        // Single mode: the push ends with the game; the next game is dealt in 3 s.
+        // Single mode: the push ends with the game.
         m_cards.m_nPushMulti = 1;
         m_bPush = false;
-        after("StartTimer", kNextGameSeconds, [this] { START_GAME_TIMER(0); });
-    } else if (won) {
-        if (m_cards.seatMoney[1] > 0) after("StartTimer", kNextGameSeconds, [this] { START_GAME_TIMER(0); });
-        const int32_t confirm = 2;
-        sendRequest(::FN_CG_REQ_RESULT_CHOICE, &confirm, sizeof confirm);
     }
+    closeResult();
+}
+
+void CGamePlay::closeResult() {
     if (m_pResultPopup) m_pResultPopup->closePopup();
     m_pTableMenu->setEnabled(true);
     setTouchEnabled(true);
 }
 
 void CGamePlay::ResultExitCallBack() {
-    if (m_pResultPopup) m_pResultPopup->closePopup();
-    m_pTableMenu->setEnabled(true);
-    // The leave request itself (the result's own exit, not the button, so no panel test).
-    if (g_STR_UserInRoom[0].status == kSeatLeft) {
-        GoMainMenu();
-        return;
-    }
+    if (m_pResultPopup) m_pResultPopup->stopTimer();
+    closeResult();
     FN_CG_REQ_EXIT_ROOM();
 }
 
-void CGamePlay::GoMainMenuCallback() {
-    if (isPopupOpen()) return;  // a question is open: it is answered first
-    if (g_STR_UserInRoom[0].status == kSeatLeft) {
-        GoMainMenu();
-        return;
-    }
-    FN_CG_REQ_EXIT_ROOM();
-}
+void CGamePlay::GoMainMenuCallback() { FN_CG_REQ_EXIT_ROOM(); }
 
 void CGamePlay::GoMainMenu() { MainScene().ChangeGameMode(GAME_MODE_LOADING_LOBBY); }
-
-void CGamePlay::FN_GC_BROADCAST_EXIT_ROOM_USER(_TPacket* packet) {
-    _tagExitRoomUser record;
-    if (!readRecord(packet->m_pBody, packet->m_nBodySize, record)) {
-        mp::log("table: exit record of %u bytes is too short; dropped", packet->m_nBodySize);
-        return;
-    }
-    if (record.userId != localId()) {
-        mp::log("table: 20015 for another player is not taken at this table yet; ignored");
-        return;
-    }
-    if (record.kind != 1 && record.kind != 2) return;
-    g_STR_UserInRoom[0].status = kSeatLeft;
-    g_STR_MyInfo.m_llMoney = g_STR_UserInRoom[0].money;
-    GoMainMenu();
-}

@@ -110,9 +110,12 @@ void CGamePlay::startGame(const _tagShuffleCard& record) {
         m_cards.m_nPushMulti = 1;
     }
     m_tDeal = record;
+    for (int i = 0; i < 5; ++i) m_nWinBonus[i] = m_bSingleMode ? 0 : record.resultExtra[i];
     m_nPresidentUserId[0] = record.presidentUserId[0];
     m_nPresidentUserId[1] = record.presidentUserId[1];
     m_bClickLock = true;
+    stopStartTimer();
+    if (!m_bSingleMode) setLeaveButtonForm(true);
     m_pWaitStartOverlay->setVisible(false);
     m_pWaitPlayerOverlay->setVisible(false);
     CheckGoCnt();
@@ -125,46 +128,6 @@ void CGamePlay::startGame(const _tagShuffleCard& record) {
     }
     setGameState(E_GAME_STATE_SETTING);
     m_cards.m_nTurnUserId = m_cards.m_nFirstUserId;
-    beginDeal();
-}
-
-// ---------------------------------------------------------------------------
-// First-turn selection (plain form)
-
-void CGamePlay::showFirstTurnCards() {
-    for (size_t i = 0; i < m_pSunCard.size(); ++i) {
-        auto card = mp::Sprite::create(CardFrameName(FACE_DOWN_CARD));
-        card->setScale(HAND_SCALE);
-        card->setPosition(g_STR_SunCard[i]);
-        addChild(card.get(), 233);
-        m_pSunCard[i] = card.get();
-    }
-}
-
-void CGamePlay::FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(_TPacket* packet) {
-    _tagSelectFirstTurn record;
-    if (!readBody(*packet, record)) return;
-    const int seat = seatOf(record.userId);
-    if (seat >= 0 && record.cardIndex >= 0 && record.cardIndex < 3) {
-        if (seat == 0) m_nSunPick = record.cardIndex;
-        if (mp::Sprite* card = m_pSunCard[static_cast<size_t>(record.cardIndex)]) {
-            card->setSpriteFrame(CardFrameName(std::clamp(record.cardValue, 0, kRegularCardCount - 1)));
-            card->runAction(mp::MoveTo::create(0.25, g_STR_SunGetCardPos[seat]).get());
-        }
-    }
-    if (record.kind != 2) return;
-    m_cards.m_nTurnUserId = record.firstUserId;
-    m_cards.m_nFirstUserId = record.firstUserId;
-    setGameState(E_GAME_STATE_SETTING);
-    m_bClickLock = true;
-    after("FirstTurnDone", 3.0f, [this] { onFirstTurnDone(0); });
-}
-
-void CGamePlay::onFirstTurnDone(float) {
-    for (auto& card : m_pSunCard) {
-        if (card) card->removeFromParent();
-        card = nullptr;
-    }
     beginDeal();
 }
 
@@ -369,6 +332,7 @@ void CGamePlay::openTurn() {
     if (isLocalTurn()) {
         m_bClickLock = false;
         SetMyCardBoard(true);
+        setTurnTimer();
         return;
     }
     m_bClickLock = true;
@@ -885,8 +849,7 @@ void CGamePlay::SetNagari() {
     SetResult();
     setGameState(E_GAME_STATE_READY);
     if (m_pObserver) m_pObserver->gameEnded();
-    if (m_cards.m_nFirstUserId == localId() || m_bSingleMode)
-        after("StartTimer", 1.0f, [this] { START_GAME_TIMER(0); });
+    if (m_cards.m_nFirstUserId == localId() || m_bSingleMode) scheduleStartTimer(1.0f);
 }
 
 void CGamePlay::SetGo(const _tagRetGoSTOP& record) {

@@ -105,6 +105,14 @@ inline _tagRetPlayCard localPlay(CardId card, CardId flip) {
     return play;
 }
 
+// The face-down cards of the first-turn selection, in index order.
+inline std::vector<mp::Node*> firstTurnCards() {
+    std::vector<mp::Node*> sun;
+    for (mp::Node* node : harness::findBySpriteFrame("card_54.pvr.ccz"))
+        if (node->getLocalZOrder() == 233) sun.push_back(node);
+    return sun;
+}
+
 // An online table with a second player seated, against the fake server.
 class OnlineTableTest : public TableTest {
 protected:
@@ -135,7 +143,10 @@ protected:
         EXPECT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_FIRST; }));
         // The pick goes to the server; it is shown only when the server's 20008 comes.
         game.expect(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, harness::BodyIs(harness::Body().i32(1)));
-        harness::tap(harness::worldCentre(harness::findAll([](mp::Node* n) { return n->getLocalZOrder() == 233; })[1]));
+        // The three cards are laid once the board has shown (0.4 s).
+        EXPECT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
+        if (firstTurnCards().size() != 3) return nullptr;
+        harness::tap(harness::worldCentre(firstTurnCards()[1]));
         EXPECT_TRUE(game.waitFor(std::chrono::seconds(5), [this] { step(); }));
         _tagSelectFirstTurn mine{1, kLocalId, 1, 40, 0};
         _tagSelectFirstTurn theirs{2, kOtherId, 0, 8, kLocalId};
