@@ -160,7 +160,7 @@ void CGamePlay::onEnter() {
     schedule(
         "PacketRetry", [this](float dt) { PacketRetry(dt); }, RETRY_SECONDS);
     FN_CG_REQ_CHANNEL_DEAL();
-    if (m_bInviteWait && g_STR_UserInRoom[1].userId == 0) startInviteCountdown();
+    if (m_bInviteWait) startInviteCountdown();
 }
 
 mp::Label* CGamePlay::makeLabel(const std::string& text, float size, mp::Vec2 anchor, mp::Vec2 position,
