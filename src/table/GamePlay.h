@@ -569,7 +569,6 @@ private:
     bool m_bInviteCounting = false;
     float m_fInviteSeconds = 180.0f;
     mp::Label* m_pInviteCountdown = nullptr;
-    mp::Label* m_pBannerLabel = nullptr;
     mp::Sprite* m_pReserveMark[2] = {nullptr, nullptr};
     _STR_UserInRoom m_tSavedSeat{};  // the human player whose seat the computer took
     CPopupEmoticon* m_pEmoticonPopup = nullptr;

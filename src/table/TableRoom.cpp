@@ -108,21 +108,18 @@ void CGamePlay::FN_GC_BROADCAST_JOIN_ROOM_USER(_TPacket* packet) {
 }
 
 void CGamePlay::showBanner(const std::string& text) {
-    if (!m_pBannerLabel) {
-        auto label = mp::Label::createWithTTF("", kTableFontBold, 18);
-        label->setPosition(m_pBanner->getContentSize().width / 2, m_pBanner->getContentSize().height / 2);
-        m_pBanner->addChild(label.get());
-        m_pBannerLabel = label.get();
-    }
     m_pBannerLabel->setString(text);
     auto fade = [] {
         return mp::Sequence::create({mp::FadeTo::create(0, 0), mp::Show::create(), mp::FadeIn::create(0.5),
                                      mp::DelayTime::create(2.0), mp::FadeOut::create(0.5), mp::Hide::create()});
     };
+    // The banner and each of its children (the label, the small photo) fade in and out.
     m_pBanner->stopAllActions();
     m_pBanner->runAction(fade().get());
-    m_pBannerLabel->stopAllActions();
-    m_pBannerLabel->runAction(fade().get());
+    for (mp::Node* child : m_pBanner->getChildren()) {
+        child->stopAllActions();
+        child->runAction(fade().get());
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -98,8 +98,9 @@ TEST_F(TableProtocol, BadgesInUseFromTheBadgeListAreReported) {
     social.expectConnection().send(FN_SC_ACK_BADGE_LIST, list);
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
     // A later request comes next: nothing was sent for the entry after the end.
-    game.expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
-    ASSERT_TRUE(harness::pressButton("btn_gooutroom.pvr.ccz"));
+    // (During a game the leave button takes its reserve form: the reservation is that request.)
+    game.expect(FN_CG_REQ_EMOTICON, harness::BodyIs(harness::Body().i64(kLocalId).i32(-1)));
+    ASSERT_TRUE(harness::pressButton("btn_reserve_gooutroom_off.pvr.ccz"));
     EXPECT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
     // The poll stopped with the answer.
     auto polls = [this] {
