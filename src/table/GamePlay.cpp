@@ -258,6 +258,7 @@ void CGamePlay::buildScreen() {
 
     buildOverlays();
     buildEmoticonPopup();
+    buildMissionBoard();
 
     setMyInfo();
     if (m_cards.seatUserId[1] != 0) setYourInfo();
@@ -518,6 +519,9 @@ void CGamePlay::SetFirstMode() {
     m_nSunPick = -1;
     m_bSunPickSent = false;
     clearSunBoard();
+    m_tMission = MissionSlots{};
+    m_nMissionKind = MISSION_KIND_NONE;
+    m_bMissionOpen = false;
     m_nSunValue = m_nOtherSunValue = CARD_NONE;
     m_nOtherSunIndex = -1;
     std::memset(m_nAnnounced, 0, sizeof m_nAnnounced);
@@ -535,6 +539,7 @@ void CGamePlay::update(float) {
     }
     if (m_bShakeQuestion) ShakeBtn();
     if (m_bShakeShowDue) SetShakinAni();
+    refresMissionCardState();
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "engine/base/Types.h"
 #include "rules/CardState.h"
 #include "rules/GameRecords.h"
+#include "rules/Mission.h"
 #include "rules/PlayOut.h"
 #include "rules/Random.h"
 #include "rules/SingleModeEngine.h"
@@ -277,6 +278,10 @@ public:
     // ---- emoticons (TableEmoticon.cpp) -------------------------------------------------
     void EmoticonCallback();
 
+    // ---- mission (TableMission.cpp) ----------------------------------------------------
+    bool missionOpen() const { return m_bMissionOpen; }
+    const MissionSlots& missionSlots() const { return m_tMission; }
+
 private:
     friend class CTableTestAccess;
 
@@ -414,6 +419,17 @@ private:
     void startInviteCountdown();
     void stopInviteCountdown();
     void buildEmoticonPopup();
+    void buildMissionBoard();
+    void fillMission(const _tagShuffleCard& record);
+    void clearMissionBoard();
+    void setMission();
+    void openMission();
+    void closeMission();
+    void checkMissonCardOwn();
+    void missionAnimation(const char* pattern, int sound, int announce);
+    void MissionFail(int mission);
+    void MissionSuccess(int mission, int64_t userId);
+    void refresMissionCardState();
     void showEmoticon(int seat, int32_t value);
 
     // ---- effects (TableEffects.cpp) ----------------------------------------------------
@@ -581,6 +597,13 @@ private:
     CardId m_nSunValue = CARD_NONE;       // the card under the local pick, once its 20008 came
     CardId m_nOtherSunValue = CARD_NONE;  // the card under the other pick
     int m_nOtherSunIndex = -1;
+    // Mission.
+    MissionSlots m_tMission;
+    int32_t m_nMissionKind = MISSION_KIND_NONE;
+    bool m_bMissionOpen = false;
+    mp::Sprite* m_pMissionBoard = nullptr;
+    mp::Sprite* m_pMissionCard[kMissionRows][kMissionColumns] = {};
+    mp::Sprite* m_pMissionMark[kMissionRows][kMissionColumns][2] = {};
 };
 
 // Installs the table for modes 5 and 6 in the root scene's screen factory.

@@ -128,6 +128,7 @@ void CGamePlay::SetResult() {
     m_pTurnMarker[1]->setVisible(false);
     m_pOtherHandTurn->setVisible(false);
     setLeaveButtonForm(false);
+    closeMission();
     if (m_bSoloPlaying) {
         // The take-over game is over: the table waits alone for a player again.
         m_bSoloPlaying = false;

@@ -111,6 +111,7 @@ void CGamePlay::startGame(const _tagShuffleCard& record) {
     }
     m_tDeal = record;
     for (int i = 0; i < 5; ++i) m_nWinBonus[i] = m_bSingleMode ? 0 : record.resultExtra[i];
+    fillMission(record);
     m_nPresidentUserId[0] = record.presidentUserId[0];
     m_nPresidentUserId[1] = record.presidentUserId[1];
     m_bClickLock = true;
@@ -329,6 +330,7 @@ void CGamePlay::SetStartGame() {
 }
 
 void CGamePlay::openTurn() {
+    if (m_bFirstTurnDone[0] && m_bFirstTurnDone[1]) openMission();
     if (isLocalTurn()) {
         m_bClickLock = false;
         SetMyCardBoard(true);

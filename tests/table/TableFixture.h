@@ -17,6 +17,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/FileUtils.h"
 #include "net/MessageCatalogue.h"
+#include "net/NetGlobals.h"
 #include "rules/Random.h"
 #include "table/GamePlay.h"
 #include "table/PopupGameResult.h"
@@ -133,6 +134,14 @@ protected:
                    step();
                    return done();
                });
+    }
+    // Waits, stepping nothing, until `count` messages of the server are queued, then hands them
+    // to the table (one a frame): no clock of the table (the turn timer) runs while they travel.
+    void takeQueued(size_t count) {
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            apptest::WaitUntil([count] { return g_NetworkPacket_Queue.Size() >= count; }, std::chrono::seconds(10)));
+        step(static_cast<int>(count));
     }
     // The first game of the room up to the deal, the local player leading.
     CGamePlay* startFirstGame(const _tagShuffleCard& deal) {

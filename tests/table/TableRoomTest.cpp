@@ -106,7 +106,8 @@ TEST_F(TableRoom, ADropMidGameWaitsThenAsksForTheTakeOverAndARefusalClosesTheGam
     CGamePlay* t = toFirstTurn(firstGameDeal());
     ASSERT_NE(t, nullptr);
     game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
-    ASSERT_TRUE(stepUntil([&] { return t->m_bWaitReconnect; }));
+    takeQueued(1);
+    ASSERT_TRUE(t->m_bWaitReconnect);
     EXPECT_TRUE(t->spinnerShown());
     EXPECT_EQ(t->gameState(), E_GAME_STATE_SELECT_HANDS);
     EXPECT_EQ(g_STR_UserInRoom[1].userId, kOtherId);  // the seat stays
@@ -131,7 +132,8 @@ TEST_F(TableRoom, TheTakeOverLetsTheComputerPlayTheSeat) {
     CGamePlay* t = toFirstTurn(firstGameDeal());
     ASSERT_NE(t, nullptr);
     game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
-    ASSERT_TRUE(stepUntil([&] { return t->m_bWaitReconnect; }));
+    takeQueued(1);
+    ASSERT_TRUE(t->m_bWaitReconnect);
     game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
     harness::stepSeconds(25.1);
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
@@ -160,11 +162,11 @@ TEST_F(TableRoom, TheReserveFormSendsItsMarksAndTheServersMarksShowOnTheSeats) {
     ASSERT_NE(t, nullptr);
     game.expect(FN_CG_REQ_EMOTICON, harness::BodyIs(harness::Body().i64(kLocalId).i32(-1)));
     ASSERT_TRUE(harness::pressButton("btn_reserve_gooutroom_off.pvr.ccz"));
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10)));  // sent at the press
     EXPECT_TRUE(t->reservedExit());
     game.expect(FN_CG_REQ_EMOTICON, harness::BodyIs(harness::Body().i64(kLocalId).i32(-2)));
     ASSERT_TRUE(harness::pressButton("btn_reserve_gooutroom_on.pvr.ccz"));
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10)));  // sent at the press
     EXPECT_FALSE(t->reservedExit());
 
     auto markShown = [] {
@@ -173,13 +175,15 @@ TEST_F(TableRoom, TheReserveFormSendsItsMarksAndTheServersMarksShowOnTheSeats) {
         return false;
     };
     game.sendRecord(FN_GC_BROADCAST_EMOTICON, _tagEmoticon{kOtherId, -1});
-    ASSERT_TRUE(stepUntil(markShown));
+    takeQueued(1);
+    EXPECT_TRUE(markShown());
     game.sendRecord(FN_GC_BROADCAST_EMOTICON, _tagEmoticon{kOtherId, -2});
-    ASSERT_TRUE(stepUntil([&] { return !markShown(); }));
+    takeQueued(1);
+    EXPECT_FALSE(markShown());
     // The other player left for lack of hearts: popup 23.
     game.sendRecord(FN_GC_BROADCAST_EMOTICON, _tagEmoticon{kOtherId, -3});
-    ASSERT_TRUE(
-        stepUntil([] { return harness::findLabel("상대방이 하트가 부족하여\n게임에서 퇴장하였습니다!") != nullptr; }));
+    takeQueued(1);
+    EXPECT_NE(harness::findLabel("상대방이 하트가 부족하여\n게임에서 퇴장하였습니다!"), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -314,10 +318,7 @@ TEST_F(TableEmoticon, ABubbleShowsBesideTheSendersSeatOnly) {
         // the frames handle them, so no time passes between its arrival and the look.
         game.sendRecord(FN_GC_BROADCAST_EMOTICON, _tagEmoticon{c.sender, c.value});
         game.send(FN_GC_BROADCAST_MONEY_CHANGE, harness::Body().i64(kLocalMoney + c.value + 1).i32(1));
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10)));
-        ASSERT_TRUE(apptest::WaitUntil([] { return g_NetworkPacket_Queue.Size() >= 2; }, std::chrono::seconds(10)));
-        // One message a frame: a few frames, far less than the bubble's 1.95 s.
-        for (int i = 0; i < 10 && g_STR_MyInfo.m_llMoney != kLocalMoney + c.value + 1; ++i) step();
+        takeQueued(2);
         ASSERT_EQ(g_STR_MyInfo.m_llMoney, kLocalMoney + c.value + 1);
         char picture[40];
         std::snprintf(picture, sizeof picture, "emoticon%06d.pvr.ccz", c.value);
