@@ -630,9 +630,10 @@ TEST_F(TableDecisionFlow, RequestsMadeWhileReconnectingGoOutAfterTheRejoin) {
     game.expect(FN_CG_REQ_USER_GO_STOP_CHOICE, harness::BodyIs(ints({1})));
     t->SendPendingRequests();
     t->SendPendingRequests();  // each stored request goes out once
-    // A later request comes next: the go went out only once.
-    game.expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
-    ASSERT_TRUE(harness::pressButton("btn_gooutroom.pvr.ccz"));
+    // A later request comes next: the go went out only once. (During a game the leave button
+    // takes its reserve form: the reservation is that request.)
+    game.expect(FN_CG_REQ_EMOTICON, harness::BodyIs(harness::Body().i64(kLocalId).i32(-1)));
+    ASSERT_TRUE(harness::pressButton("btn_reserve_gooutroom_off.pvr.ccz"));
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
 }
 

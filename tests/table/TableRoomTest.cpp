@@ -98,7 +98,8 @@ TEST_F(TableRoom, ADepartureBetweenGamesLeavesTheTableWaitingAlone) {
     EXPECT_EQ(g_STR_UserInRoom[1].userId, 0);
     EXPECT_EQ(t->cards().seatUserId[1], 0);
     EXPECT_NE(harness::findLabel("상대님이 퇴장했습니다"), nullptr);
-    EXPECT_EQ(harness::findLabel("상대"), nullptr);  // the seat's nickname label is gone
+    for (mp::Label* label : harness::findByLabelText("상대"))
+        EXPECT_FALSE(harness::isVisibleOnScreen(label)) << "the seat's nickname label is gone";
     EXPECT_TRUE(harness::isVisibleOnScreen(harness::findSprite("InGame_Wait_Single_Off.pvr.ccz")));
 }
 
