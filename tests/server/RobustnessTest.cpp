@@ -58,7 +58,7 @@ TEST_F(RobustnessTest, UnknownIdsAndOddKindBytesAreNotFatal) {
     ASSERT_TRUE(game.sendRaw(harness::EncodeFrame(FN_CG_HEARTBEAT, {}, {1, 2, 3, 4}, 99)));
     EXPECT_EQ(login(game, kDemoEmail, kDemoPassword).result, 1);
     WireClient social(socialPort());
-    ASSERT_TRUE(social.sendRaw(harness::EncodeFrame(FN_CS_REQ_BANK_BALANCE, harness::Body().i64(1))));
+    ASSERT_TRUE(social.sendRaw(harness::EncodeFrame(1099, harness::Body().i64(1))));  // no such request
     ASSERT_TRUE(social.sendRaw(harness::EncodeFrame(-1, harness::Body().zeros(100))));
     std::optional<harness::WireFrame> answer =
         social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(server().demoAccount().userId), FN_SC_ACK_LOAD_OPTION);
