@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint8_t kSeatLeft = 1;
 constexpr uint8_t kSeatSeated = 2;
 constexpr float kNextGameSeconds = 3.0f;
 constexpr int kChannelCount = 8;
