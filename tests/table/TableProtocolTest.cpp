@@ -25,13 +25,23 @@ TEST_F(TableProtocol, APlayDuringTheDealWaitsAndIsTakenSoonAfterTheTurnOpens) {
     ASSERT_TRUE(g_NetworkPacket_Queue.WaitNotEmpty(std::chrono::seconds(30)));
     ASSERT_TRUE(stepUntil([&] { return t->deferredCount() == 1; }));
     EXPECT_EQ(t->gameState(), E_GAME_STATE_SETTING);
-    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
+    // Counted from the frame the deal ends (the turn opens; the retry tick may take the play in
+    // that very frame) to the frame the play is handled.
+    struct PlayCount : ITableObserver {
+        void recordHandled(int32_t msgId, const void*, size_t) override {
+            plays += msgId == FN_GC_BROADCAST_USER_CARD_SELECT;
+        }
+        int plays = 0;
+    } handled;
+    t->setObserver(&handled);
+    ASSERT_TRUE(stepUntil([&] { return t->gameState() != E_GAME_STATE_SETTING; }, 60 * 20));
     int frames = 0;
-    while (t->gameState() == E_GAME_STATE_SELECT_HANDS && frames < 120) {
+    while (handled.plays == 0 && frames < 120) {
         step();
         ++frames;
     }
-    EXPECT_EQ(t->gameState(), E_GAME_STATE_MOVE_CARD);
+    t->setObserver(nullptr);
+    EXPECT_EQ(handled.plays, 1);
     EXPECT_LE(frames, 66) << "the deferred play was taken " << frames << " frames after the turn opened";
     EXPECT_EQ(t->deferredCount(), 0);
 }
