@@ -1,12 +1,14 @@
 #pragma once
-// Money texts in Korean units, the level and rank tables. Money is a signed 64-bit count of
-// the currency "냥"; Korean groups it by 10 000: 만 (10^4), 억 (10^8), 조 (10^12), 경 (10^16).
+// Money texts in Korean units and the rank table; the level table is the rules' own
+// (rules/LevelTable.h, shared with the server), included here for the screens. Money is a
+// signed 64-bit count of the currency "냥"; Korean groups it by 10 000: 만 (10^4), 억 (10^8),
+// 조 (10^12), 경 (10^16).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Entry L (1..149) is the experience at which level L + 1 begins; entry 0 is 0.
-extern const int32_t g_nLevelTable[150];
+#include "rules/LevelTable.h"
+
 // Entry R (1..13) is the money at which rank R + 1 begins; entry 0 is 0.
 extern const int64_t g_llRankTable[14];
 
@@ -23,12 +25,6 @@ void MoneyFormat(char* dst, const char* digits, int maxGroups);
 
 // Short money text ending in "냥": 12345 -> "1만2345냥", 123456789 -> "1억2345만냥".
 std::string GetMoneyString(long long money);
-
-// Level 1..150 for an experience count.
-int calcLevel(int exp);
-// Progress within `level`, 0.0 to 1.0.
-float calcExpPer(int level, int exp);
-float calcExpPer(int exp);
 
 // Rank 1..14 for a money count; negative money is rank 1.
 int calcRank(long long money);
