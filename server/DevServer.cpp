@@ -89,7 +89,7 @@ bool DevServer::start(std::string& error) {
                            m_settings.lowHighDealer, m_settings.strictLogin, m_settings.economy});
     if (!m_pGame->lowHigh().open(error)) return false;
     m_pSocial = std::make_unique<SocialServer>(
-        m_accounts, m_sessions, m_rooms, *m_pGuard,
+        m_accounts, m_gameStore, m_sessions, m_rooms, *m_pGuard,
         SocialServerSettings{m_settings.socialIdleTimeout, m_settings.socialBindTimeout, m_settings.serverVersion,
                              m_settings.socialRequiresSameAddress, m_settings.epochClock, m_settings.economy});
 

@@ -1,8 +1,10 @@
 #include "server/GameStore.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/base/Log.h"
+#include "rules/LevelTable.h"
 #include "server/HeartStore.h"
 
 namespace devserver {
@@ -165,18 +167,24 @@ std::optional<GameFinishResult> GameStore::finishGame(const GameFinishRow& row) 
         close.bind(8, int64_t{row.pushMultiplier}).bind(9, result.amounts.amount).bind(10, result.amounts.fee);
         close.bind(11, row.now);
         if (!close.run() || db.changes() != 1) return false;
-        for (int i = 0; i < 2; ++i) {
-            if (row.expUser[i] == 0) continue;
-            if (row.expGain[i] > 0) {
-                SqliteStatement exp(db, "UPDATE account SET exp = MIN(exp + ?2, 2147483647) WHERE user_id = ?1");
-                if (!exp.bind(1, row.expUser[i]).bind(2, int64_t{row.expGain[i]}).run()) return false;
-            }
-            countGameInARow(db, row.expUser[i], row.roomId, row.now);
+        for (int64_t seat : row.seats) {
+            if (seat != 0) countGameInARow(db, seat, row.roomId, row.now);
         }
         return true;
     });
     if (!ok) return std::nullopt;
     return result;
+}
+
+bool GameStore::addExperience(const int64_t (&userIds)[2], const int32_t (&gains)[2]) {
+    return m_accounts.transact([&](SqliteDatabase& db) {
+        for (size_t i = 0; i < 2; ++i) {
+            if (userIds[i] == 0 || gains[i] <= 0) continue;
+            SqliteStatement exp(db, "UPDATE account SET exp = MIN(exp + ?2, 2147483647) WHERE user_id = ?1");
+            if (!exp.bind(1, userIds[i]).bind(2, int64_t{gains[i]}).run()) return false;
+        }
+        return true;
+    });
 }
 
 std::optional<int64_t> GameStore::payFirstPpuk(int64_t gameId, int64_t payer, int64_t receiver, int64_t amount,
@@ -223,24 +231,32 @@ void GameStore::clearGamesInARow(int64_t userId) {
     });
 }
 
-bool GameStore::rewardLevelUp(int64_t userId, int32_t level, int32_t heartsTo, int64_t now) {
-    bool rewarded = false;
-    m_accounts.transact([&](SqliteDatabase& db) {
+std::optional<int32_t> GameStore::rewardLevelUp(int64_t userId, int64_t now) {
+    int32_t rewarded = 0;
+    const bool ok = m_accounts.transact([&](SqliteDatabase& db) {
+        SqliteStatement exp(db, "SELECT exp FROM account WHERE user_id = ?1");
+        if (!exp.bind(1, userId).step()) return false;
+        const int32_t level = calcLevel(static_cast<int>(std::clamp<int64_t>(exp.columnInt(0), 0, INT32_MAX)));
         SqliteStatement select(db, "SELECT level FROM level_reward WHERE user_id = ?1");
         const int64_t last = select.bind(1, userId).step() ? select.columnInt(0) : 1;
         if (level <= last) return true;
-        const std::optional<LedgerBalance> balance = MoneyLedger::Balance(db, userId);
-        if (!balance) return false;
-        if (balance->hearts < heartsTo &&
-            !applyOk(db, {userId, 0, 0, heartsTo - balance->hearts, "level.reward", std::to_string(level)}, now))
-            return false;
+        const std::optional<HeartState> stored = ReadHearts(db, userId);
+        if (!stored) return false;
+        HeartState hearts = CatchUpHearts(*stored, now);
+        if (hearts.hearts < kHeartCap) {
+            const int32_t refill = kHeartCap - hearts.hearts;
+            // The caught-up count is stored as it stands; the refill goes through the ledger.
+            if (!WriteHearts(db, userId, HeartState{hearts.hearts, 0})) return false;
+            if (!applyOk(db, {userId, 0, 0, refill, "level.reward", std::to_string(level)}, now)) return false;
+        }
         SqliteStatement upsert(db,
                                "INSERT INTO level_reward(user_id, level, at) VALUES (?1, ?2, ?3) "
                                "ON CONFLICT(user_id) DO UPDATE SET level = ?2, at = ?3");
         if (!upsert.bind(1, userId).bind(2, int64_t{level}).bind(3, now).run()) return false;
-        rewarded = true;
+        rewarded = level;
         return true;
     });
+    if (!ok) return std::nullopt;
     return rewarded;
 }
 

@@ -42,9 +42,8 @@ struct GameFinishRow {
     int32_t pushMultiplier = 1;  // in force for this game
     int64_t stake = 0;
     int32_t feePercent = 0;
-    // Experience each seat gains (by user id); written whatever the end.
-    int64_t expUser[2] = {0, 0};
-    int32_t expGain[2] = {0, 0};
+    // The seats, whose count of games in a row at this table grows.
+    int64_t seats[2] = {0, 0};
     int64_t now = 0;
 };
 
@@ -68,9 +67,12 @@ public:
     std::optional<int64_t> startGame(const GameStartRow& row);
     // The settlement: the amounts computed from both accounts' money as it stands inside
     // the transaction, the loser's loss, the winner's gain less the fee, the ledger rows,
-    // the game's row and the experience. nullopt (nothing changed) when the game is not
+    // the game's row and the seats' counts of games in a row. nullopt (nothing changed) when the game is not
     // running any more (settled twice) or the store fails.
     std::optional<GameFinishResult> finishGame(const GameFinishRow& row);
+    // The experience the seats gained in a game, written at its stop whatever follows (the
+    // client asks for its level-up reward as soon as its result shows).
+    bool addExperience(const int64_t (&userIds)[2], const int32_t (&gains)[2]);
     // The first ppuk: up to `amount` from the payer to the ppuk player at once (limited to
     // the payer's money). The amount moved, or nullopt when the store failed.
     std::optional<int64_t> payFirstPpuk(int64_t gameId, int64_t payer, int64_t receiver, int64_t amount, int64_t now);
@@ -82,9 +84,11 @@ public:
     // started again at another, cleared when the player leaves the table.
     int32_t gamesInARow(int64_t userId);
     void clearGamesInARow(int64_t userId);
-    // The last level whose level-up was rewarded; rewarding a higher one refills the hearts.
-    // True when `level` is above the last rewarded level (and the reward was written).
-    bool rewardLevelUp(int64_t userId, int32_t level, int32_t heartsTo, int64_t now);
+    // The level-up reward: when the level of the account's experience (as the server counts
+    // it) is above the last level rewarded, the hearts are filled up to the cap and that
+    // level becomes the last rewarded, in one transaction. The level rewarded, 0 when there
+    // was nothing to reward, nullopt when the account is missing or the store failed.
+    std::optional<int32_t> rewardLevelUp(int64_t userId, int64_t now);
 
     // The money and the hearts (those due by `now` counted) of both seats, read at once.
     struct SeatFunds {

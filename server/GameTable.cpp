@@ -23,6 +23,7 @@ constexpr int32_t kMoneyReasonTakeOver = 3;
 constexpr int32_t kPushAnswer = 1;
 constexpr int32_t kConfirmAnswer = 2;
 constexpr int32_t kMaxPushInForce = 8;  // a push doubles it: ×16 at most
+constexpr int32_t kSpecialWinExperience = 10;
 // A take-over report claims at most the score of every card left and ten goes, at a
 // multiplier of at most 2^10 times the mission's.
 constexpr int32_t kClaimGoAllowance = 10;
@@ -685,16 +686,16 @@ void GameTable::passTurn(int finishedSeat) {
 void GameTable::answerGoStop(int seat, int32_t value) {
     if (m_phase == Phase::PresidentStop) {
         const _tagRetGoSTOP record = m_referee.specialWinRecord(seat, WinKind::President);
-        broadcast(seat, FN_GC_BROADCAST_USER_GO_STOP_CHOICE, record);
         stop(seat, WinKind::President);
+        broadcast(seat, FN_GC_BROADCAST_USER_GO_STOP_CHOICE, record);
         return;
     }
     if (m_phase == Phase::WinEnd) {
         const WinKind kind = m_bThreeBbuck ? WinKind::ThreeBbuck : WinKind::Stop;
         const _tagRetGoSTOP record = kind == WinKind::ThreeBbuck ? m_referee.specialWinRecord(seat, kind)
                                                                  : m_referee.goStopRecord(seat, _ePlayStateStop);
-        broadcast(seat, FN_GC_BROADCAST_USER_GO_STOP_CHOICE, record);
         stop(seat, kind);
+        broadcast(seat, FN_GC_BROADCAST_USER_GO_STOP_CHOICE, record);
         return;
     }
     if (value == 1) {
@@ -713,8 +714,8 @@ void GameTable::answerGoStop(int seat, int32_t value) {
         return;
     }
     const _tagRetGoSTOP record = m_referee.goStopRecord(seat, _ePlayStateStop);
+    stop(seat, WinKind::Stop);  // the experience is stored before the stop record goes out
     broadcast(seat, FN_GC_BROADCAST_USER_GO_STOP_CHOICE, record);
-    stop(seat, WinKind::Stop);
 }
 
 void GameTable::stop(int seat, WinKind kind) {
@@ -723,8 +724,15 @@ void GameTable::stop(int seat, WinKind kind) {
     m_stop.winnerSeat = seat;
     m_stop.kind = kind;
     m_stop.score = stopScore(m_state.scoreContext(), seat, kind);
-    for (int s = 0; s < 2; ++s) m_stop.expGain[s] = m_seats[s].lastScoreSent;
-    if (kind != WinKind::Stop) m_stop.expGain[seat] = 10;
+    // Each seat gains the last score it was sent; a president win gives its winner 10, a
+    // three-ppuk win gives both 10 (as both tables count it).
+    int32_t gains[2] = {m_seats[0].lastScoreSent, m_seats[1].lastScoreSent};
+    if (kind == WinKind::President) gains[seat] = kSpecialWinExperience;
+    if (kind == WinKind::ThreeBbuck) gains[0] = gains[1] = kSpecialWinExperience;
+    const int64_t users[2] = {m_seats[0].userId, m_seats[1].userId};
+    if (!m_store.addExperience(users, gains))
+        mp::log("room %lld: the experience of game %lld could not be written", static_cast<long long>(m_nRoomId),
+                static_cast<long long>(m_nGameId));
     m_phase = Phase::Result;
     m_questionSeat = seat;
     m_stopAt = m_now;
@@ -753,10 +761,7 @@ void GameTable::settle(bool push) {
     row.pushMultiplier = pushInForce;
     row.stake = m_channel.stake;
     row.feePercent = m_channel.feePercent;
-    for (int s = 0; s < 2; ++s) {
-        row.expUser[s] = m_seats[s].userId;
-        row.expGain[s] = m_stop.expGain[s];
-    }
+    for (int s = 0; s < 2; ++s) row.seats[s] = m_seats[s].userId;
     row.now = epochNow();
     const std::optional<GameFinishResult> result = m_store.finishGame(row);
     m_phase = Phase::Idle;

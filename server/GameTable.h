@@ -113,7 +113,6 @@ private:
         int winnerSeat = -1;
         WinKind kind = WinKind::Stop;
         StopScore score;
-        int32_t expGain[2] = {0, 0};
     };
 
     struct TakeOverWait {

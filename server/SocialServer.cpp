@@ -29,6 +29,7 @@ constexpr SocialRequest kServed[] = {
     {FN_CS_REQ_SAVE_PROFILE, sizeof(_tagReqSaveProfile)},
     {FN_CS_REQ_LOCATION, sizeof(_tagReqLocation)},
     {FN_CS_REQ_OFFERWALL_REWARD, 16},
+    {FN_CS_REQ_LEVEL_UP, 12},
 };
 
 // Served before any binding; no own id.
@@ -51,9 +52,10 @@ unsigned long long IdOf(const Connection& connection) { return static_cast<unsig
 
 }  // namespace
 
-SocialServer::SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms, LoginGuard& guard,
-                           const SocialServerSettings& settings)
+SocialServer::SocialServer(AccountStore& accounts, GameStore& games, SessionRegistry& sessions, RoomRegistry& rooms,
+                           LoginGuard& guard, const SocialServerSettings& settings)
     : m_accounts(accounts),
+      m_games(games),
       m_sessions(sessions),
       m_settings(settings),
       m_registration(accounts, guard),
@@ -118,6 +120,7 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         case FN_CS_REQ_SAVE_PROFILE: m_registration.onSaveProfile(binding.userId, packet); break;
         case FN_CS_REQ_LOCATION: m_registration.onLocation(binding.userId, packet); break;
         case FN_CS_REQ_OFFERWALL_REWARD: m_offerWall.onReward(*binding.connection, binding.userId, packet); break;
+        case FN_CS_REQ_LEVEL_UP: onLevelUp(binding); break;
         default:
             if (isEconomy)
                 m_economy.handle(*binding.connection, binding.userId, packet);
@@ -250,6 +253,21 @@ void SocialServer::onDeviceInfo(Binding& binding, const _TPacket& packet) {
         }
     }
     m_accounts.setDevice(binding.userId, number, pushId);
+}
+
+void SocialServer::onLevelUp(Binding& binding) {
+    // The level the client claims is not taken: the reward goes by the server's own count
+    // of the experience, once per level.
+    const std::optional<int32_t> rewarded = m_games.rewardLevelUp(binding.userId, OrWallClock(m_settings.epochClock)());
+    if (!rewarded) {
+        mp::log("social connection %llu: the level of user %lld could not be read", IdOf(*binding.connection),
+                static_cast<long long>(binding.userId));
+        return;
+    }
+    if (*rewarded > 0)
+        mp::log("user %lld reached level %d: hearts filled", static_cast<long long>(binding.userId), *rewarded);
+    const int32_t levelUp = *rewarded > 0 ? 1 : 0;
+    binding.connection->sendRecord(FN_SC_ACK_LEVEL_UP, levelUp);
 }
 
 }  // namespace devserver

@@ -3,7 +3,9 @@
 // version and hearts (1038 -> 2038), device information (1062), the client version report
 // (1053), and registration with the first profile (server/Registration.h: 1034, 1035, 1046 and
 // 1060 before any binding; 1061, 1036, 1043 from the bound account), and the offer wall's
-// reward against credits from the offer wall's side (server/OfferWall.h: 1047 -> 2047).
+// reward against credits from the offer wall's side (server/OfferWall.h: 1047 -> 2047), and the
+// level-up reward (1048 -> 2048 {1} once per level the server's own experience count reaches,
+// which fills the hearts; else {0}).
 //
 // The social protocol has no log-in of its own. A request is served only when its "own id"
 // belongs to an account with a live game session (from the same address unless that check
@@ -23,6 +25,7 @@
 #include "server/AccountStore.h"
 #include "server/Connection.h"
 #include "server/EconomyService.h"
+#include "server/GameStore.h"
 #include "server/OfferWall.h"
 #include "server/Registration.h"
 #include "server/ServerRecords.h"
@@ -47,8 +50,8 @@ struct SocialServerSettings {
 
 class SocialServer {
 public:
-    SocialServer(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms, LoginGuard& guard,
-                 const SocialServerSettings& settings = {});
+    SocialServer(AccountStore& accounts, GameStore& games, SessionRegistry& sessions, RoomRegistry& rooms,
+                 LoginGuard& guard, const SocialServerSettings& settings = {});
 
     void serve(const std::shared_ptr<Connection>& connection);
 
@@ -76,8 +79,10 @@ private:
     void onNoti(Binding& binding);
     void onUpdateDone(Binding& binding, const _TPacket& packet);
     void onDeviceInfo(Binding& binding, const _TPacket& packet);
+    void onLevelUp(Binding& binding);
 
     AccountStore& m_accounts;
+    GameStore& m_games;
     SessionRegistry& m_sessions;
     SocialServerSettings m_settings;
     Registration m_registration;

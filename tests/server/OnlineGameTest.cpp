@@ -11,6 +11,7 @@
 #include "net/MessageCatalogue.h"
 #include "rules/GameReferee.h"
 #include "rules/PlayOut.h"
+#include "server/SqliteStatement.h"
 #include "tests/server/GameFixture.h"
 
 namespace servertest {
@@ -473,6 +474,110 @@ TEST_F(SettlementTest, AWinnerWhoLeavesInsteadOfChoosingIsSettled) {
     EXPECT_GT(games[0].amount, 0);
     EXPECT_EQ(harness::I64At(push->body, 100), money(winner));
     EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
+}
+
+// ---------------------------------------------------------------------------
+// Experience and the level-up reward
+
+class LevelUpTest : public OnlineGameTest {
+protected:
+    void setExperience(int64_t userId, int64_t exp) {
+        ASSERT_TRUE(server().accounts().transact([&](devserver::SqliteDatabase& db) {
+            devserver::SqliteStatement update(db, "UPDATE account SET exp = ?2 WHERE user_id = ?1");
+            return update.bind(1, userId).bind(2, exp).run();
+        }));
+    }
+    int64_t experience(int64_t userId) { return server().accounts().findById(userId)->exp; }
+    // 1048 on the player's own social connection; the flag of 2048.
+    int32_t askLevelUp(WireClient& social, int64_t userId, int32_t claimedLevel) {
+        const std::optional<harness::WireFrame> answer =
+            social.request(FN_CS_REQ_LEVEL_UP, harness::Body().i64(userId).i32(claimedLevel), FN_SC_ACK_LEVEL_UP, 10s);
+        EXPECT_TRUE(answer);
+        if (!answer) return -1;
+        EXPECT_EQ(answer->body.size(), 4u);
+        return harness::I32At(answer->body, 0);
+    }
+};
+
+TEST_F(LevelUpTest, TheRewardGoesByTheServersExperienceOncePerLevel) {
+    seatTwo();
+    const int64_t user = seats[0].userId;
+    WireClient social(socialPort());
+    const struct {
+        int64_t exp;
+        int32_t claimed;  // what the client says its level is (never taken)
+        int32_t flag;
+        int64_t heartsAfter;
+    } steps[] = {
+        {0, 9, 0, 3},     // level 1: nothing to reward, whatever the claim
+        {140, 3, 1, 30},  // level 3: rewarded, the hearts filled
+        {359, 3, 0, 3},   // still level 3: not again
+        {360, 4, 1, 30},  // level 4
+        {5436332, 150, 1, 30}, {5436332, 150, 0, 3},
+    };
+    for (const auto& step : steps) {
+        setExperience(user, step.exp);
+        setHearts(user, 3);
+        EXPECT_EQ(askLevelUp(social, user, step.claimed), step.flag) << step.exp;
+        EXPECT_EQ(hearts(user), step.heartsAfter) << step.exp;
+    }
+    // Another account's reward is not asked for on this connection: refused, unanswered
+    // (the answer that comes is the one to the request after it, served in order).
+    setExperience(seats[1].userId, 140);
+    setHearts(seats[1].userId, 3);
+    social.send(FN_CS_REQ_LEVEL_UP, harness::Body().i64(seats[1].userId).i32(3));
+    EXPECT_EQ(askLevelUp(social, user, 150), 0);
+    EXPECT_EQ(hearts(seats[1].userId), 3);
+}
+
+TEST_F(LevelUpTest, TheExperienceIsStoredBeforeTheStopRecordGoesOut) {
+    seatTwo();
+    for (SeatedPlayer& s : seats) {
+        setExperience(s.userId, 29);  // one point short of level 2
+        s.player->policy().confirmResult = false;
+    }
+    seats[0].player->sendReady();
+    // Play until one seat receives the stop record; nothing is settled yet.
+    int64_t winner = 0;
+    int stopSeat = -1;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (winner == 0 && std::chrono::steady_clock::now() < until) {
+        for (int s = 0; s < 2 && winner == 0; ++s) {
+            if (!seats[s].player->step(20ms)) continue;
+            const ReceivedRecord& r = seats[s].player->received().back();
+            if (r.id != FN_GC_BROADCAST_USER_GO_STOP_CHOICE) continue;
+            const _tagRetGoSTOP stop = as<_tagRetGoSTOP>(r.body);
+            if (stop.choice == _ePlayStateStop) {
+                winner = stop.userId;
+                stopSeat = s;
+            }
+        }
+    }
+    ASSERT_NE(winner, 0) << "no stop";
+    // The winner gains the score of the last record of its own play it was sent; a
+    // president or three-ppuk win gives 10.
+    int32_t gain = 0;
+    bool specialWin = false;
+    for (const ReceivedRecord& r : seats[stopSeat].player->received()) {
+        if (r.id == FN_GC_BROADCAST_USER_CARD_SELECT || r.id == FN_GC_BROADCAST_USER_SAME_CARD_CHOICE) {
+            const _tagRetPlayCard play = as<_tagRetPlayCard>(r.body);
+            if (play.userId == winner) gain = play.score;
+            specialWin = specialWin || play.playState == _ePlayStateWinThreeBBuck;
+        } else if (r.id == FN_GC_BROADCAST_9_SSANG_PI_CHOICE) {
+            const _tagRetSelectNine nine = as<_tagRetSelectNine>(r.body);
+            if (nine.userId == winner) gain = nine.score;
+        } else if (r.id == FN_GC_BROADCAST_USER_PRESIDENT_CHOICE) {
+            specialWin = specialWin || as<_tagRetSelectChongtong>(r.body).kind == 13;
+        }
+    }
+    if (specialWin) gain = 10;
+    ASSERT_GE(gain, 1);
+    EXPECT_EQ(experience(winner), 29 + gain);
+    EXPECT_EQ(server().gameStore().games()[0].state, "running");
+    // The result shows at once; its level-up request finds the new level.
+    WireClient social(socialPort());
+    EXPECT_EQ(askLevelUp(social, winner, 2), 1);
+    EXPECT_EQ(hearts(winner), 30);
 }
 
 // ---------------------------------------------------------------------------
