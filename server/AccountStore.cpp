@@ -136,6 +136,7 @@ bool AccountStore::open(const std::string& path, std::string& error) {
         error = "cannot create the tables in " + path;
         return false;
     }
+    m_transactions.start(path);
     return true;
 }
 
@@ -336,15 +337,10 @@ int64_t AccountStore::accountCount() {
 
 bool AccountStore::relaxCommitSync() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_transactions.relax();
     return m_db.exec("PRAGMA synchronous = NORMAL");
 }
 
-bool AccountStore::transact(const std::function<bool(SqliteDatabase&)>& work) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_db.exec("BEGIN IMMEDIATE")) return false;
-    if (work(m_db) && m_db.exec("COMMIT")) return true;
-    m_db.exec("ROLLBACK");
-    return false;
-}
+bool AccountStore::transact(const std::function<bool(SqliteDatabase&)>& work) { return m_transactions.run(work); }
 
 }  // namespace devserver

@@ -14,6 +14,7 @@
 
 #include "server/HeartClock.h"
 #include "server/SqliteStatement.h"
+#include "server/TransactionQueue.h"
 
 namespace devserver {
 
@@ -120,6 +121,8 @@ public:
     // rolled back when it returns false. Other tables of the server (their owners create
     // them through here too) change together with money, gold and hearts this way, the
     // money through MoneyLedger. `work` must not call the store again (the lock is held).
+    // The store's own thread runs it, together with the work of other callers that came
+    // meanwhile (server/TransactionQueue.h); this returns once it is committed.
     bool transact(const std::function<bool(SqliteDatabase&)>& work);
     // Commits no longer wait for the disk (SQLite's synchronous NORMAL in WAL mode): a killed
     // process still loses no committed transaction, a power cut may lose the last ones.
@@ -130,6 +133,7 @@ private:
 
     std::mutex m_mutex;
     SqliteDatabase m_db;
+    TransactionQueue m_transactions{m_db, m_mutex};
 };
 
 }  // namespace devserver

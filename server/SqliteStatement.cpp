@@ -6,8 +6,47 @@
 
 namespace devserver {
 
+namespace {
+// Statements kept for reuse at most; the server has a few dozen distinct ones.
+constexpr size_t kPreparedKept = 256;
+}  // namespace
+
 SqliteDatabase::~SqliteDatabase() {
+    for (auto& [sql, statement] : m_prepared) sqlite3_finalize(statement);
     if (m_pDb) sqlite3_close(m_pDb);
+}
+
+sqlite3_stmt* SqliteDatabase::takePrepared(const char* sql) const {
+    {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        auto it = m_prepared.find(sql);
+        if (it != m_prepared.end()) {
+            sqlite3_stmt* statement = it->second;
+            m_prepared.erase(it);
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_pDb, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        mp::log("database: cannot prepare a statement: %s", sqlite3_errmsg(m_pDb));
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void SqliteDatabase::giveBack(sqlite3_stmt* statement) const {
+    // Reset at once: a statement left stepping would hold its read of the database open.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        if (m_prepared.size() < kPreparedKept) {
+            m_prepared.emplace(sqlite3_sql(statement), statement);
+            return;
+        }
+    }
+    sqlite3_finalize(statement);
 }
 
 bool SqliteDatabase::open(const std::string& path, std::string& error) {
@@ -38,15 +77,13 @@ int64_t SqliteDatabase::lastInsertId() const { return sqlite3_last_insert_rowid(
 
 int SqliteDatabase::changes() const { return sqlite3_changes(m_pDb); }
 
-SqliteStatement::SqliteStatement(const SqliteDatabase& db, const char* sql) : m_pDb(db.handle()) {
-    if (sqlite3_prepare_v2(m_pDb, sql, -1, &m_pStmt, nullptr) != SQLITE_OK) {
-        mp::log("database: cannot prepare a statement: %s", sqlite3_errmsg(m_pDb));
-        m_pStmt = nullptr;
-    }
-}
+bool SqliteDatabase::inTransaction() const { return sqlite3_get_autocommit(m_pDb) == 0; }
+
+SqliteStatement::SqliteStatement(const SqliteDatabase& db, const char* sql)
+    : m_db(db), m_pDb(db.handle()), m_pStmt(db.takePrepared(sql)) {}
 
 SqliteStatement::~SqliteStatement() {
-    if (m_pStmt) sqlite3_finalize(m_pStmt);
+    if (m_pStmt) m_db.giveBack(m_pStmt);
 }
 
 SqliteStatement& SqliteStatement::bind(int index, int64_t value) {

@@ -2,8 +2,10 @@
 // Thin RAII wrappers over SQLite: a database handle and prepared statements. Every value
 // from outside reaches SQL only through bind(); no statement text is ever built from input.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -25,9 +27,20 @@ public:
     sqlite3* handle() const { return m_pDb; }
     int64_t lastInsertId() const;
     int changes() const;
+    // Whether a transaction is open (SQLite rolls one back by itself on some errors).
+    bool inTransaction() const;
 
 private:
+    friend class SqliteStatement;
+    // Prepared statements are kept for their next use (preparing costs more than running
+    // the small statements of the server): one taken from here, or prepared, and given back
+    // reset.
+    sqlite3_stmt* takePrepared(const char* sql) const;
+    void giveBack(sqlite3_stmt* statement) const;
+
     sqlite3* m_pDb = nullptr;
+    mutable std::mutex m_cacheMutex;
+    mutable std::unordered_multimap<std::string, sqlite3_stmt*> m_prepared;
 };
 
 class SqliteStatement {
@@ -55,6 +68,7 @@ public:
     bool columnIsNull(int column) const;
 
 private:
+    const SqliteDatabase& m_db;
     sqlite3* m_pDb;
     sqlite3_stmt* m_pStmt = nullptr;
     bool m_bFailed = false;

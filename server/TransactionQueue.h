@@ -1,0 +1,77 @@
+#pragma once
+// The store's transactions, run by one thread of their own. A caller hands its work over
+// and waits; the thread takes every piece of work waiting, runs each in its own savepoint
+// inside one SQLite transaction and commits them together. Callers never hand the database
+// lock to one another (under load each such handover waits for a sleeping thread to be
+// scheduled), and a burst of settlements costs a few commits, not one apiece. A piece of
+// work that fails is rolled back to its savepoint alone.
+//
+// Durability: when the write-ahead log can be synced from here, a batch is committed
+// without waiting for the disk and a second thread syncs the log for every batch committed
+// up to then while the next batch runs; a caller returns once the sync covered its
+// commit, exactly as after a synced commit. Otherwise each commit syncs in SQLite itself.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/SqliteStatement.h"
+
+namespace devserver {
+
+class TransactionQueue {
+public:
+    using Work = std::function<bool(SqliteDatabase&)>;
+
+    // `dbMutex` guards `db` for everyone else who uses it directly.
+    TransactionQueue(SqliteDatabase& db, std::mutex& dbMutex) : m_db(db), m_dbMutex(dbMutex) {}
+    ~TransactionQueue();
+    TransactionQueue(const TransactionQueue&) = delete;
+    TransactionQueue& operator=(const TransactionQueue&) = delete;
+
+    // Starts the threads for the database at `databasePath` (whose log it syncs).
+    void start(const std::string& databasePath);
+    // Runs what waits, then ends the threads; later work runs on its caller's thread.
+    void stop();
+    // Commits stop waiting for the disk (the connection's own setting, synchronous NORMAL,
+    // holds for them too): a killed process loses nothing committed, a power cut may.
+    void relax();
+
+    // Runs `work` in a transaction: true once it returned true and was committed (and
+    // synced), false when it returned false or the transaction failed (nothing of it
+    // written). `work` must not use the store again.
+    bool run(const Work& work);
+
+private:
+    struct Item {
+        const Work* work = nullptr;
+        bool done = false;
+        bool ok = false;
+    };
+    void serve();
+    void syncCommitted();
+    // Under the database lock: the items in as few transactions as it takes.
+    void runBatch(const std::vector<Item*>& batch);
+
+    SqliteDatabase& m_db;
+    std::mutex& m_dbMutex;
+    int m_nWalFd = -1;  // the write-ahead log, synced by the second thread
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_committed;
+    std::condition_variable m_done;
+    std::deque<Item*> m_waiting;
+    std::vector<Item*> m_unsynced;  // committed, waiting for the sync of the log
+    bool m_bRelaxed = false;
+    bool m_bRunning = false;
+    bool m_bStopping = false;
+    bool m_bServing = false;  // the first thread still runs (the second syncs until it ends)
+    std::thread m_worker;
+    std::thread m_syncer;
+};
+
+}  // namespace devserver
