@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,7 +43,7 @@ struct Client {
     std::string email;
     std::unique_ptr<servertest::WireClient> wire;
     std::unique_ptr<servertest::ScriptedPlayer> player;
-    std::vector<double> moves;  // seconds
+    std::vector<std::pair<int32_t, double>> moves;  // request id, seconds
     int unanswered = 0;
     bool stalled = false;
 };
@@ -152,8 +153,8 @@ int main(int argc, char** argv) {
     for (Client& c : clients) {
         threads.emplace_back([&c, deadline] {
             servertest::ScriptedPlayer& p = *c.player;
-            p.onMove = [&c](int32_t, double elapsed) {
-                c.moves.push_back(elapsed);
+            p.onMove = [&c](int32_t id, double elapsed) {
+                c.moves.emplace_back(id, elapsed);
                 if (elapsed > kUnansweredSeconds) ++c.unanswered;
             };
             p.keepAsking();
@@ -182,20 +183,31 @@ int main(int argc, char** argv) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
 
     std::vector<double> all;
+    std::map<int32_t, std::vector<double>> byRequest;
     int unanswered = 0;
     size_t problems = 0;
     for (Client& c : clients) {
-        all.insert(all.end(), c.moves.begin(), c.moves.end());
+        for (const auto& [id, took] : c.moves) {
+            all.push_back(took);
+            byRequest[id].push_back(took);
+        }
         unanswered += c.unanswered + (c.stalled ? 1 : 0);
         problems += c.player->problems().size();
         for (const std::string& p : c.player->problems())
             std::fprintf(stderr, "user %lld: %s\n", static_cast<long long>(c.userId), p.c_str());
     }
-    std::sort(all.begin(), all.end());
-    auto percentile = [&](double q) {
-        if (all.empty()) return 0.0;
-        return all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))] * 1000.0;
+    auto percentile = [](const std::vector<double>& sorted, double q) {
+        if (sorted.empty()) return 0.0;
+        return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size())))] *
+               1000.0;
     };
+    std::sort(all.begin(), all.end());
+    // Where the time goes, by request (on stderr: the summary line stays the one result).
+    for (auto& [id, list] : byRequest) {
+        std::sort(list.begin(), list.end());
+        std::fprintf(stderr, "request %d %s: moves=%zu p50_ms=%.2f p99_ms=%.2f max_ms=%.2f\n", id, MessageName(id),
+                     list.size(), percentile(list, 0.50), percentile(list, 0.99), list.back() * 1000.0);
+    }
     size_t completed = 0;
     for (const auto& row : server.gameStore().games()) completed += row.state == "ended" || row.state == "pushed";
     completed -= std::min(completed, rowsBefore);
@@ -207,8 +219,8 @@ int main(int argc, char** argv) {
     std::printf(
         "summary games=%ld completed=%zu moves=%zu moves_per_sec=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f "
         "unanswered=%d money=%s\n",
-        games, completed, all.size(), static_cast<double>(all.size()) / elapsed, percentile(0.50), percentile(0.99),
-        all.empty() ? 0.0 : all.back() * 1000.0, unanswered, conserved ? "conserved" : "BROKEN");
+        games, completed, all.size(), static_cast<double>(all.size()) / elapsed, percentile(all, 0.50),
+        percentile(all, 0.99), all.empty() ? 0.0 : all.back() * 1000.0, unanswered, conserved ? "conserved" : "BROKEN");
     if (problems > 0)
         std::fprintf(stderr, "bench_server_games: %zu record(s) did not fit a client's table\n", problems);
     return conserved && unanswered == 0 && problems == 0 ? 0 : 1;
