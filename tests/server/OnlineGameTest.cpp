@@ -3,6 +3,9 @@
 // seed, each client's own copy of the table takes every record without a contradiction,
 // and the money moved is what the settlement function says.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "net/MessageCatalogue.h"
 #include "rules/GameReferee.h"
 #include "rules/PlayOut.h"
+#include "server/Connection.h"
 #include "server/SqliteStatement.h"
 #include "tests/server/GameFixture.h"
 
@@ -643,6 +647,72 @@ TEST_F(DroppedPlayerTest, TheOtherSeatIsToldAndARejoinGivesBothSeatsTheGame) {
     }
 }
 
+// The server's side of a connection the test holds the other end of (a socket pair).
+struct TestConnection {
+    std::shared_ptr<devserver::Connection> server;
+    int peer = -1;
+    TestConnection() {
+        int fds[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return;
+        server = std::make_shared<devserver::Connection>(fds[0], "test", uint64_t{1} << 40);
+        peer = fds[1];
+    }
+    ~TestConnection() {
+        if (peer >= 0) ::close(peer);
+    }
+    bool readExactly(uint8_t* out, size_t size) const {
+        size_t got = 0;
+        while (got < size) {
+            pollfd fd{peer, POLLIN, 0};
+            if (::poll(&fd, 1, 10000) <= 0) return false;
+            const ssize_t n = ::read(peer, out + got, size - got);
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // The next frame the server sent on it.
+    std::optional<harness::WireFrame> receive() const {
+        uint8_t header[PACKET_HEADER_SIZE];
+        if (!readExactly(header, sizeof header)) return std::nullopt;
+        harness::WireFrame frame;
+        uint32_t size = 0;
+        std::memcpy(&size, header, 4);
+        std::memcpy(&frame.id, header + 8, 4);
+        frame.body.resize(size);
+        if (size > 0 && !readExactly(frame.body.data(), size)) return std::nullopt;
+        return frame;
+    }
+};
+
+TEST_F(DroppedPlayerTest, ARejoinBeforeTheOldConnectionIsTornDownIsAskedToWait) {
+    seatTwo();
+    playIntoTheGame();
+    const int64_t x = seats[1].userId;
+    TestConnection fresh;
+    ASSERT_TRUE(fresh.server);
+    const _TPacket rejoin(FN_CG_REQ_REJOIN_GAME, &x, sizeof x);
+    // X's seat still has its first connection (its teardown has not reached the game).
+    ASSERT_TRUE(server().games().handle(x, fresh.server, rejoin));
+    std::optional<harness::WireFrame> wait = fresh.receive();
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->id, FN_GC_ACK_REJOIN_GAME);
+    ASSERT_EQ(wait->body.size(), 784u);
+    EXPECT_EQ(harness::I32At(wait->body, 0), 2);
+    // Once the game has seen the old connection end, the same request rejoins: both seats
+    // get their 20025 {1}.
+    seats[1].client->close();
+    ASSERT_TRUE(next(*seats[0].client, FN_GC_BROADCAST_EXIT_ROOM_USER));
+    ASSERT_TRUE(server().games().handle(x, fresh.server, rejoin));
+    std::optional<harness::WireFrame> back = fresh.receive();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, FN_GC_ACK_REJOIN_GAME);
+    EXPECT_EQ(harness::I32At(back->body, 0), 1);
+    std::optional<harness::WireFrame> theirs = next(*seats[0].client, FN_GC_ACK_REJOIN_GAME);
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(harness::I32At(theirs->body, 0), 1);
+}
+
 TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
     seatTwo();
     playIntoTheGame();
@@ -696,9 +766,17 @@ TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
         return harness::Body().i64(y).i64(x).i32(notWon).i32(score).i32(multiplier).zeros(48).bytes();
     };
     const int64_t before = money(y);
+    // Refused requests have no answer: the next frame is the answer to a 10034 sent after
+    // them (the server handles one connection's requests in order).
+    auto nextIsTheChannelDeal = [&](const char* what) {
+        seats[0].client->send(FN_CG_REQ_CHANNEL_DEAL, harness::Body().i64(y));
+        const std::optional<harness::WireFrame> frame = seats[0].client->receive(10s);
+        ASSERT_TRUE(frame) << what;
+        EXPECT_EQ(frame->id, FN_GC_BROADCAST_CHANNEL_DEAL) << what;
+    };
     // A claim beyond every card that was left is refused.
     seats[0].client->send(FN_CG_REQ_SOLO_RESULT, report(0, 500, 1));
-    EXPECT_FALSE(seats[0].client->receive(200ms));
+    nextIsTheChannelDeal("an impossible claim was answered");
     seats[0].client->send(FN_CG_REQ_SOLO_RESULT, report(0, 7, 1));
     std::optional<harness::WireFrame> paid = next(*seats[0].client, FN_GC_BROADCAST_MONEY_CHANGE);
     ASSERT_TRUE(paid);
@@ -707,7 +785,7 @@ TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
     EXPECT_EQ(money(y), before + 7000 - 350);
     // Once only.
     seats[0].client->send(FN_CG_REQ_SOLO_RESULT, report(0, 7, 1));
-    EXPECT_FALSE(seats[0].client->receive(200ms));
+    nextIsTheChannelDeal("a second report was answered");
     EXPECT_EQ(server().gameStore().games()[0].kind, "take-over");
     EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
     // X is out of the room: its rejoin finds no game.
