@@ -445,12 +445,15 @@ TEST_F(SettlementTest, AmountsAreCappedAtThePoorerPlayersMoneyAndConserved) {
 
 TEST_F(SettlementTest, AWinnerWhoLeavesInsteadOfChoosingIsSettled) {
     seatTwo();
-    for (SeatedPlayer& s : seats) s.player->policy().confirmResult = false;
+    for (SeatedPlayer& s : seats) {
+        s.player->policy().confirmResult = false;
+        s.player->keepAsking();  // a nagari is followed by the next game
+    }
     seats[0].player->sendReady();
     // Play until the stop: the result waits for the winner.
     bool stopped = false;
     int64_t winner = 0;
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (!stopped && std::chrono::steady_clock::now() < until) {
         for (SeatedPlayer& s : seats) {
             if (!s.player->step(20ms)) continue;
@@ -466,16 +469,16 @@ TEST_F(SettlementTest, AWinnerWhoLeavesInsteadOfChoosingIsSettled) {
     w.client->send(FN_CG_REQ_EXIT_ROOM, harness::Body().i64(winner));
     // The settlement comes first (20014 with the money), then the leave.
     std::optional<harness::WireFrame> push;
-    while ((push = w.client->receive(2s)) && push->id != FN_GC_BROADCAST_USER_SELECT_PUSH) {}
+    while ((push = w.client->receive(30s)) && push->id != FN_GC_BROADCAST_USER_SELECT_PUSH) {}
     ASSERT_TRUE(push);
     EXPECT_EQ(harness::I32At(push->body, 92), 1);
-    std::optional<harness::WireFrame> exit = w.client->receive(2s);
+    std::optional<harness::WireFrame> exit = w.client->receive(30s);
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->id, FN_GC_BROADCAST_EXIT_ROOM_USER);
     const auto games = server().gameStore().games();
-    ASSERT_EQ(games.size(), 1u);
-    EXPECT_EQ(games[0].state, "ended");
-    EXPECT_GT(games[0].amount, 0);
+    ASSERT_FALSE(games.empty());
+    EXPECT_EQ(games.back().state, "ended");  // any games before it were nagaris
+    EXPECT_GT(games.back().amount, 0);
     EXPECT_EQ(harness::I64At(push->body, 100), money(winner));
     EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
 }
@@ -539,12 +542,13 @@ TEST_F(LevelUpTest, TheExperienceIsStoredBeforeTheStopRecordGoesOut) {
     for (SeatedPlayer& s : seats) {
         setExperience(s.userId, 29);  // one point short of level 2
         s.player->policy().confirmResult = false;
+        s.player->keepAsking();  // a nagari (no experience) is followed by the next game
     }
     seats[0].player->sendReady();
     // Play until one seat receives the stop record; nothing is settled yet.
     int64_t winner = 0;
     int stopSeat = -1;
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (winner == 0 && std::chrono::steady_clock::now() < until) {
         for (int s = 0; s < 2 && winner == 0; ++s) {
             if (!seats[s].player->step(20ms)) continue;
@@ -577,7 +581,7 @@ TEST_F(LevelUpTest, TheExperienceIsStoredBeforeTheStopRecordGoesOut) {
     if (specialWin) gain = 10;
     ASSERT_GE(gain, 1);
     EXPECT_EQ(experience(winner), 29 + gain);
-    EXPECT_EQ(server().gameStore().games()[0].state, "running");
+    EXPECT_EQ(server().gameStore().games().back().state, "running");
     // The result shows at once; its level-up request finds the new level.
     WireClient social(socialPort());
     EXPECT_EQ(askLevelUp(social, winner, 2), 1);
