@@ -381,6 +381,8 @@ private:
     void FN_GC_BROADCAST_GAME_RESULT(const _tagRetGoSTOP& record);
     void openResult();
     void closeResult();
+    void countResultExperience();
+    void advanceRoulette();
     void SetResult();
     void GoMainMenu();
     void FN_GC_BROADCAST_EXIT_ROOM_USER(_TPacket* packet);

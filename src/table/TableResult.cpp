@@ -1,6 +1,8 @@
 // The end of a game: the stop, the result popup with its figures and buttons, the push and
 // continue answers, the automatic exits, and the table after a result.
 #include <algorithm>
+#include <climits>
+#include <ctime>
 #include <string>
 
 #include "app/AppState.h"
@@ -9,11 +11,13 @@
 #include "app/MoneyUtil.h"
 #include "app/Options.h"
 #include "app/RoomRecords.h"
+#include "app/ServerRequests.h"
 #include "app/UserRecord.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/storage/Settings.h"
 #include "net/MessageCatalogue.h"
 #include "net/Packet.h"
 #include "rules/GameResult.h"
@@ -25,6 +29,14 @@ namespace {
 constexpr uint8_t kSeatSeated = 2;
 constexpr float kNextGameSeconds = 3.0f;
 constexpr int kChannelCount = 8;
+
+#pragma pack(push, 1)
+struct LevelUpRequest {  // 1048: the own id and the new level
+    int64_t userId;
+    int32_t level;
+};
+#pragma pack(pop)
+static_assert(sizeof(LevelUpRequest) == 12);
 
 // The dealer's rate of the channel named by the options' first field; an index outside the
 // eight channels has none (one log line).
@@ -110,6 +122,8 @@ void CGamePlay::openResult() {
         if (shown.allIn) m_bExitAfterResult = true;
         g_bRecentGameWin = 0;
     }
+    countResultExperience();
+    advanceRoulette();
     if (m_pObserver) m_pObserver->gameEnded();
     SetResult();
     if (m_bExitAfterResult && !m_bTakeOverResult) FN_CG_REQ_EXIT_ROOM();
@@ -199,3 +213,46 @@ void CGamePlay::ResultExitCallBack() {
 void CGamePlay::GoMainMenuCallback() { FN_CG_REQ_EXIT_ROOM(); }
 
 void CGamePlay::GoMainMenu() { MainScene().ChangeGameMode(GAME_MODE_LOADING_LOBBY); }
+
+// ---------------------------------------------------------------------------
+// What a result adds: experience and the roulette gauge
+
+void CGamePlay::countResultExperience() {
+    if (m_bSingleMode) return;  // single mode gains no experience
+    int64_t gain = m_nMyScore;
+    if (m_nWinBonus[0] != 0) gain *= 2;  // double experience
+    const int before = g_STR_MyInfo.m_nExp;
+    const int after = static_cast<int>(std::clamp<int64_t>(int64_t{before} + gain, 0, INT32_MAX));
+    const int level = calcLevel(after);
+    if (level > calcLevel(before)) {
+        // A claim: the server answers 2048 from its own experience count.
+        const LevelUpRequest body{localId(), level};
+        SendToSocialServer(::FN_CS_REQ_LEVEL_UP, &body, sizeof body);
+    }
+    g_STR_MyInfo.m_nExp = after;
+}
+
+void CGamePlay::advanceRoulette() {
+    if (m_bSingleMode || m_nContinueCount == 0) return;  // the gauge runs from the second game in a row
+    const long long own = static_cast<long long>(localId());
+    char date[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    const std::string pointKey = std::to_string(own) + ":RoulettePoint";
+    const std::string todayKey = std::to_string(own) + ":" + date + ":RouletteGotTickets";
+    const std::string ticketKey = std::to_string(own) + ":RouletteTicket";
+    mp::Settings& settings = mp::Settings::instance();
+    const RouletteStep step = advanceRouletteGauge(
+        RouletteGauge{settings.getInt(pointKey), settings.getInt(todayKey), settings.getInt(ticketKey)});
+    settings.setInt(pointKey, step.after.points);
+    settings.setInt(todayKey, step.after.ticketsToday);
+    settings.setInt(ticketKey, step.after.tickets);
+    settings.flush();
+    if (step.earned) {
+        // A claim the server checks against its own count of games in a row.
+        const int64_t body = localId();
+        sendRequest(::FN_CG_REQ_ROULETTE_TICKET, &body, sizeof body);
+    }
+}

@@ -25,8 +25,12 @@ _tagShuffleCard februaryDeal() {
 class TableResult : public OnlineTableTest {
 protected:
     // The first game up to the local player's stop and its result.
+    int32_t doubleExperience = 0;  // resultExtra[0] of the deal
+    int32_t playScore = 0;         // the score field of the local play record
     CGamePlay* playToStop(CGamePlay* t, bool reserve) {
-        game.sendRecord(FN_GC_BROADCAST_START_GAME, februaryDeal());
+        _tagShuffleCard deal = februaryDeal();
+        deal.resultExtra[0] = doubleExperience;
+        game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
         EXPECT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
         game.expect(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, harness::BodyIs(harness::Body().i32(1)));
         harness::tap(harness::worldCentre(firstTurnCards()[1]));
@@ -48,6 +52,7 @@ protected:
         play.playState = _ePlayStateWin;
         play.takenCards[0] = 4;
         play.takenCards[1] = 5;
+        play.score = playScore;
         game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, play);
         EXPECT_TRUE(stepUntil([&] { return t->openPanelKind() == POPUP_GOSTOP && t->isSettled(); }, 60 * 10));
         game.expect(FN_CG_REQ_USER_GO_STOP_CHOICE, harness::BodyIs(harness::Body().i32(2)));
@@ -138,6 +143,21 @@ TEST_F(TableResult, AReservedExitLeavesAsSoonAsTheResultShows) {
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(10)));
     EXPECT_EQ(t->resultPopup()->shown().buttons, ResultButtons::Out);
     EXPECT_FALSE(t->reservedExit());
+}
+
+TEST_F(TableResult, TheGameAddsItsExperienceDoubledByItsSwitch) {
+    for (int32_t doubled : {0, 1}) {
+        g_STR_MyInfo.m_nExp = 100;
+        doubleExperience = doubled;
+        playScore = 5;
+        CGamePlay* t = enterTable(1);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(playToStop(t, false)->isResultShown());
+        EXPECT_EQ(g_STR_MyInfo.m_nExp, 100 + (doubled ? 10 : 5)) << doubled;
+        g_MainScene.ChangeGameMode(GAME_MODE_LOADING_LOBBY);
+        step(2);
+        for (auto& seat : g_STR_UserInRoom) seat.status = 2;
+    }
 }
 
 }  // namespace
