@@ -59,6 +59,7 @@ constexpr const char* kFriendRetry = "RetryFriendList";
 constexpr const char* kJoinableRetry = "RetryJoinableList";
 constexpr const char* kGiftRepeat = "RepeatGiftList";
 constexpr const char* kTimeOut = "TimeOut";
+constexpr const char* kNoticeWatch = "WatchNotices";
 constexpr const char* kLuckyDipUnlock = "UnlockLuckyDip";
 constexpr const char* kFontBold = "fonts/NanumGothicBold.ttf";
 constexpr int PAGE_MAIN = 0;
@@ -141,12 +142,12 @@ void CMainMenu::onEnter() {
             for (size_t i = 0; i < g_NoticeData.m_vecImageUrl.size(); ++i) {
                 mp::Texture* image = mp::TextureCache::instance().getTextureForKey(g_NoticeData.m_vecImageUrl[i]);
                 const std::string link = i < g_NoticeData.m_vecLinkUrl.size() ? g_NoticeData.m_vecLinkUrl[i] : "";
-                CNotify::openNoticePopup(image, link.c_str(), [this] {
-                    if (MainScene().getChildByTag(CNotify::TAG_NOTICE)) return;
-                    setTouchEnabled(true);
-                    SendCheckAttend();
-                });
+                CNotify::openNoticePopup(image, link.c_str(), [this] { noticesClosed(); });
             }
+            // A notice left through its link closes without its close action: whichever way
+            // the last one goes, the attendance check follows.
+            schedule(
+                kNoticeWatch, [this](float) { noticesClosed(); }, NOTICE_WATCH_SECONDS);
         } else {
             SendCheckAttend();
         }
@@ -168,6 +169,14 @@ void CMainMenu::onEnter() {
     SendOwnId(FN_CG_REQ_ROULETTE_TICKET_COUNT, false);
     // 14. The exit advertisement.
     NetUtil::HttpRequestGet(GetAdvertiseURL().c_str(), this, &CMainMenu::RecvAdvertise);
+}
+
+void CMainMenu::noticesClosed() {
+    if (m_bNoticesClosed || MainScene().getChildByTag(CNotify::TAG_NOTICE)) return;
+    m_bNoticesClosed = true;
+    unschedule(kNoticeWatch);
+    setTouchEnabled(true);
+    SendCheckAttend();
 }
 
 void CMainMenu::onExit() {

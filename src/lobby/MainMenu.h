@@ -41,6 +41,7 @@ public:
     static constexpr float HOME_PAGE_TIMEOUT = 3.0f;
     static constexpr float GIFT_TIMEOUT = 5.0f;
     static constexpr float RANKING_TIMEOUT = 15.0f;
+    static constexpr float NOTICE_WATCH_SECONDS = 0.25f;
     static constexpr int64_t LOW_MONEY = 7000;
     static constexpr int64_t LOW_HIGH_MONEY = 1000000;
     static constexpr int64_t INVITE_MONEY = 200000;
@@ -118,6 +119,8 @@ private:
     void openExitQuestion();
     void exitWithAdvertisement();
     void requestLists();
+    // The first entry's notices: once none is left, touch comes back and attendance is asked.
+    void noticesClosed();
 
     void onJoinChannel(_TPacket* packet);
     void onUserData(_TPacket* packet);
@@ -143,6 +146,7 @@ private:
     bool m_bExitAsked = false;
     bool m_bBackMovedTab = false;
     bool m_bBuilt = false;
+    bool m_bNoticesClosed = false;          // the first entry's notices are gone and attendance was asked
     _tagNewUserListInfo m_tInviteTarget{};  // the player being invited
 
     mp::Node* m_pContent = nullptr;  // everything but the popups

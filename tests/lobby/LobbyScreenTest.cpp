@@ -361,6 +361,22 @@ TEST_F(LobbyScreenEntry, TheFirstEntrysNoticesComeFirstAndTheAttendanceCheckAfte
     EXPECT_TRUE(menu->isScreenTouchable());
 }
 
+TEST_F(LobbyScreenEntry, ANoticeLeftThroughItsLinkLetsTheAttendanceCheckGoToo) {
+    g_MainScene.m_bFirstEnterLobby = true;
+    g_NoticeData.m_nCount = 1;
+    g_NoticeData.m_vecImageUrl = {"notice_a.png"};
+    g_NoticeData.m_vecLinkUrl = {"http://notice.example/1"};
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    stepSeconds(0.6);  // the notice drops in
+    ASSERT_NE(g_MainScene.getChildByTag(CNotify::TAG_NOTICE), nullptr);
+    harness::tap(mp::Vec2(288, 512));  // the picture, away from its close button
+    stepSeconds(0.6);
+    EXPECT_EQ(g_MainScene.getChildByTag(CNotify::TAG_NOTICE), nullptr);
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_CHECK_ATTEND));
+    EXPECT_TRUE(menu->isScreenTouchable());
+}
+
 TEST_F(LobbyScreenEntry, ALaterEntryAsksForAReviewOnlyAfterADaysFirstLogInAndAWin) {
     struct Case {
         int32_t reviewDone;
