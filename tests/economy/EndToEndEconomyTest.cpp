@@ -116,7 +116,7 @@ TEST_F(EndToEndEconomyTest, AttendanceBankAndFreeChargeMoveTheDatabase) {
     // A second log-in the same day shows no board and writes nothing.
     restartClient();
     ASSERT_TRUE(reachLobby());
-    ASSERT_TRUE(stepUntil([this] { return !g_MainScene.m_bFirstEnterLobby; }, 10));
+    ASSERT_TRUE(stepUntil([] { return !g_MainScene.m_bFirstEnterLobby; }, 10));
     // Social answers come in order: once the bank's answer is here, 2071 was handled before.
     lobby()->CallBackOpenBank();
     ASSERT_TRUE(stepUntil([this] { return lobby()->bankPopup()->isVisible(); }, 10));
