@@ -2,8 +2,9 @@
 # src/, shell/, server/, tools/, tests/ or bench/ is picked up without editing a parent file.
 
 # Every warning below is an error in the test command and in CI (MOONPINE_WERROR).
+# -Wconversion -Wsign-conversion: write static_cast for every narrowing or sign change that is meant.
 set(MOONPINE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast
-    -Wsuggest-override -Wimplicit-fallthrough -Wformat=2)
+    -Wsuggest-override -Wimplicit-fallthrough -Wformat=2 -Wconversion -Wsign-conversion)
 # clang's -Wnull-dereference reports a dereference of a pointer that is null on its face.
 # GCC's is a guess of its optimiser that reports paths no caller takes, inside libstdc++'s
 # istreambuf_iterator and GoogleTest's comparisons among them; the clang build carries it.
@@ -20,17 +21,6 @@ if(MOONPINE_WERROR)
   list(APPEND MOONPINE_WARNINGS -Werror)
 endif()
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${MOONPINE_WARNINGS}>")
-
-# -Wconversion -Wsign-conversion (implicit narrowing and sign changes; write static_cast where
-# one is meant) are being turned on folder by folder: moonpine_conversion_warnings() gives them
-# to every target whose folder is listed here or lies below one listed. The folders are
-# paths from the root; a folder joins the list once it builds clean with both compilers.
-set(MOONPINE_CONVERSION_FOLDERS
-    engine src/rules src/net src/app src/account src/minigame shell tools
-    bench/engine bench/memory bench/net bench/rules
-    tests/account tests/app tests/assets tests/base tests/desktop tests/engine_core tests/engine_nodes
-    tests/engine_resources tests/harness tests/http tests/jni tests/minigame tests/net tests/popup
-    tests/robustness tests/rules)
 
 if(MOONPINE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -130,34 +120,3 @@ endfunction()
 
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
-
-# Every target defined in DIR and below it, into OUT.
-function(moonpine_targets_below out dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    moonpine_targets_below(more ${sub})
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
-# Called once at the end of the top CMakeLists.txt, when every target exists: adds the
-# conversion warnings to the targets of MOONPINE_CONVERSION_FOLDERS.
-function(moonpine_conversion_warnings)
-  moonpine_targets_below(targets ${PROJECT_SOURCE_DIR})
-  foreach(target ${targets})
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
-      continue()
-    endif()
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-    foreach(folder ${MOONPINE_CONVERSION_FOLDERS})
-      if(rel STREQUAL folder OR rel MATCHES "^${folder}/")
-        target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-Wconversion;-Wsign-conversion>")
-        break()
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
