@@ -394,14 +394,19 @@ TEST_F(EconomyServerTest, RankingsOrderByValueThenIdWithTheOwnPlace) {
 
     // Weekly: game rows of this week only; the week starts Thursday 00:00 server time.
     const int64_t weekStart = devserver::ServerWeekStart(now(), 9 * 3600);
-    for (auto [player, delta, at] :
-         {std::tuple{&c, 700, weekStart}, std::tuple{&b, 900, weekStart - 1}, std::tuple{&b, 300, weekStart + 10}}) {
+    // A struct, not a structured binding: clang 14 cannot capture a binding in the lambda below.
+    struct Win {
+        decltype(&c) player;
+        int delta;
+        int64_t at;
+    };
+    for (const Win& win : {Win{&c, 700, weekStart}, Win{&b, 900, weekStart - 1}, Win{&b, 300, weekStart + 10}}) {
         server().accounts().transact([&](devserver::SqliteDatabase& db) {
             devserver::SqliteStatement insert(
                 db,
                 "INSERT INTO money_ledger(user_id, delta_money, delta_gold, delta_hearts, money_after, gold_after, "
                 "hearts_after, reason, ref, at) VALUES (?1, ?2, 0, 0, 0, 0, 0, 'game.win', '', ?3)");
-            return insert.bind(1, player->id).bind(2, int64_t{delta}).bind(3, at).run();
+            return insert.bind(1, win.player->id).bind(2, int64_t{win.delta}).bind(3, win.at).run();
         });
     }
     std::optional<harness::Bytes> weekly = money(a, 2);
