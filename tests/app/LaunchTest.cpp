@@ -80,10 +80,12 @@ TEST_F(LaunchTest, LogoScreenAndGameConnectionAfterLaunch) {
     social.expect(FN_CS_REQ_LOAD_OPTION).send(2032, harness::Body().i32(0));
     mp::Director::instance().step(kFrame);
     EXPECT_TRUE(social.waitFor());
-    // Its answers arm the idle close through the callbacks installed at launch.
-    ASSERT_TRUE(WaitUntil([] { return g_NetworkPacket_Queue.Size() >= 1; }));
-    mp::Director::instance().step(kFrame);
-    EXPECT_TRUE(g_MainScene.IsSocialIdleCloseArmed());
+    // Its answers arm the idle close through the callbacks installed at launch (the answer
+    // may already have been taken by the frame above, or still be on its way).
+    EXPECT_TRUE(WaitUntil([] {
+        mp::Director::instance().step(kFrame);
+        return g_MainScene.IsSocialIdleCloseArmed();
+    }));
 }
 
 TEST_F(LaunchTest, StoreAnswersAndTouchesInDesignUnits) {
