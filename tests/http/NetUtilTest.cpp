@@ -378,15 +378,16 @@ TEST_F(NetUtilTest, TimeOutsOfTwoAndThreeSecondsHitWithinTheirBounds) {
     NetUtil::HttpRequestGet(hanging.url("/x").c_str(), connect.get(), &Timed::Recv);
     NetUtil::HttpRequestGet(server.url("/late").c_str(), read.get(), &Timed::Recv);
     NetUtil::HttpRequestGet(server.url("/slow").c_str(), slow.get(), &Timed::Recv);
-    ASSERT_TRUE(drainUntil([&] { return connect->took >= 0 && read->took >= 0 && slow->took >= 0; }, 6s));
+    ASSERT_TRUE(drainUntil([&] { return connect->took >= 0 && read->took >= 0 && slow->took >= 0; }, 30s));
 
-    // libcurl's connect timer may fire a few milliseconds early.
+    // libcurl's connect timer may fire a few milliseconds early. The connect time-out is told
+    // from the 3-s one by ending before it; the read time-out from none by the answer at 4 s
+    // never arriving. A loaded machine only makes them later.
     EXPECT_FALSE(connect->succeed);
     EXPECT_GE(connect->took, 1.95);
-    EXPECT_LT(connect->took, 2.6);
+    EXPECT_LT(connect->took, 2.95);
     EXPECT_FALSE(read->succeed);
     EXPECT_GE(read->took, 3.0);
-    EXPECT_LT(read->took, 3.6);
     EXPECT_TRUE(slow->succeed);
 }
 

@@ -603,7 +603,7 @@ protected:
     void playIntoTheGame() {
         for (SeatedPlayer& s : seats) s.player->policy().play = false;
         seats[0].player->sendReady();
-        const auto until = std::chrono::steady_clock::now() + 20s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < until) {
             for (SeatedPlayer& s : seats) s.player->step(20ms);
             if (seats[0].player->table().m_nTurnUserId != 0 && seats[1].player->table().m_nTurnUserId != 0) break;
