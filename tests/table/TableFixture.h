@@ -16,6 +16,7 @@
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/Settings.h"
 #include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
 #include "rules/Random.h"
@@ -44,6 +45,8 @@ protected:
         g_STR_UserInRoom[0].status = 2;
         std::snprintf(g_STR_UserInRoom[0].nickname, sizeof g_STR_UserInRoom[0].nickname, "%s", "달빛");
         InstallTableScreens();
+        // The roulette gauge's count lives in the stored settings: every test starts from none.
+        mp::Settings::instance().setInt(std::to_string(kLocalId) + ":RoulettePoint", 0);
     }
     void TearDown() override {
         ClearTableRandomSeed();

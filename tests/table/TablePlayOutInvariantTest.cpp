@@ -269,10 +269,10 @@ TEST_F(TableOnlinePlayOut, RecordedGamesFromTheServerMatchTheRecordsPlayedOut) {
     g_STR_UserInRoom[1].userId = kOtherId;
     g_STR_UserInRoom[1].money = kOtherMoney;
     g_STR_UserInRoom[1].status = 2;
-    for (int32_t id :
-         {FN_CG_REQ_USER_CARD_SELECT, FN_CG_REQ_SUN_SELECT_CARD_CHOICE, FN_CG_REQ_9_SSANG_PI_CHOICE,
-          FN_CG_REQ_USER_GO_STOP_CHOICE, FN_CG_REQ_USER_PRESIDENT_CHOICE, FN_CG_REQ_SHAKE_CHOICE,
-          FN_CG_REQ_USER_SAME_CARD_CHOICE, FN_CG_REQ_GAME_READY, FN_CG_REQ_RESULT_CHOICE, FN_CG_REQ_SCORE_REPORT})
+    for (int32_t id : {FN_CG_REQ_USER_CARD_SELECT, FN_CG_REQ_SUN_SELECT_CARD_CHOICE, FN_CG_REQ_9_SSANG_PI_CHOICE,
+                       FN_CG_REQ_USER_GO_STOP_CHOICE, FN_CG_REQ_USER_PRESIDENT_CHOICE, FN_CG_REQ_SHAKE_CHOICE,
+                       FN_CG_REQ_USER_SAME_CARD_CHOICE, FN_CG_REQ_GAME_READY, FN_CG_REQ_RESULT_CHOICE,
+                       FN_CG_REQ_SCORE_REPORT, FN_CG_REQ_ROULETTE_TICKET})
         game.ignore(id);
     g_MainScene.ChangeGameMode(GAME_MODE_LOADING_LOBBY);  // leave the single-mode table
     step(2);
