@@ -112,6 +112,28 @@ protected:
     }
     bool onField(CardId c) const { return cards().findOnField(c) >= 0; }
 
+    // The cards shown face up that do not rest where their slot says (empty: all in place).
+    std::string misplacedCards() const {
+        std::string out;
+        for (CardId card = 0; card < kDeckCardCount; ++card) {
+            CGamePlay::RestPlace place;
+            if (!t->restPlaceOf(card, place)) continue;
+            const mp::Sprite* sprite = t->cardSprite(card);
+            if (!sprite || !sprite->isVisible()) {
+                out += " " + std::to_string(card) + " unshown;";
+            } else if (std::fabs(sprite->getPosition().x - place.position.x) > 0.5f ||
+                       std::fabs(sprite->getPosition().y - place.position.y) > 0.5f) {
+                out += " " + std::to_string(card) + " out of place;";
+            }
+        }
+        return out;
+    }
+    // The same once the short moves not counted as unsettled (the hand lowering, 0.1 s) are over.
+    std::string misplacedAfterShortMoves() {
+        for (int frame = 0; frame < 60 && !misplacedCards().empty(); ++frame) step();
+        return misplacedCards();
+    }
+
     // The turn has changed to `localTurn` and nothing moves.
     bool turnSettled(bool localTurn) const {
         return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isSettled() && t->isLocalTurn() == localTurn &&
@@ -424,6 +446,146 @@ TEST_F(TableOnlineGame, EveryPlayStateAndDecisionOfAScriptedGame) {
     EXPECT_FALSE(captured.contains("table: same-card choice:"));
     EXPECT_FALSE(captured.contains("table: deal:"));
     EXPECT_FALSE(captured.contains("table: double pi:"));
+}
+
+// The plays whose state asks for nothing (2 and 9) are played out as ordinary plays and pass
+// the turn; the other player's bonus card from the hand goes to its pi row, steals a pi, shows
+// the drawn card face down whatever the record names, and the same player plays again.
+TEST_F(TableOnlineGame, NothingStatesPassTheTurnAndTheOtherPlayersBonusPlayKeepsIt) {
+    t = toFirstTurn(deal(2, {6, 12, 16, 20, 24, 28, 33, 37, 41, 45}, {7, 9, 13, 17, 21, 25, 29, 32}));
+    ASSERT_NE(t, nullptr);
+    t->setObserver(&watch);
+    ASSERT_TRUE(t->isLocalTurn());
+    EXPECT_EQ(cards().m_nDeckCount, 23);
+
+    // State 2: February's pi takes the other February pi; the flipped November lands alone.
+    tap(6, {1, 6, -1, -1, -1});
+    serve(FN_GC_BROADCAST_USER_CARD_SELECT, record(kLocalId, _ePlayStateNone, {6}, {40}, {6, 7}),
+          [&] { return turnSettled(false); });
+    EXPECT_EQ(watch.turns, 1);
+    EXPECT_FALSE(t->isPopupOpen());
+    EXPECT_EQ(row(0, ROW_PI), Cards({6, 7}));
+    EXPECT_EQ(hand(), Cards({12, 16, 20, 24, 28, 33, 37, 41, 45}));
+    EXPECT_TRUE(onField(40));
+    EXPECT_FALSE(onField(7));
+    EXPECT_EQ(cards().m_nDeckCount, 22);
+    EXPECT_EQ(t->deckSpriteCount(), 22);
+    EXPECT_EQ(misplacedAfterShortMoves(), "");
+
+    // The other player's bonus card: drawn card 30 stays face down (no sprite of 30 shows), a pi
+    // is stolen, the hand keeps ten cards and the turn stays with the other player.
+    serve(FN_GC_BROADCAST_USER_CARD_SELECT, record(kOtherId, _ePlayStateBonus, {48}, {30}, {}, {7}),
+          [&] { return turnSettled(false); });
+    EXPECT_EQ(watch.turns, 1);
+    EXPECT_FALSE(t->isPopupOpen());
+    EXPECT_EQ(row(1, ROW_PI), Cards({48, 7}));
+    EXPECT_EQ(row(0, ROW_PI), Cards({6}));
+    EXPECT_EQ(cards().m_nYourHandCount, 10);
+    EXPECT_EQ(t->cardSprite(30), nullptr);
+    EXPECT_EQ(cards().m_nDeckCount, 21);
+    EXPECT_EQ(t->deckSpriteCount(), 21);
+    EXPECT_EQ(misplacedAfterShortMoves(), "");
+
+    // State 9: March's light takes the March ribbon, the flipped July pi the July ribbon.
+    serve(FN_GC_BROADCAST_USER_CARD_SELECT, record(kOtherId, 9, {8}, {26}, {8, 9, 26, 25}),
+          [&] { return turnSettled(true); });
+    EXPECT_EQ(watch.turns, 2);
+    EXPECT_FALSE(t->isPopupOpen());
+    EXPECT_EQ(row(1, ROW_LIGHT), Cards({8}));
+    EXPECT_EQ(row(1, ROW_RIBBON), Cards({9, 25}));
+    EXPECT_EQ(row(1, ROW_PI), Cards({48, 7, 26}));
+    EXPECT_EQ(cards().m_nYourHandCount, 9);
+    EXPECT_FALSE(onField(9));
+    EXPECT_FALSE(onField(25));
+    EXPECT_EQ(cards().m_nDeckCount, 20);
+    EXPECT_EQ(t->deckSpriteCount(), 20);
+    EXPECT_EQ(misplacedAfterShortMoves(), "");
+
+    // The local turn goes on as usual after them.
+    tap(12, {1, 12, -1, -1, -1});
+    serve(FN_GC_BROADCAST_USER_CARD_SELECT, record(kLocalId, _ePlayStateNormal, {12}, {42}, {12, 13}),
+          [&] { return turnSettled(false); });
+    EXPECT_EQ(watch.turns, 3);
+    EXPECT_EQ(row(0, ROW_ANIMAL), Cards({12}));
+    EXPECT_EQ(misplacedAfterShortMoves(), "");
+
+    EXPECT_FALSE(captured.contains("table: play:"));
+    EXPECT_FALSE(captured.contains("table: bonus play:"));
+}
+
+// A game played down to the last face-down card: the local player's last play clears the field
+// with one card left in the deck, which is no sweep (neither counted nor sounded). On the way the
+// other player plays a bonus card (the server names the draw 54) and a flip turns up two bonus
+// cards, so the deck runs out before the other hand does.
+TEST_F(TableOnlineGame, ClearingTheFieldOnTheLastFlipsIsNoSweep) {
+    t = toFirstTurn(deal(2, {1, 9, 17, 25, 33, 41, 3, 11, 23, 39}, {0, 4, 8, 12, 16, 20, 24, 28}));
+    ASSERT_NE(t, nullptr);
+    t->setObserver(&watch);
+    ASSERT_TRUE(t->isLocalTurn());
+    struct Play {
+        bool local;
+        CardId played;
+        Cards next;
+        Cards taken;
+    };
+    // Each play takes the oldest month on the field and lays the flip on a month not there; the
+    // last four take with the flip as well, emptying the field.
+    const Play script[] = {
+        {true, 1, {32}, {1, 0}},
+        {false, 5, {36}, {5, 4}},
+        {true, 9, {49, 50, 40}, {9, 8, 49, 50}},
+        {false, 13, {44}, {13, 12}},
+        {true, 17, {2}, {17, 16}},
+        {false, 21, {6}, {21, 20}},
+        {true, 25, {10}, {25, 24}},
+        {false, 29, {14}, {29, 28}},
+        {true, 33, {18}, {33, 32}},
+        {false, 37, {22}, {37, 36}},
+        {true, 41, {26}, {41, 40}},
+        {false, 45, {30}, {45, 44}},
+        {true, 3, {34}, {3, 2}},
+        {false, 7, {38}, {7, 6}},
+        {true, 11, {42}, {11, 10}},
+        {false, 15, {19}, {15, 14, 19, 18}},
+        {true, 23, {27}, {23, 22, 27, 26}},
+        {false, 31, {35}, {31, 30, 35, 34}},
+        {true, 39, {43}, {39, 38, 43, 42}},
+    };
+    int deck = cards().m_nDeckCount;
+    ASSERT_EQ(deck, 23);
+    bool otherBonusPlayed = false;
+    for (const Play& play : script) {
+        SCOPED_TRACE("card " + std::to_string(play.played));
+        if (!play.local && !otherBonusPlayed) {
+            otherBonusPlayed = true;
+            serve(FN_GC_BROADCAST_USER_CARD_SELECT, record(kOtherId, _ePlayStateBonus, {48}, {54}, {}),
+                  [&] { return turnSettled(false); });
+            EXPECT_EQ(row(1, ROW_PI), Cards({48}));
+            EXPECT_EQ(cards().m_nDeckCount, --deck);
+        }
+        if (play.local) tap(play.played, {1, play.played, -1, -1, -1});
+        serve(FN_GC_BROADCAST_USER_CARD_SELECT,
+              record(play.local ? kLocalId : kOtherId, _ePlayStateNormal, {play.played}, play.next, play.taken),
+              [&] { return turnSettled(!play.local); });
+        deck -= static_cast<int>(play.next.size());
+        EXPECT_EQ(cards().m_nDeckCount, deck);
+        EXPECT_EQ(t->deckSpriteCount(), deck);
+        EXPECT_EQ(misplacedAfterShortMoves(), "");
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_EQ(cards().fieldCardCount(), 0);
+    EXPECT_EQ(cards().m_nDeckCount, 1);
+    EXPECT_TRUE(hand().empty());
+    EXPECT_EQ(cards().m_nYourHandCount, 1);
+    EXPECT_EQ(cards().m_nMySweepCount, 0);
+    EXPECT_EQ(timesPlayed("Effect/Effect_Sweep.ogg"), 0u);
+    // Every card of the script was taken: 46 regular cards and the three bonus cards.
+    size_t taken = 0;
+    for (int seat = 0; seat < 2; ++seat)
+        for (int kind = 0; kind < kCapturedRows; ++kind) taken += row(seat, kind).size();
+    EXPECT_EQ(taken, 49u);
+    EXPECT_FALSE(captured.contains("table: play:"));
+    EXPECT_FALSE(captured.contains("table: bonus play:"));
 }
 
 }  // namespace
