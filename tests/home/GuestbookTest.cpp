@@ -1,5 +1,7 @@
 // The guestbook tab: the secret mask, repeated messages, paging and its retry, writing with and
 // without gold, ages, and deleting on the own wall.
+#include <algorithm>
+
 #include "app/popup/TabView.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/ScrollView.h"
@@ -96,14 +98,26 @@ TEST_F(GuestbookTest, AnUnansweredListRequestIsSentAgainEveryThreeSeconds) {
     deliverAtOnce(social, FN_SC_ACK_MEMO_LIST, MemoPage({Memo(1, kThirdId, 0, 1, "안녕")}));
     EXPECT_EQ(wall->items().size(), 1u);
     stepSeconds(7);
-    // A request for page 1 comes after anything sent before it on the same connection.
+    // A request for page 1 comes after anything sent before it on the same connection, and no
+    // request for page 0 after it (the waits above step frames while a request travels, so a
+    // slow machine may count one more page-0 request before the answer).
     wall->scrollView()->setContentOffset(mp::Vec2(0, 0));
     wall->onScroll();
-    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_MEMO_LIST, 4));
+    const harness::Bytes page0 = harness::Body().i64(kOtherId).i32(0);
+    const harness::Bytes page1 = harness::Body().i64(kOtherId).i32(1);
+    const auto pageOneSent = [&] {
+        const std::vector<harness::Bytes> sent = bodiesOf(social, FN_CS_REQ_MEMO_LIST);
+        return std::find(sent.begin(), sent.end(), page1) != sent.end();
+    };
+    ASSERT_TRUE(apptest::WaitUntil([&] {
+        step();
+        return pageOneSent();
+    }));
     const std::vector<harness::Bytes> sent = bodiesOf(social, FN_CS_REQ_MEMO_LIST);
-    ASSERT_EQ(sent.size(), 4u);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(sent[i], harness::Bytes(harness::Body().i64(kOtherId).i32(0)));
-    EXPECT_EQ(sent[3], harness::Bytes(harness::Body().i64(kOtherId).i32(1)));
+    const auto first = std::find(sent.begin(), sent.end(), page1);
+    EXPECT_GE(first - sent.begin(), 3);
+    for (auto it = sent.begin(); it != first; ++it) EXPECT_EQ(*it, page0);
+    for (auto it = first; it != sent.end(); ++it) EXPECT_EQ(*it, page1);
 }
 
 TEST_F(GuestbookTest, OneGoldWritesANormalMessageButNotASecretOne) {

@@ -180,7 +180,7 @@ bool UploadPhoto(long long userId, int photoType, const char* image, size_t size
     request->setRequestData(body.data(), body.size());
     request->setHeaders(UploadHeaders());
     if (done)
-        request->setResponseCallback(owner, [done](mp::HttpClient*, mp::HttpResponse* response) {
+        request->setResponseCallback(owner, [done = std::move(done)](mp::HttpClient*, mp::HttpResponse* response) {
             done(response ? response->getResponseCode() : 0);
         });
     Send(request.get());
