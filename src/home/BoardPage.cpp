@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kFontExtraBold = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kRetry = "RetryMemoList";
-constexpr float kViewWidth = 520;
+constexpr float kViewWidth = 548;
 constexpr float kViewHeight = 560;
 constexpr float kItemHeight = 110;
 constexpr float kSpacer = 9;
@@ -57,11 +57,11 @@ bool CBoardPageItem::init() {
         std::memcpy(body + 8, &writer, 8);
         SendToSocialServer(FN_CS_REQ_VISIT_USER, body, sizeof body);
     });
-    frame->setPosition(60, kItemHeight / 2);
+    frame->setPosition(40, kItemHeight / 2);
 
     const std::string key = GetProfilePhotoName(writer, 1);
     auto photo = mp::Sprite::create(NetUtil::DEFAULT_PHOTO_FILE);
-    photo->setPosition(60, kItemHeight / 2);
+    photo->setPosition(40, kItemHeight / 2);
     addChild(photo.get(), 1);
     m_pPhoto = photo.get();
     mp::WeakRef<CBoardPageItem> self(this);
@@ -80,7 +80,7 @@ bool CBoardPageItem::init() {
     const bool secret = m_tMemo.m_nKind == 2;
     auto background = mp::Sprite::create(secret ? "board_secret_txt_bg.pvr.ccz" : "board_txt_bg.pvr.ccz");
     background->setAnchorPoint(mp::Vec2(0, 0.5f));
-    background->setPosition(120, kItemHeight / 2);
+    background->setPosition(82, kItemHeight / 2);
     addChild(background.get());
     const mp::Size bg = background->getContentSize();
 
@@ -101,7 +101,9 @@ bool CBoardPageItem::init() {
         MenuItemImage_createWithSpriteFrameName("hompy_del_off.pvr.ccz", "hompy_del_on.pvr.ccz", [this](mp::MenuItem*) {
             if (m_fnDelete) m_fnDelete(this);
         });
-    remove->setPosition(120 + bg.width + 5, kItemHeight / 2 + bg.height / 2);
+    // At the background's top-right corner, 5 points out, inside the row.
+    remove->setAnchorPoint(mp::Vec2(1, 1));
+    remove->setPosition(82 + bg.width + 5, kItemHeight / 2 + bg.height / 2);
     remove->setVisible(false);
     m_pDelete = remove.get();
     auto menu = mp::Menu::create({frame.get(), remove.get()});
@@ -205,7 +207,7 @@ bool CBoardPage::init() {
     addChild(title.get());
     auto scroll = mp::ScrollView::create(mp::Size(kViewWidth, kViewHeight));
     scroll->setDirection(mp::ScrollView::Direction::Vertical);
-    scroll->setPosition(28, 170);
+    scroll->setPosition(14, 170);
     scroll->setOnScroll([this](mp::ScrollView*) { onScroll(); });
     addChild(scroll.get(), 1);
     m_pScroll = scroll.get();

@@ -30,7 +30,7 @@ constexpr float kViewHeight = 560;
 constexpr float kCell = 114;
 constexpr float kGap = 16;
 constexpr int kPerRow = 4;
-constexpr float kThumbSide = 110;
+constexpr float kThumbSide = 100;
 
 }  // namespace
 
@@ -128,6 +128,9 @@ bool CPhotoPageItem::init() {
         if (m_fnView) m_fnView(m_llOwnerID, m_nIndex);
     });
     frame->setPosition(kCell / 2, kCell / 2);
+    // The frame fits the cell whatever the picture's size.
+    const mp::Size frameSize = frame->getContentSize();
+    if (frameSize.width > 0) frame->setScale(kCell / frameSize.width);
     auto thumb = mp::Sprite::create();
     thumb->setPosition(kCell / 2, kCell / 2);
     addChild(thumb.get(), 1);

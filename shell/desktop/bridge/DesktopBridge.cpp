@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
+#include "app/shell/PictureRequest.h"
 #include "app/shell/ShellEntries.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "net/CodePage.h"
 #include "net/http/BuildConfig.h"
 
@@ -43,6 +47,7 @@ DesktopBridgeSettings DesktopBridgeSettings::fromConfig(const CBuildConfig& conf
             start = end + 1;
         }
     }
+    s.picture = lookup(config, "device.picture");
     if (const auto store = lookup(config, "device.store")) {
         char* end = nullptr;
         const long n = std::strtol(store->c_str(), &end, 10);
@@ -117,7 +122,23 @@ void CDesktopBridge::sendEMail() { mp::log("desktop: write to customer service")
 void CDesktopBridge::openTNK() { mp::log("desktop: no offer wall on the desktop"); }
 
 void CDesktopBridge::getPicture(int tool, bool kind, int completionHandle) {
-    mp::log("desktop: no camera or album (tool %d, kind %d, request %d)", tool, kind ? 1 : 0, completionHandle);
+    if (!settings_.picture || settings_.picture->empty()) {
+        mp::log("desktop: no camera or album (tool %d, kind %d, request %d)", tool, kind ? 1 : 0, completionHandle);
+        return;
+    }
+    std::ifstream in(*settings_.picture, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) bytes.clear();
+    if (bytes.empty() || PictureTooLarge(bytes.size())) {
+        mp::log("desktop: the picture %s cannot be read or is over 8 MB", settings_.picture->c_str());
+        const size_t size = bytes.size();
+        mp::runOnMainThread([completionHandle, size] { RefusePicture(completionHandle, size); });
+        return;
+    }
+    mp::log("desktop: picture %s (%zu bytes) for request %d", settings_.picture->c_str(), bytes.size(),
+            completionHandle);
+    // Delivered on the main thread, as the shell's native completion is.
+    mp::runOnMainThread([completionHandle, bytes = std::move(bytes)] { DeliverPicture(completionHandle, bytes); });
 }
 
 void CDesktopBridge::getContacts() {

@@ -22,6 +22,8 @@ struct DesktopBridgeSettings {
     // "device.contacts": the phone book the bridge serves, "name=number" entries separated by
     // ";" (for example "민수=01011112222;지영=01033334444"); none when not set.
     std::vector<std::pair<std::string, std::string>> contacts;
+    // "device.picture": the picture file the camera and the album deliver; none when not set.
+    std::optional<std::string> picture;
 
     // Reads the keys above from the build's settings (moonpine.conf). A "device.store" that
     // is not a number is left unset, with a log line.
