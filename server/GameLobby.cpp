@@ -7,6 +7,7 @@
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"
 #include "rules/ChannelTable.h"
+#include "server/HomeStore.h"
 #include "server/KoreanText.h"
 #include "server/LobbyRecords.h"
 
@@ -122,6 +123,9 @@ void GameLobby::onUserList(const std::shared_ptr<Connection>& connection, int64_
             entry.info.m_llUserID = account->userId;
             entry.info.m_nInChannel = 1;
             entry.info.m_llMoney = account->money;
+            const NewContentCounts recent = RecentContent(m_accounts, account->userId, m_clock());
+            entry.info.m_nNewPhoto = recent.photos;
+            entry.info.m_nNewReply = recent.memos;
             std::strncpy(entry.info.m_szNickName, account->nickname.c_str(), sizeof entry.info.m_szNickName - 1);
             entry.atTable = member.atTable;
             listed.push_back(entry);

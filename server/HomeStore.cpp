@@ -145,6 +145,20 @@ NewContent NewContentSince(SqliteDatabase& db, int64_t owner, int64_t since) {
     return content;
 }
 
+NewContentCounts RecentContent(AccountStore& accounts, int64_t owner, int64_t now) {
+    NewContentCounts counts;
+    accounts.transact([&](SqliteDatabase& db) {
+        const int64_t since = now - kNewContentSeconds;
+        SqliteStatement photos(db,
+                               "SELECT COUNT(*) FROM photo WHERE owner_id = ?1 AND deleted = 0 AND created_at >= ?2");
+        counts.photos = ToInt32(SingleInt(photos.bind(1, owner).bind(2, since)));
+        SqliteStatement memos(db, "SELECT COUNT(*) FROM memo WHERE owner_id = ?1 AND deleted = 0 AND created_at >= ?2");
+        counts.memos = ToInt32(SingleInt(memos.bind(1, owner).bind(2, since)));
+        return true;
+    });
+    return counts;
+}
+
 LikeResult AddLike(SqliteDatabase& db, int64_t liker, int64_t target, int64_t now) {
     if (liker == target || !AccountExists(db, target)) return LikeResult::Refused;
     SqliteStatement recent(db, "SELECT 1 FROM likes WHERE liker_id = ?1 AND target_id = ?2 AND at > ?3 LIMIT 1");

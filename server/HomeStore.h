@@ -11,6 +11,10 @@
 #include "server/SqliteStatement.h"
 
 namespace devserver {
+class AccountStore;
+}
+
+namespace devserver {
 
 // Creates the home page's tables when missing.
 bool CreateHomeTables(SqliteDatabase& db);
@@ -45,6 +49,13 @@ struct NewContent {
     bool memo = false;
 };
 NewContent NewContentSince(SqliteDatabase& db, int64_t owner, int64_t since);
+// How many photos the owner added, and guestbook messages it received, in the 24 hours before
+// `now` (the lobby's player lists show them). Zeros when the store fails.
+struct NewContentCounts {
+    int32_t photos = 0;
+    int32_t memos = 0;
+};
+NewContentCounts RecentContent(AccountStore& accounts, int64_t owner, int64_t now);
 
 // 1028: a like of `target` by `liker`; false when refused (oneself, unknown target, liked
 // within the last 180 minutes) or the store failed.

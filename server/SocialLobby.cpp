@@ -10,6 +10,7 @@
 #include "net/MessageCatalogue.h"
 #include "rules/ChannelTable.h"
 #include "server/HeartStore.h"
+#include "server/HomeStore.h"
 #include "server/KoreanText.h"
 #include "server/LobbyRecords.h"
 #include "server/LobbyStore.h"
@@ -118,6 +119,9 @@ void SocialLobby::onSuggestedPlayers(Connection& connection, int64_t userId, int
             _tagNewUserListInfo& entry = entries[used++];
             entry.m_llUserID = id;
             entry.m_llMoney = money;
+            const NewContentCounts recent = RecentContent(m_accounts, id, m_clock());
+            entry.m_nNewPhoto = recent.photos;
+            entry.m_nNewReply = recent.memos;
             CopyUtf8Field(nickname, entry.m_szNickName);
         };
         for (int64_t live : m_sessions.liveUsers())
@@ -148,6 +152,9 @@ void SocialLobby::onFriends(Connection& connection, int64_t userId) {
         entry.m_llUserID = favorites[i].userId;
         entry.m_nInChannel = m_sessions.isLive(favorites[i].userId) ? 1 : 0;
         entry.m_nMoney = ClampToInt32(favorites[i].money);
+        const NewContentCounts recent = RecentContent(m_accounts, favorites[i].userId, m_clock());
+        entry.m_nNewPhoto = recent.photos;
+        entry.m_nNewReply = recent.memos;
         CopyUtf8Field(favorites[i].nickname, entry.m_szNickName);
         std::memcpy(body.data() + 4 + i * sizeof entry, &entry, sizeof entry);
     }

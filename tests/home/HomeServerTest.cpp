@@ -396,6 +396,24 @@ TEST_F(HomeServerTest, NewContentFlagsCoverTheLast24Hours) {
     EXPECT_EQ(flags(), std::make_pair(0, 0));
 }
 
+TEST_F(HomeServerTest, TheFriendListCountsTheLast24HoursOfPhotosAndMessages) {
+    Player& me = addPlayer({.gold = 5}, true);
+    Player& friendOf = addPlayer({}, true);
+    ASSERT_TRUE(ask(me, FN_CS_REQ_FAVORITE_ADD, harness::Body().i64(me.id).i64(friendOf.id), FN_SC_ACK_FAVORITE_ADD));
+    ASSERT_EQ(writeMemo(me, friendOf.id, 1, "하나"), 1);
+    ASSERT_EQ(writeMemo(me, friendOf.id, 1, "둘"), 1);
+    server().accounts().transact(
+        [&](devserver::SqliteDatabase& db) { return devserver::AddPhoto(db, friendOf.id, now()) != 0; });
+    auto entry = [&] {
+        const harness::Bytes list = *ask(me, FN_CS_REQ_FRIEND_LIST, harness::Body().i64(me.id), FN_SC_ACK_FRIEND_LIST);
+        EXPECT_EQ(harness::I32At(list, 0), 1);
+        return std::make_pair(harness::I32At(list, 4 + 16), harness::I32At(list, 4 + 20));  // replies, photos
+    };
+    EXPECT_EQ(entry(), std::make_pair(2, 1));
+    advance(24 * 3600 + 1);
+    EXPECT_EQ(entry(), std::make_pair(0, 0));
+}
+
 TEST_F(HomeServerTest, UploadsAndDeletionsComeOnlyFromTheOwnerAndAreChecked) {
     Player& owner = addPlayer({}, true);
     const std::string uid = std::to_string(owner.id);
