@@ -63,7 +63,10 @@ TEST_F(HeartCounter, TheGenerationAsksWhenDueAndAFailedAnswerIsAskedAgainInFiveS
     ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_GEN_HEART, before + 2));
     deliver(social, FN_SC_ACK_GEN_HEART, harness::Body().i32(1).i32(29));
     EXPECT_EQ(hearts.getHeart(), 29u);
-    EXPECT_EQ(timerLabel->getString(), "15:00");
+    // A full quarter of an hour to the next heart; the frames stepped while the answer
+    // travelled may already have counted its first second.
+    const std::string left = timerLabel->getString();
+    EXPECT_TRUE(left == "15:00" || left == "14:59") << left;
     EXPECT_TRUE(g_MainScene.IsGenHeartScheduled());
     // The last heart: full, and nothing more is asked.
     stepSeconds(900.2);
