@@ -12,6 +12,7 @@
 #include "net/MessageCatalogue.h"
 #include "server/KoreanText.h"
 #include "server/MoneyLedger.h"
+#include "server/PacketFields.h"
 
 namespace devserver {
 
@@ -27,18 +28,6 @@ constexpr Served kServed[] = {
     {FN_CS_REQ_RANK_GOOD, 12},      {FN_CS_REQ_CHECK_ATTEND, 8},  {FN_CG_REQ_ROULETTE_TICKET_COUNT, 8},
     {FN_CG_REQ_ROULETTE_TICKET, 8}, {FN_CG_REQ_ROULETTE, 12},
 };
-
-int32_t I32At(const _TPacket& packet, size_t offset) {
-    int32_t value = 0;
-    std::memcpy(&value, packet.m_pBody + offset, sizeof value);
-    return value;
-}
-
-int64_t I64At(const _TPacket& packet, size_t offset) {
-    int64_t value = 0;
-    std::memcpy(&value, packet.m_pBody + offset, sizeof value);
-    return value;
-}
 
 void NicknameField(const std::string& utf8, char* field, size_t size) {
     std::memset(field, 0, size);

@@ -8,6 +8,7 @@
 #include "net/MessageCatalogue.h"
 #include "server/HomeStore.h"
 #include "server/KoreanText.h"
+#include "server/PacketFields.h"
 
 namespace devserver {
 
@@ -84,18 +85,6 @@ constexpr Served kServed[] = {
     {FN_CS_REQ_WRITE_MEMO, 276, SocialHome::Sender::OwnIdAt12},
     {FN_CS_REQ_DELETE_MEMO, 12, SocialHome::Sender::ViewerOrOwner},
 };
-
-int32_t I32At(const _TPacket& packet, size_t offset) {
-    int32_t value = 0;
-    std::memcpy(&value, packet.m_pBody + offset, sizeof value);
-    return value;
-}
-
-int64_t I64At(const _TPacket& packet, size_t offset) {
-    int64_t value = 0;
-    std::memcpy(&value, packet.m_pBody + offset, sizeof value);
-    return value;
-}
 
 // The text of a fixed field up to its zero; nullopt when the field has none.
 std::optional<std::string> FieldText(const char* field, size_t size) {

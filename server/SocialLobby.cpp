@@ -14,6 +14,7 @@
 #include "server/KoreanText.h"
 #include "server/LobbyRecords.h"
 #include "server/LobbyStore.h"
+#include "server/PacketFields.h"
 
 namespace devserver {
 
@@ -42,18 +43,6 @@ constexpr Served kServed[] = {
     {FN_CS_REQ_GEN_HEART, 8},          {FN_CS_REQ_BUY_ITEM, 12},     {FN_CS_REQ_GIFT_LIST, 8},
     {FN_CS_REQ_REVIEW_DONE, 8},
 };
-
-int32_t I32At(const _TPacket& packet, size_t offset) {
-    int32_t value = 0;
-    std::memcpy(&value, packet.m_pBody + offset, sizeof value);
-    return value;
-}
-
-int64_t I64At(const _TPacket& packet, size_t offset) {
-    int64_t value = 0;
-    std::memcpy(&value, packet.m_pBody + offset, sizeof value);
-    return value;
-}
 
 template <size_t N>
 void CopyUtf8Field(const std::string& text, char (&field)[N]) {
