@@ -177,10 +177,10 @@ TEST(ServerHardeningHashSlots, SlotsAreHandedOutFirstComeFirstServed) {
 
 TEST(ServerHardeningHashSlots, HashesUseTheLowMemoryLimits) {
     ASSERT_TRUE(devserver::InitPasswordHashing());
-    EXPECT_EQ(devserver::PasswordHashMemory(), size_t{19} << 20);
+    EXPECT_EQ(devserver::PasswordHashMemory(), size_t{7} << 20);
     const std::optional<std::string> hash = devserver::HashPassword("pw");
     ASSERT_TRUE(hash);
-    EXPECT_NE(hash->find("m=19456,t=2,p=1"), std::string::npos) << *hash;
+    EXPECT_NE(hash->find("m=7168,t=5,p=1"), std::string::npos) << *hash;
     EXPECT_FALSE(devserver::NeedsRehash(*hash));
 }
 
