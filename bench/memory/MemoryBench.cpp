@@ -17,7 +17,11 @@
 //
 // --window draws every frame in a real window with the SDL sound backend, as the desktop
 // program does (under Xvfb: xvfb-run -a bench_memory --window; SDL_AUDIODRIVER=dummy where
-// there is no sound card); the figures are the process's memory, the GPU driver's included.
+// there is no sound card); the figures are the process's memory, the GPU driver's included,
+// and each line adds driver_kb (the GL driver's library pages and the textures handed to it,
+// 4 bytes a pixel: a software driver keeps them in process memory) and own_kb (rss_kb less
+// driver_kb); the summary adds own_peak_kb, each screen's peak less its driver_kb. What the
+// driver allocates besides (compiled shaders, tile buffers) is counted as the client's own.
 //
 //   bench_memory [--round-trips N] [--window]   (20 round trips by default)
 #include <fcntl.h>
@@ -63,6 +67,7 @@
 #include "engine/sdl/SdlWindow.h"
 #include "engine/storage/SecureStore.h"
 #include "engine/storage/Settings.h"
+#include "lobby/LobbyScreens.h"
 #include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
 #include "net/http/WebServices.h"
@@ -142,10 +147,16 @@ pid_t startServer(const std::string& folder, ServerPorts& ports) {
 }
 
 size_t g_peakKb = 0;
+size_t g_ownPeakKb = 0;             // with --window: the peaks less the driver's part
+mp::SdlWindow* g_window = nullptr;  // with --window
 
 // Prints the screen's line and starts the next screen's peak.
 void report(const std::string& screen) {
-    const mp::MemorySample sample = mp::sampleMemory();
+    mp::MemorySample sample = mp::sampleMemory();
+    if (g_window) {
+        sample.driverKb = mp::driverLibraryKb() + (g_window->renderer().textureUploads().driverBytes() + 1023) / 1024;
+        g_ownPeakKb = std::max(g_ownPeakKb, sample.peakKb > sample.driverKb ? sample.peakKb - sample.driverKb : 0);
+    }
     g_peakKb = std::max(g_peakKb, sample.peakKb);
     std::printf("%s\n", mp::memoryLine(screen, sample).c_str());
     std::fflush(stdout);
@@ -266,17 +277,22 @@ bool playSingleModeTurns(int cards) {
 // Quick start from the lobby -> table loading -> table, a few single-mode turns -> leaving
 // mid-game -> lobby loading -> lobby.
 bool roundTrip() {
-    // The stand-in lobby joins no channel, which a quick match needs: the first channel the
-    // player's money admits is joined here, as the lobby does when it opens.
-    for (int index = 0; index < CHANNEL_COUNT; ++index) {
-        if (!ChannelAdmits(index, g_STR_MyInfo.m_llMoney)) continue;
-        const int32_t channelId = g_nChannelID[index];
-        SendToGameServer(FN_CG_REQ_JOIN_CHANNEL, &channelId, sizeof channelId);
-        break;
-    }
-    step(30);
-    if (!harness::pressButton("btn_start_off.pvr.ccz")) return fail("no quick-start button in the lobby");
-    if (!stepUntil([] { return current<CLoading>() != nullptr; }, 10)) return fail("no table loading");
+    // The first entry of the day opens the attendance board over the lobby (after the notices),
+    // and it takes every touch: it is confirmed, as a player does, before the quick start.
+    int cooldown = 0;
+    const bool started = stepUntil(
+        [&] {
+            if (current<CLoading>()) return true;
+            if (cooldown > 0) {
+                --cooldown;
+            } else if (harness::pressButton("popup_btn_confirm_off.pvr.ccz") ||
+                       harness::pressButton("btn_start_off.pvr.ccz")) {
+                cooldown = 30;
+            }
+            return false;
+        },
+        20);
+    if (!started) return fail("no table loading after the quick start");
     if (!stepUntil(loadingDone, 30)) return fail("the table loading did not finish");
     report("loading_table");
     if (!stepUntil([] { return current<CGamePlay>() != nullptr; }, 15)) return fail("no table after the loading");
@@ -356,6 +372,7 @@ int main(int argc, char** argv) {
     SetPlatformBridge(&bridge);
     InstallDesktopFirstScreens();
     InstallAccountScreens();
+    InstallLobbyScreens();
     InstallTableScreens();
     mp::Director& director = mp::Director::instance();
     std::unique_ptr<mp::SdlWindow> window;
@@ -367,6 +384,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         window->attach(director);
+        g_window = window.get();
         if (std::unique_ptr<mp::SdlAudioBackend> audio = mp::SdlAudioBackend::open(&error))
             mp::Audio::instance().setBackend(std::move(audio));
         else
@@ -392,7 +410,10 @@ int main(int argc, char** argv) {
     for (int trip = 0; ok && trip < roundTrips; ++trip) ok = roundTrip();
 
     std::printf("startup screen=login startup_ms=%.0f logo_first_frame_ms=%.0f\n", startupMs, logoFirstFrameMs);
-    std::printf("memory summary peak_kb=%zu\n", g_peakKb);
+    if (g_window)
+        std::printf("memory summary peak_kb=%zu own_peak_kb=%zu\n", g_peakKb, g_ownPeakKb);
+    else
+        std::printf("memory summary peak_kb=%zu\n", g_peakKb);
 
     g_GameServerSocket.Close();
     g_SocialServerSocket.Close();
@@ -402,6 +423,7 @@ int main(int argc, char** argv) {
     director.setAppDelegate(nullptr);
     director.reset();
     mp::Audio::instance().setBackend(nullptr);
+    g_window = nullptr;
     window.reset();
     SetPlatformBridge(nullptr);
     kill(server, SIGTERM);

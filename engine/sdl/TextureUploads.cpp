@@ -60,6 +60,16 @@ SDL_Texture* TextureUploads::get(const Texture& texture) {
     return entry.upload;
 }
 
+size_t TextureUploads::driverBytes() const {
+    size_t bytes = 0;
+    for (const auto& [texture, entry] : entries_) {
+        int wide = 0, high = 0;
+        if (entry.upload && SDL_QueryTexture(entry.upload, nullptr, nullptr, &wide, &high) == 0)
+            bytes += static_cast<size_t>(wide) * static_cast<size_t>(high) * 4;
+    }
+    return bytes;
+}
+
 void TextureUploads::sweep() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.source.alive()) {

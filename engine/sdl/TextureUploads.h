@@ -31,6 +31,9 @@ public:
     size_t size() const { return entries_.size(); }
     // Uploads made since construction (tests see that an unchanged texture is not sent again).
     uint64_t uploadCount() const { return uploads_; }
+    // The bytes the driver holds for the live uploads: SDL hands the GL driver 4 bytes a pixel
+    // whatever the kept format (it converts 16-bit and 24-bit pixels on upload).
+    size_t driverBytes() const;
 
 private:
     struct Entry {

@@ -93,11 +93,14 @@ TEST_F(MemoryBudgetWindowTest, LoadsThroughTheLoaderThreadArriveUploadedWithoutP
     EXPECT_EQ(uploads().uploadCount(), 5u);
     EXPECT_EQ(uploads().size(), 5u);
     EXPECT_EQ(TextureCache::instance().memoryBytes(), 0u);
+    // What the driver holds for them: 4 bytes a pixel, although the cache's format is 16-bit.
+    EXPECT_EQ(uploads().driverBytes(), size_t{(16 + 17 + 18 + 19 + 20) * 16 * 4});
 
     // A released texture's upload goes with it at the end of the next frame.
     TextureCache::instance().removeAll();
     Director::instance().step(1.0f / 60);
     EXPECT_EQ(uploads().size(), 0u);
+    EXPECT_EQ(uploads().driverBytes(), 0u);
 }
 
 }  // namespace

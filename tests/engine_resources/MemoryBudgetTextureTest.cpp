@@ -124,5 +124,21 @@ TEST_F(MemoryBudgetTextureTest, AFileChangedOnDiskIsNotShownAtTheWrongSize) {
     EXPECT_TRUE(logs.contains("cannot decode \"D.pvr.ccz\" again"));
 }
 
+// The benchmark's line: the window's figures add the driver's part and the rest, never a
+// negative rest when the driver's estimate exceeds what is resident.
+TEST(MemoryBudgetLine, HeadlessAndWindowLines) {
+    struct Case {
+        MemorySample sample;
+        const char* line;
+    } cases[] = {
+        {{2048, 4096, 12, 300, 0}, "memory screen=lobby rss_kb=2048 peak_kb=4096 textures=12 texture_kb=300"},
+        {{9000, 9500, 12, 0, 6000},
+         "memory screen=lobby rss_kb=9000 peak_kb=9500 textures=12 texture_kb=0 driver_kb=6000 own_kb=3000"},
+        {{5000, 5000, 1, 0, 6000},
+         "memory screen=lobby rss_kb=5000 peak_kb=5000 textures=1 texture_kb=0 driver_kb=6000 own_kb=0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(memoryLine("lobby", c.sample), c.line);
+}
+
 }  // namespace
 }  // namespace mp
