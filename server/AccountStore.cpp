@@ -343,4 +343,6 @@ bool AccountStore::relaxCommitSync() {
 
 bool AccountStore::transact(const std::function<bool(SqliteDatabase&)>& work) { return m_transactions.run(work); }
 
+void AccountStore::transactLater(std::function<bool(SqliteDatabase&)> work) { m_transactions.post(std::move(work)); }
+
 }  // namespace devserver

@@ -124,6 +124,9 @@ public:
     // The store's own thread runs it, together with the work of other callers that came
     // meanwhile (server/TransactionQueue.h); this returns once it is committed.
     bool transact(const std::function<bool(SqliteDatabase&)>& work);
+    // The same, queued: returns at once; whatever is run through transact() after it sees
+    // what it wrote. For writes nobody waits for (a failure is logged).
+    void transactLater(std::function<bool(SqliteDatabase&)> work);
     // Commits no longer wait for the disk (SQLite's synchronous NORMAL in WAL mode): a killed
     // process still loses no committed transaction, a power cut may lose the last ones.
     bool relaxCommitSync();

@@ -115,20 +115,36 @@ bool GameStore::open(int64_t now, std::string& error) {
     return true;
 }
 
-std::optional<int64_t> GameStore::startGame(const GameStartRow& row) {
-    int64_t gameId = 0;
+GameStartResult GameStore::startGame(const GameStartRow& row) {
+    GameStartResult result;
     const bool ok = m_accounts.transact([&](SqliteDatabase& db) {
+        for (int seat = 0; seat < 2; ++seat) {
+            const int64_t userId = row.seats[seat];
+            const std::optional<LedgerBalance> balance = MoneyLedger::Balance(db, userId);
+            const std::optional<HeartState> hearts = ReadHearts(db, userId);
+            if (!balance || !hearts) return false;
+            const bool noHeart = CatchUpHearts(*hearts, row.now).hearts <= 0;
+            if (noHeart || balance->money < row.minMoney) {
+                result.outcome = noHeart ? GameStartResult::Outcome::NoHeart : GameStartResult::Outcome::TooPoor;
+                result.seat = seat;
+                return false;
+            }
+        }
         SqliteStatement insert(db,
                                "INSERT INTO game_log(room_id, seat0, seat1, channel_id, stake, deck_seed, state, "
                                "started_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'running', ?7)");
         insert.bind(1, row.roomId).bind(2, row.seats[0]).bind(3, row.seats[1]).bind(4, int64_t{row.channelId});
         insert.bind(5, row.stake).bind(6, row.deckSeed).bind(7, row.now);
         if (!insert.run()) return false;
-        gameId = db.lastInsertId();
+        result.gameId = db.lastInsertId();
         return SpendGameHearts(db, row.seats[0], row.seats[1], row.now);
     });
-    if (!ok) return std::nullopt;
-    return gameId;
+    if (ok) {
+        result.outcome = GameStartResult::Outcome::Started;
+    } else if (result.seat < 0) {
+        result.outcome = GameStartResult::Outcome::Failed;
+    }
+    return result;
 }
 
 std::optional<GameFinishResult> GameStore::finishGame(const GameFinishRow& row) {
@@ -176,31 +192,36 @@ std::optional<GameFinishResult> GameStore::finishGame(const GameFinishRow& row) 
     return result;
 }
 
-bool GameStore::addExperience(const int64_t (&userIds)[2], const int32_t (&gains)[2]) {
-    return m_accounts.transact([&](SqliteDatabase& db) {
+void GameStore::addExperience(const int64_t (&userIds)[2], const int32_t (&gains)[2]) {
+    const std::array<int64_t, 2> users{userIds[0], userIds[1]};
+    const std::array<int32_t, 2> gained{gains[0], gains[1]};
+    m_accounts.transactLater([users, gained](SqliteDatabase& db) {
         for (size_t i = 0; i < 2; ++i) {
-            if (userIds[i] == 0 || gains[i] <= 0) continue;
+            if (users[i] == 0 || gained[i] <= 0) continue;
             SqliteStatement exp(db, "UPDATE account SET exp = MIN(exp + ?2, 2147483647) WHERE user_id = ?1");
-            if (!exp.bind(1, userIds[i]).bind(2, int64_t{gains[i]}).run()) return false;
+            if (!exp.bind(1, users[i]).bind(2, int64_t{gained[i]}).run()) return false;
         }
         return true;
     });
 }
 
-std::optional<int64_t> GameStore::payFirstPpuk(int64_t gameId, int64_t payer, int64_t receiver, int64_t amount,
-                                               int64_t now) {
-    int64_t moved = 0;
+std::optional<GameStore::FirstPpukResult> GameStore::payFirstPpuk(int64_t gameId, int64_t payer, int64_t receiver,
+                                                                  int64_t amount, int64_t now) {
+    FirstPpukResult result;
     const bool ok = m_accounts.transact([&](SqliteDatabase& db) {
         const std::optional<LedgerBalance> from = MoneyLedger::Balance(db, payer);
-        if (!from) return false;
-        moved = std::max<int64_t>(0, std::min(amount, from->money));
-        if (moved == 0) return true;
+        const std::optional<LedgerBalance> to = MoneyLedger::Balance(db, receiver);
+        if (!from || !to) return false;
+        result.moved = std::max<int64_t>(0, std::min(amount, from->money));
+        result.payerMoney = from->money - result.moved;
+        result.receiverMoney = to->money + result.moved;
+        if (result.moved == 0) return true;
         const std::string ref = gameRef(gameId);
-        return applyOk(db, {payer, -moved, 0, 0, "game.first-ppuk", ref}, now) &&
-               applyOk(db, {receiver, moved, 0, 0, "game.first-ppuk", ref}, now);
+        return applyOk(db, {payer, -result.moved, 0, 0, "game.first-ppuk", ref}, now) &&
+               applyOk(db, {receiver, result.moved, 0, 0, "game.first-ppuk", ref}, now);
     });
     if (!ok) return std::nullopt;
-    return moved;
+    return result;
 }
 
 bool GameStore::voidGame(int64_t gameId, int64_t now) {
@@ -258,21 +279,6 @@ std::optional<int32_t> GameStore::rewardLevelUp(int64_t userId, int64_t now) {
     });
     if (!ok) return std::nullopt;
     return rewarded;
-}
-
-std::optional<std::array<GameStore::SeatFunds, 2>> GameStore::seatFunds(const int64_t (&userIds)[2], int64_t now) {
-    std::array<SeatFunds, 2> funds{};
-    const bool ok = m_accounts.transact([&](SqliteDatabase& db) {
-        for (size_t i = 0; i < 2; ++i) {
-            const std::optional<LedgerBalance> balance = MoneyLedger::Balance(db, userIds[i]);
-            const std::optional<HeartState> hearts = ReadHearts(db, userIds[i]);
-            if (!balance || !hearts) return false;
-            funds[i] = {balance->money, CatchUpHearts(*hearts, now).hearts};
-        }
-        return true;
-    });
-    if (!ok) return std::nullopt;
-    return funds;
 }
 
 std::optional<LedgerBalance> GameStore::balance(int64_t userId) {

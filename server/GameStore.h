@@ -22,8 +22,21 @@ struct GameStartRow {
     int64_t seats[2] = {0, 0};
     int32_t channelId = 0;
     int64_t stake = 0;
+    int64_t minMoney = 0;  // the channel's minimum
     int64_t deckSeed = 0;
     int64_t now = 0;
+};
+
+struct GameStartResult {
+    enum class Outcome {
+        Started,
+        NoHeart,  // `seat` has no heart (those due counted): nothing changed
+        TooPoor,  // `seat` holds less than the channel's minimum: nothing changed
+        Failed,   // the store failed: nothing changed
+    };
+    Outcome outcome = Outcome::Failed;
+    int seat = -1;
+    int64_t gameId = 0;
 };
 
 // How a game's row is closed.
@@ -62,20 +75,28 @@ public:
     bool open(int64_t now, std::string& error);
     int voidedAtOpen() const { return m_nVoidedAtOpen; }
 
-    // One heart from each seat (the lobby's heart spending) and the game's row, in one
-    // transaction. nullopt (nothing changed) when the store fails or a seat has no heart.
-    std::optional<int64_t> startGame(const GameStartRow& row);
+    // The start in one transaction: each seat's hearts and money checked (in seat order,
+    // hearts first), then one heart from each (the lobby's heart spending) and the game's row.
+    GameStartResult startGame(const GameStartRow& row);
     // The settlement: the amounts computed from both accounts' money as it stands inside
     // the transaction, the loser's loss, the winner's gain less the fee, the ledger rows,
     // the game's row and the seats' counts of games in a row. nullopt (nothing changed) when the game is not
     // running any more (settled twice) or the store fails.
     std::optional<GameFinishResult> finishGame(const GameFinishRow& row);
-    // The experience the seats gained in a game, written at its stop whatever follows (the
-    // client asks for its level-up reward as soon as its result shows).
-    bool addExperience(const int64_t (&userIds)[2], const int32_t (&gains)[2]);
+    // The experience the seats gained in a game, written at its stop whatever follows. It
+    // is queued, not waited for: the client's level-up request (1048), which comes after
+    // the stop record, is served after it and sees it.
+    void addExperience(const int64_t (&userIds)[2], const int32_t (&gains)[2]);
     // The first ppuk: up to `amount` from the payer to the ppuk player at once (limited to
-    // the payer's money). The amount moved, or nullopt when the store failed.
-    std::optional<int64_t> payFirstPpuk(int64_t gameId, int64_t payer, int64_t receiver, int64_t amount, int64_t now);
+    // the payer's money). What moved and both accounts' money after it, or nullopt when the
+    // store failed.
+    struct FirstPpukResult {
+        int64_t moved = 0;
+        int64_t payerMoney = 0;
+        int64_t receiverMoney = 0;
+    };
+    std::optional<FirstPpukResult> payFirstPpuk(int64_t gameId, int64_t payer, int64_t receiver, int64_t amount,
+                                                int64_t now);
     // Closes a running game as void and returns its hearts (a game that could not go on).
     bool voidGame(int64_t gameId, int64_t now);
 
@@ -90,12 +111,6 @@ public:
     // was nothing to reward, nullopt when the account is missing or the store failed.
     std::optional<int32_t> rewardLevelUp(int64_t userId, int64_t now);
 
-    // The money and the hearts (those due by `now` counted) of both seats, read at once.
-    struct SeatFunds {
-        int64_t money = 0;
-        int32_t hearts = 0;
-    };
-    std::optional<std::array<SeatFunds, 2>> seatFunds(const int64_t (&userIds)[2], int64_t now);
     // Money, gold and hearts of an account as stored now.
     std::optional<LedgerBalance> balance(int64_t userId);
     // The whole money of every account plus every fee the games took: what the games can

@@ -450,33 +450,29 @@ void GameTable::onScoreReport(int seat, const _TPacket& packet) {
 // The course of a game
 
 void GameTable::startGame() {
-    const int64_t now = epochNow();
-    const int64_t ids[2] = {m_seats[0].userId, m_seats[1].userId};
-    const auto funds = m_store.seatFunds(ids, now);
-    for (int s = 0; s < 2 && funds; ++s) {  // without funds the store fails: the start reports it
-        const int64_t userId = ids[s];
-        if ((*funds)[static_cast<size_t>(s)].hearts <= 0) {
-            const _tagEmoticon noHeart{userId, -3};
-            sendTo(other(s), FN_GC_BROADCAST_EMOTICON, noHeart);
-            removeSeat(s, kExitRemoved, true);
-            return;
-        }
-        if ((*funds)[static_cast<size_t>(s)].money < m_channel.minMoney) {
-            removeSeat(s, kExitRemoved, true);
-            return;
-        }
-    }
     const int64_t seed = m_seeds();
-    GameStartRow row{m_nRoomId, {m_seats[0].userId, m_seats[1].userId}, m_channel.id, m_channel.stake, seed, now};
-    const std::optional<int64_t> gameId = m_store.startGame(row);
-    if (!gameId) {
-        mp::log("room %lld: the game could not be started in the store", static_cast<long long>(m_nRoomId));
-        _tagShuffleCard failed{};
-        failed.startKind = kStartFailed;
-        broadcast(-1, FN_GC_BROADCAST_START_GAME, failed);
-        return;
+    GameStartRow row{
+        m_nRoomId, {m_seats[0].userId, m_seats[1].userId}, m_channel.id, m_channel.stake, m_channel.minMoney, seed,
+        epochNow()};
+    const GameStartResult started = m_store.startGame(row);
+    switch (started.outcome) {
+        case GameStartResult::Outcome::Started: break;
+        case GameStartResult::Outcome::NoHeart: {
+            const _tagEmoticon noHeart{m_seats[started.seat].userId, -3};
+            sendTo(other(started.seat), FN_GC_BROADCAST_EMOTICON, noHeart);
+            removeSeat(started.seat, kExitRemoved, true);
+            return;
+        }
+        case GameStartResult::Outcome::TooPoor: removeSeat(started.seat, kExitRemoved, true); return;
+        case GameStartResult::Outcome::Failed: {
+            mp::log("room %lld: the game could not be started in the store", static_cast<long long>(m_nRoomId));
+            _tagShuffleCard failed{};
+            failed.startKind = kStartFailed;
+            broadcast(-1, FN_GC_BROADCAST_START_GAME, failed);
+            return;
+        }
     }
-    m_nGameId = m_nLastGameId = *gameId;
+    m_nGameId = m_nLastGameId = started.gameId;
     setRegistryPhase(RoomPhase::Playing);
     m_readySince.reset();
     m_stopAt.reset();
@@ -504,7 +500,7 @@ void GameTable::startGame() {
     std::copy(std::begin(m_state.m_nYourHandCard), std::end(m_state.m_nYourHandCard), second.hand);
     broadcastBytes(0, FN_GC_BROADCAST_START_GAME, &m_deal, sizeof m_deal, &second, sizeof second);
     mp::log("room %lld: game %lld started (seed %lld, kind %d)", static_cast<long long>(m_nRoomId),
-            static_cast<long long>(*gameId), static_cast<long long>(seed), startKind);
+            static_cast<long long>(m_nGameId), static_cast<long long>(seed), startKind);
 
     if (startKind == 2) {
         m_bFirstGameOfPairing = false;
@@ -613,16 +609,14 @@ void GameTable::play(int seat, const int32_t cards[3]) {
 
 void GameTable::payFirstPpuk(int seat) {
     const int payer = other(seat);
-    const std::optional<int64_t> moved =
+    const auto paid =
         m_store.payFirstPpuk(m_nGameId, m_seats[payer].userId, m_seats[seat].userId, 10 * m_channel.stake, epochNow());
-    if (!moved) {
+    if (!paid) {
         mp::log("room %lld: the first ppuk could not be paid", static_cast<long long>(m_nRoomId));
         return;
     }
-    for (int s = 0; s < 2; ++s) {
-        const _tagMoneyChange change{moneyOf(s), kMoneyReasonFirstPpuk};
-        sendTo(s, FN_GC_BROADCAST_MONEY_CHANGE, change);
-    }
+    sendTo(payer, FN_GC_BROADCAST_MONEY_CHANGE, _tagMoneyChange{paid->payerMoney, kMoneyReasonFirstPpuk});
+    sendTo(seat, FN_GC_BROADCAST_MONEY_CHANGE, _tagMoneyChange{paid->receiverMoney, kMoneyReasonFirstPpuk});
 }
 
 void GameTable::chooseSameCard(int seat, CardId handPick, CardId flipPick) {
@@ -714,7 +708,7 @@ void GameTable::answerGoStop(int seat, int32_t value) {
         return;
     }
     const _tagRetGoSTOP record = m_referee.goStopRecord(seat, _ePlayStateStop);
-    stop(seat, WinKind::Stop);  // the experience is stored before the stop record goes out
+    stop(seat, WinKind::Stop);  // the experience is queued for the store before the stop record goes out
     broadcast(seat, FN_GC_BROADCAST_USER_GO_STOP_CHOICE, record);
 }
 
@@ -730,9 +724,7 @@ void GameTable::stop(int seat, WinKind kind) {
     if (kind == WinKind::President) gains[seat] = kSpecialWinExperience;
     if (kind == WinKind::ThreeBbuck) gains[0] = gains[1] = kSpecialWinExperience;
     const int64_t users[2] = {m_seats[0].userId, m_seats[1].userId};
-    if (!m_store.addExperience(users, gains))
-        mp::log("room %lld: the experience of game %lld could not be written", static_cast<long long>(m_nRoomId),
-                static_cast<long long>(m_nGameId));
+    m_store.addExperience(users, gains);
     m_phase = Phase::Result;
     m_questionSeat = seat;
     m_stopAt = m_now;

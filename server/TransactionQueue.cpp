@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/Log.h"
 
@@ -76,6 +77,36 @@ bool TransactionQueue::run(const Work& work) {
     return item.ok;
 }
 
+void TransactionQueue::post(Work work) {
+    auto item = std::make_unique<Item>();
+    item->owned = std::move(work);
+    item->work = &item->owned;
+    item->detached = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bRunning && !m_bStopping) {
+            m_waiting.push_back(item.release());
+            m_ready.notify_one();
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> dbLock(m_dbMutex);
+    runBatch({item.get()});
+    if (!item->ok) mp::log("database: queued work failed; nothing of it was written");
+}
+
+void TransactionQueue::finish(const std::vector<Item*>& items) {
+    for (Item* item : items) {
+        if (!item->detached) {
+            item->done = true;
+            continue;
+        }
+        if (!item->ok) mp::log("database: queued work failed; nothing of it was written");
+        delete item;
+    }
+    m_done.notify_all();
+}
+
 void TransactionQueue::serve() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -100,8 +131,7 @@ void TransactionQueue::serve() {
             m_unsynced.insert(m_unsynced.end(), batch.begin(), batch.end());
             m_committed.notify_one();
         } else {
-            for (Item* item : batch) item->done = true;
-            m_done.notify_all();
+            finish(batch);
         }
     }
     m_bServing = false;
@@ -122,8 +152,7 @@ void TransactionQueue::syncCommitted() {
             mp::log("database: the write-ahead log could not be synced: %s", std::strerror(errno));
         }
         lock.lock();
-        for (Item* item : covered) item->done = true;
-        m_done.notify_all();
+        finish(covered);
     }
 }
 

@@ -45,13 +45,20 @@ public:
     // synced), false when it returned false or the transaction failed (nothing of it
     // written). `work` must not use the store again.
     bool run(const Work& work);
+    // Queues `work` and returns at once: it runs after everything queued before it, and
+    // everything queued after it sees what it wrote. A failure is only logged.
+    void post(Work work);
 
 private:
     struct Item {
         const Work* work = nullptr;
+        Work owned;             // a posted item's work
+        bool detached = false;  // posted: nobody waits, it is deleted when done
         bool done = false;
         bool ok = false;
     };
+    // Under m_mutex: tells the waiters of these items (deletes the posted ones).
+    void finish(const std::vector<Item*>& items);
     void serve();
     void syncCommitted();
     // Under the database lock: the items in as few transactions as it takes.

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "server/AccountStore.h"
 #include "server/PasswordHash.h"
 #include "tests/server/ServerFixture.h"
@@ -108,6 +112,35 @@ TEST_F(MoneyLedgerTest, ATransactionThatFailsLaterRollsTheChangeBack) {
     EXPECT_FALSE(committed);
     EXPECT_EQ(balance().money, 1000);
     EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(MoneyLedgerTest, TransactionsFromManyThreadsAtOnceFailAloneAndCommitTheRest) {
+    // Many callers at once: the store runs their work together, each in its own savepoint.
+    // The ones that fail after their change leave nothing; every other change is kept once.
+    constexpr int kThreads = 8;
+    constexpr int kEach = 40;
+    std::atomic<int> committed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const bool fails = (t * kEach + i) % 7 == 0;
+                const bool done = store.transact([&](SqliteDatabase& db) {
+                    const bool applied =
+                        MoneyLedger::Apply(db, {userId, 10, 0, 0, "x", ""}, 1) == MoneyLedger::Result::Applied;
+                    return applied && !fails;
+                });
+                EXPECT_EQ(done, !fails);
+                if (done) ++committed;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    int expected = 0;
+    for (int n = 0; n < kThreads * kEach; ++n) expected += n % 7 != 0;
+    EXPECT_EQ(committed.load(), expected);
+    EXPECT_EQ(balance().money, 1000 + 10 * expected);
+    EXPECT_EQ(rows().size(), static_cast<size_t>(expected));
 }
 
 }  // namespace

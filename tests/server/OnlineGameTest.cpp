@@ -440,7 +440,14 @@ TEST_F(SettlementTest, AmountsAreCappedAtThePoorerPlayersMoneyAndConserved) {
     // Every row moved exactly its own amount: the loser's loss is the winner's gain and fee.
     const auto games = server().gameStore().games();
     ASSERT_FALSE(games.empty());
-    EXPECT_LE(games[0].amount, 700);  // the first game is capped by the poorer player
+    // The first game is capped by the poorer player's money at its settlement: 700, or
+    // what a first ppuk paid to it made of that (its 20017 tells the new money).
+    int64_t poorer = 700;
+    for (const ReceivedRecord& r : seats[1].player->received()) {
+        if (r.id == FN_GC_BROADCAST_USER_SELECT_PUSH) break;
+        if (r.id == FN_GC_BROADCAST_MONEY_CHANGE) poorer = as<_tagMoneyChange>(r.body).money;
+    }
+    EXPECT_LE(games[0].amount, poorer);
 }
 
 TEST_F(SettlementTest, AWinnerWhoLeavesInsteadOfChoosingIsSettled) {
@@ -494,7 +501,17 @@ protected:
             return update.bind(1, userId).bind(2, exp).run();
         }));
     }
-    int64_t experience(int64_t userId) { return server().accounts().findById(userId)->exp; }
+    // Read as a transaction, which is served after every write queued before it (as the
+    // level-up request is).
+    int64_t experience(int64_t userId) {
+        int64_t exp = -1;
+        server().accounts().transact([&](devserver::SqliteDatabase& db) {
+            devserver::SqliteStatement select(db, "SELECT exp FROM account WHERE user_id = ?1");
+            if (select.bind(1, userId).step()) exp = select.columnInt(0);
+            return true;
+        });
+        return exp;
+    }
     // 1048 on the player's own social connection; the flag of 2048.
     int32_t askLevelUp(WireClient& social, int64_t userId, int32_t claimedLevel) {
         const std::optional<harness::WireFrame> answer =
@@ -537,7 +554,7 @@ TEST_F(LevelUpTest, TheRewardGoesByTheServersExperienceOncePerLevel) {
     EXPECT_EQ(hearts(seats[1].userId), 3);
 }
 
-TEST_F(LevelUpTest, TheExperienceIsStoredBeforeTheStopRecordGoesOut) {
+TEST_F(LevelUpTest, TheExperienceIsWrittenBeforeTheStopRecordGoesOut) {
     seatTwo();
     for (SeatedPlayer& s : seats) {
         setExperience(s.userId, 29);  // one point short of level 2
