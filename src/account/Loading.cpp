@@ -29,13 +29,6 @@ namespace {
 
 CLoading::TextureLoader g_textureLoader;
 
-void requestTexture(const std::string& file, std::function<void(mp::Texture*)> done) {
-    if (g_textureLoader)
-        g_textureLoader(file, std::move(done));
-    else
-        mp::TextureCache::instance().addImageAsync(file, std::move(done));
-}
-
 constexpr const char* kFont = "fonts/NanumGothicBold.ttf";
 constexpr const char* kChannelRefused = "해당 채널에 입장할 수 없습니다.\n메뉴로 돌아갑니다.";
 constexpr const char* kInviteUnknown = "초대 정보를 확인할 수 없습니다.\n메뉴로 돌아갑니다.";
@@ -96,7 +89,7 @@ void CLoading::onEnter() {
     // reach it while it lives.
     mp::WeakRef<CLoading> self(this);
     for (auto it = m_vecLoadList.rbegin(); it != m_vecLoadList.rend(); ++it) {
-        requestTexture(*it + ".pvr.ccz", [self](mp::Texture* texture) {
+        RequestTexture(*it + ".pvr.ccz", [self](mp::Texture* texture) {
             if (CLoading* screen = self.get()) screen->Loading(texture);
         });
     }
@@ -105,6 +98,13 @@ void CLoading::onEnter() {
 }
 
 void CLoading::SetTextureLoader(TextureLoader loader) { g_textureLoader = std::move(loader); }
+
+void CLoading::RequestTexture(const std::string& file, std::function<void(mp::Texture*)> done) {
+    if (g_textureLoader)
+        g_textureLoader(file, std::move(done));
+    else
+        mp::TextureCache::instance().addImageAsync(file, std::move(done));
+}
 
 void CLoading::Loading(mp::Texture*) {
     if (m_nLoadingCount > 0) --m_nLoadingCount;

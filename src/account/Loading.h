@@ -41,6 +41,8 @@ public:
     // loader is installed (a test that decides when each answer arrives). Null restores it.
     using TextureLoader = std::function<void(const std::string& file, std::function<void(mp::Texture*)> done)>;
     static void SetTextureLoader(TextureLoader loader);
+    // A texture through that loader (the logo screen's shared sheets go the same way).
+    static void RequestTexture(const std::string& file, std::function<void(mp::Texture*)> done);
 
     // The set the most recent loading screen loaded; lives for the whole run.
     static std::vector<std::string> m_vecReleaseList;

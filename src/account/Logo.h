@@ -1,6 +1,8 @@
 #pragma once
-// The first screen of every run: loads the sprite sheets every later screen shares, shows the
-// age-rating mark for 3 s, starts the sound preload, and then asks for the log-in screen.
+// The first screen of every run: loads the sprite sheets every later screen shares (behind
+// the first frame, through the loader thread; all of them are in before the log-in screen),
+// shows the age-rating mark for 3 s, starts the sound preload, and then asks for the log-in
+// screen.
 #include <array>
 
 #include "app/ParentLayer.h"

@@ -4,10 +4,12 @@
 
 #include <thread>
 
+#include "account/Loading.h"
 #include "account/Login.h"
 #include "account/SoundPreload.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
@@ -40,8 +42,6 @@ TEST_F(LogoTest, LoadsTheSharedSheetsAndShowsTheMarkForThreeSecondsThenAsksForTh
     auto* logo = dynamic_cast<CLogo*>(g_MainScene.GetCurLayer());
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(logo->GetCurrentGameMode(), 0);
-    for (const char* frame : {"Popup_Board_S.pvr.ccz", "Loading_Dancing_Pig00.pvr.ccz"})
-        EXPECT_TRUE(mp::SpriteFrameCache::instance().hasSpriteFrame(frame)) << frame;
 
     mp::Node* mark = harness::findSprite(CLogo::AGE_RATING_MARK);
     ASSERT_NE(mark, nullptr);
@@ -56,6 +56,44 @@ TEST_F(LogoTest, LoadsTheSharedSheetsAndShowsTheMarkForThreeSecondsThenAsksForTh
     EXPECT_EQ(mp::TextureCache::instance().getTextureForKey(CLogo::AGE_RATING_MARK), nullptr)
         << "the logo takes its mark with it";
     EXPECT_TRUE(mp::SpriteFrameCache::instance().hasSpriteFrame("Popup_Board_S.pvr.ccz")) << "shared sheets stay";
+}
+
+// The shared sheets come from the loader thread while the mark is up; the log-in screen has
+// every one of them, whether the loader was done before the 3 s or not.
+TEST_F(LogoTest, TheSharedSheetsLoadBehindTheMarkAndAreAllInForTheLogIn) {
+    mp::SpriteFrameCache::instance().removeAll();
+    ASSERT_TRUE(g_MainScene.init());
+    auto* logo = dynamic_cast<CLogo*>(g_MainScene.GetCurLayer());
+    ASSERT_NE(logo, nullptr);
+    ASSERT_TRUE(apptest::WaitUntil([] {
+        mp::MainThreadQueue::instance().drain();
+        return mp::TextureCache::instance().pendingAsyncLoads() == 0;
+    }));
+    EXPECT_EQ(g_MainScene.GetCurLayer(), logo) << "the loader does not cut the 3 s short";
+    for (const char* frame : {"Popup_Board_S.pvr.ccz", "Loading_Dancing_Pig00.pvr.ccz"})
+        EXPECT_TRUE(mp::SpriteFrameCache::instance().hasSpriteFrame(frame)) << frame;
+}
+
+TEST_F(LogoTest, SheetsTheLoaderHasNotBroughtBeforeTheLogInAreLoadedThen) {
+    std::vector<std::string> requested;
+    std::vector<std::function<void(mp::Texture*)>> held;
+    CLoading::SetTextureLoader([&](const std::string& file, std::function<void(mp::Texture*)> done) {
+        requested.push_back(file);
+        held.push_back(std::move(done));
+    });
+    mp::SpriteFrameCache::instance().removeAll();
+    ASSERT_TRUE(g_MainScene.init());  // a logo screen whose sheets the loader holds back
+    EXPECT_EQ(requested.size(), CLogo::SHARED_SHEETS.size());
+    EXPECT_FALSE(mp::SpriteFrameCache::instance().hasSpriteFrame("Popup_Board_S.pvr.ccz"));
+    stepSeconds(3.05);
+    ASSERT_NE(dynamic_cast<CLogin*>(g_MainScene.GetCurLayer()), nullptr);
+    for (const char* frame : {"Popup_Board_S.pvr.ccz", "Loading_Dancing_Pig00.pvr.ccz"})
+        EXPECT_TRUE(mp::SpriteFrameCache::instance().hasSpriteFrame(frame)) << frame;
+    // The loader's late answers change nothing.
+    const size_t frames = mp::SpriteFrameCache::instance().count();
+    for (auto& done : held) done(nullptr);
+    EXPECT_EQ(mp::SpriteFrameCache::instance().count(), frames);
+    CLoading::SetTextureLoader(nullptr);
 }
 
 TEST_F(LogoTest, PreloadsEveryEffectAndAnnouncementThroughTheAudioLayer) {
