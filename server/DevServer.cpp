@@ -9,6 +9,7 @@
 #include "server/EconomyStore.h"
 #include "server/HomeStore.h"
 #include "server/HttpServer.h"
+#include "server/ItemStore.h"
 #include "server/LobbyStore.h"
 #include "server/PasswordHash.h"
 
@@ -70,6 +71,10 @@ bool DevServer::start(std::string& error) {
     }
     if (!m_accounts.transact([](SqliteDatabase& db) { return CreateEconomyTables(db); })) {
         error = "cannot create the economy tables in " + m_settings.databasePath;
+        return false;
+    }
+    if (!m_accounts.transact([](SqliteDatabase& db) { return CreateItemTables(db); })) {
+        error = "cannot create the item tables in " + m_settings.databasePath;
         return false;
     }
     if (!m_settings.syncEachCommit) m_accounts.relaxCommitSync();

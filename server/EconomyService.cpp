@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "net/MessageCatalogue.h"
+#include "server/ItemStore.h"
 #include "server/KoreanText.h"
 #include "server/MoneyLedger.h"
 #include "server/PacketFields.h"
@@ -125,7 +126,10 @@ void EconomyService::onFreeCharge(Connection& connection, int64_t userId) {
     const int64_t now = m_clock();
     ChargeResult charge;
     const bool committed = m_accounts.transact([&](SqliteDatabase& db) {
-        charge = FreeCharge(db, userId, m_settings.freeChargeAmount, now, m_settings.zoneOffsetSeconds);
+        // A free-charge badge in use adds its share to every charge.
+        const int64_t amount =
+            m_settings.freeChargeAmount + m_settings.freeChargeAmount * FreeChargeBonusPercent(db, userId, now) / 100;
+        charge = FreeCharge(db, userId, amount, now, m_settings.zoneOffsetSeconds);
         return charge.outcome == Outcome::Done;
     });
     if (charge.outcome != Outcome::Done || !committed) {

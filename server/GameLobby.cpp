@@ -45,8 +45,7 @@ bool GameLobby::Serves(int32_t msgId) {
         case FN_CG_REQ_INVITE_GAME:
         case FN_CG_REQ_INVITE_ANSWER:
         case FN_CG_REQ_INVITE_CANCEL:
-        case FN_CG_REQ_USER_STATE:
-        case FN_CG_REQ_EMOTICON_LIST: return true;
+        case FN_CG_REQ_USER_STATE: return true;
         default: return false;
     }
 }
@@ -78,11 +77,6 @@ bool GameLobby::handle(const std::shared_ptr<Connection>& connection, int64_t us
         case FN_CG_REQ_USER_LIST: onUserList(connection, userId); break;
         case FN_CG_REQ_JOIN_ROOM: onQuickMatch(connection, userId); break;
         case FN_CG_REQ_EXIT_ROOM: onExitRoom(connection, userId); break;
-        case FN_CG_REQ_EMOTICON_LIST: {
-            const int32_t count = 0;  // the basic set only
-            connection->sendRecord(FN_GC_ACK_EMOTICON_LIST, count);
-            break;
-        }
         default: break;
     }
     return true;

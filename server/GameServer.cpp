@@ -45,7 +45,8 @@ GameServer::GameServer(const GameServerParts& parts, const GameServerSettings& s
       m_lobby(parts.accounts, parts.sessions, parts.rooms, settings.epochClock),
       m_games(parts.games),
       m_lowHigh(parts.accounts, settings.lowHighDealer),
-      m_economy(parts.accounts, settings.epochClock, settings.economy) {}
+      m_economy(parts.accounts, settings.epochClock, settings.economy),
+      m_items(parts.accounts, settings.epochClock, settings.economy.zoneOffsetSeconds) {}
 
 void GameServer::serve(const std::shared_ptr<Connection>& connection) {
     Session session{connection, 0, 0};
@@ -83,7 +84,15 @@ bool GameServer::handle(Session& session, const _TPacket& packet) {
                 m_games.handle(session.userId, session.connection, packet))
                 return true;
             if (session.userId != 0 && EconomyService::IsGameRequest(packet.m_nMsgID))
-                return serveEconomy(session, packet);
+                return serveOwnRequest(session, packet, EconomyService::MinimumBody(packet.m_nMsgID),
+                                       [this](Connection& connection, int64_t userId, const _TPacket& request) {
+                                           m_economy.handle(connection, userId, request);
+                                       });
+            if (session.userId != 0 && ItemService::IsGameRequest(packet.m_nMsgID))
+                return serveOwnRequest(session, packet, ItemService::MinimumBody(packet.m_nMsgID),
+                                       [this](Connection& connection, int64_t userId, const _TPacket& request) {
+                                           m_items.handle(connection, userId, request);
+                                       });
             if (session.userId != 0 && GameLobby::Serves(packet.m_nMsgID))
                 return m_lobby.handle(session.connection, session.userId, packet);
             if (session.userId != 0 && IsLowHighRequest(packet.m_nMsgID))
@@ -230,9 +239,10 @@ bool GameServer::onUserData(Session& session, const _TPacket& packet) {
     return session.connection->sendRecord(FN_GC_ACK_USER_DATA, answer);
 }
 
-bool GameServer::serveEconomy(Session& session, const _TPacket& packet) {
+bool GameServer::serveOwnRequest(Session& session, const _TPacket& packet, uint32_t minimumBody,
+                                 const std::function<void(Connection&, int64_t, const _TPacket&)>& serve) {
     const auto connectionId = static_cast<unsigned long long>(session.connection->id());
-    if (packet.m_nBodySize < EconomyService::MinimumBody(packet.m_nMsgID)) {
+    if (packet.m_nBodySize < minimumBody) {
         mp::log("game connection %llu: %d %s body of %u bytes is too short; connection closed", connectionId,
                 packet.m_nMsgID, MessageName(packet.m_nMsgID), packet.m_nBodySize);
         return false;
@@ -245,7 +255,7 @@ bool GameServer::serveEconomy(Session& session, const _TPacket& packet) {
                 static_cast<long long>(session.userId));
         return true;
     }
-    m_economy.handle(*session.connection, session.userId, packet);
+    serve(*session.connection, session.userId, packet);
     return true;
 }
 

@@ -10,6 +10,7 @@
 // is checked against a dummy hash, so it costs the same work as a wrong password; the
 // forgotten-account lookup's temporary password (AccountRecovery) is accepted once.
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "net/Packet.h"
@@ -20,6 +21,7 @@
 #include "server/EpochClock.h"
 #include "server/GameLobby.h"
 #include "server/GameRooms.h"
+#include "server/ItemService.h"
 #include "server/LoginGuard.h"
 #include "server/LowHighService.h"
 #include "server/RoomRegistry.h"
@@ -77,7 +79,10 @@ private:
     bool onLogin(Session& session, const _TPacket& packet);
     bool onUserData(Session& session, const _TPacket& packet);
     // The economy's requests (roulette tickets, claims and spins) after the own-id check.
-    bool serveEconomy(Session& session, const _TPacket& packet);
+    // A request whose body starts with the own id: served by `serve` when the id is the
+    // session's and the body has `minimumBody` bytes.
+    bool serveOwnRequest(Session& session, const _TPacket& packet, uint32_t minimumBody,
+                         const std::function<void(Connection&, int64_t, const _TPacket&)>& serve);
     bool sendLoginResult(Session& session, int32_t result);
     // Answers a failed or refused log-in; false when the connection has had its share.
     bool answerFailedLogin(Session& session, int32_t result);
@@ -96,6 +101,7 @@ private:
     GameRooms& m_games;
     LowHighService m_lowHigh;
     EconomyService m_economy;
+    ItemService m_items;
 };
 
 }  // namespace devserver

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "server/AccountStore.h"
+#include "server/ItemStore.h"
 #include "server/MoneyLedger.h"
 
 namespace devserver {
@@ -164,8 +165,11 @@ LikeResult AddLike(SqliteDatabase& db, int64_t liker, int64_t target, int64_t no
     SqliteStatement recent(db, "SELECT 1 FROM likes WHERE liker_id = ?1 AND target_id = ?2 AND at > ?3 LIMIT 1");
     if (recent.bind(1, liker).bind(2, target).bind(3, now - kLikeIntervalMinutes * 60).step())
         return LikeResult::Refused;
-    SqliteStatement insert(db, "INSERT INTO likes(liker_id, target_id, amount, at) VALUES (?1, ?2, 1, ?3)");
-    return insert.bind(1, liker).bind(2, target).bind(3, now).run() ? LikeResult::Liked : LikeResult::Failed;
+    // A doubled-likes badge in use makes the like count twice.
+    SqliteStatement insert(db, "INSERT INTO likes(liker_id, target_id, amount, at) VALUES (?1, ?2, ?3, ?4)");
+    return insert.bind(1, liker).bind(2, target).bind(3, int64_t{LikeAmount(db, target, now)}).bind(4, now).run()
+               ? LikeResult::Liked
+               : LikeResult::Failed;
 }
 
 bool AddReport(SqliteDatabase& db, int64_t reporter, int64_t reported, int32_t reason, int64_t now) {

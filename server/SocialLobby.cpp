@@ -21,8 +21,6 @@ namespace devserver {
 namespace {
 
 constexpr int64_t kRecentLoginSeconds = 7 * 24 * 3600;
-constexpr size_t kGiftBadgeEntries = 400;
-constexpr size_t kBadgeEntrySize = 28;
 
 #pragma pack(push, 1)
 struct SmsInviteAnswer {
@@ -40,8 +38,7 @@ struct Served {
 constexpr Served kServed[] = {
     {FN_CS_REQ_CHANNEL_USER_LIST, 12}, {FN_CS_REQ_FRIEND_LIST, 8},   {FN_CS_REQ_FAVORITE_ADD, 16},
     {FN_CS_REQ_FAVORITE_DEL, 16},      {FN_CS_REQ_ALLOW_INVITE, 12}, {FN_CS_REQ_SMS_INVITE, 12},
-    {FN_CS_REQ_GEN_HEART, 8},          {FN_CS_REQ_BUY_ITEM, 12},     {FN_CS_REQ_GIFT_LIST, 8},
-    {FN_CS_REQ_REVIEW_DONE, 8},
+    {FN_CS_REQ_GEN_HEART, 8},          {FN_CS_REQ_BUY_ITEM, 12},     {FN_CS_REQ_REVIEW_DONE, 8},
 };
 
 template <size_t N>
@@ -78,12 +75,6 @@ void SocialLobby::handle(Connection& connection, int64_t userId, const _TPacket&
         case FN_CS_REQ_SMS_INVITE: onSmsInvite(connection, userId, I32At(packet, 8)); break;
         case FN_CS_REQ_GEN_HEART: onGenHeart(connection, userId); break;
         case FN_CS_REQ_BUY_ITEM: onBuyHearts(connection, userId, I32At(packet, 8)); break;
-        case FN_CS_REQ_GIFT_LIST: {
-            // No gifts and no badges yet: the count, then the empty badge block.
-            std::vector<uint8_t> body(4 + kGiftBadgeEntries * kBadgeEntrySize, 0);
-            connection.send(FN_SC_ACK_GIFT_LIST, body.data(), static_cast<uint32_t>(body.size()));
-            break;
-        }
         case FN_CS_REQ_REVIEW_DONE: {
             const int32_t result = 1;
             connection.sendRecord(FN_SC_ACK_REVIEW_DONE, result);

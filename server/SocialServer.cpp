@@ -62,7 +62,8 @@ SocialServer::SocialServer(AccountStore& accounts, GameStore& games, SessionRegi
       m_offerWall(accounts),
       m_lobby(accounts, sessions, rooms, settings.epochClock),
       m_home(accounts, settings.epochClock),
-      m_economy(accounts, settings.epochClock, settings.economy) {}
+      m_economy(accounts, settings.epochClock, settings.economy),
+      m_items(accounts, settings.epochClock, settings.economy.zoneOffsetSeconds) {}
 
 void SocialServer::serve(const std::shared_ptr<Connection>& connection) {
     Binding binding{connection, 0, false};
@@ -81,6 +82,9 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
     const SocialRequest economy{packet.m_nMsgID, EconomyService::MinimumBody(packet.m_nMsgID)};
     const bool isEconomy = !served && EconomyService::IsSocialRequest(packet.m_nMsgID);
     if (isEconomy) served = &economy;
+    const SocialRequest items{packet.m_nMsgID, ItemService::MinimumBody(packet.m_nMsgID)};
+    const bool isItems = !served && ItemService::IsSocialRequest(packet.m_nMsgID);
+    if (isItems) served = &items;
     if (!served) {
         mp::log("social connection %llu: %d %s is not served by this server yet; ignored", IdOf(*binding.connection),
                 packet.m_nMsgID, MessageName(packet.m_nMsgID));
@@ -108,6 +112,11 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
     PacketReader reader(packet);
     int64_t ownId = 0;
     reader.readInt64(ownId);
+    // A badge list is public: the body names whose list it is, not who asks.
+    if (isItems && ItemService::IsPublicRequest(packet.m_nMsgID)) {
+        m_items.handle(*binding.connection, ownId, packet);
+        return true;
+    }
     if (!authorise(binding, packet.m_nMsgID, ownId)) return true;
 
     switch (packet.m_nMsgID) {
@@ -124,6 +133,8 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
         default:
             if (isEconomy)
                 m_economy.handle(*binding.connection, binding.userId, packet);
+            else if (isItems)
+                m_items.handle(*binding.connection, binding.userId, packet);
             else
                 m_lobby.handle(*binding.connection, binding.userId, packet);
             break;

@@ -26,6 +26,7 @@
 #include "server/Connection.h"
 #include "server/EconomyService.h"
 #include "server/GameStore.h"
+#include "server/ItemService.h"
 #include "server/OfferWall.h"
 #include "server/Registration.h"
 #include "server/ServerRecords.h"
@@ -90,6 +91,8 @@ private:
     SocialLobby m_lobby;
     SocialHome m_home;
     EconomyService m_economy;
+    // Badges and presents (server/ItemService).
+    ItemService m_items;
 };
 
 }  // namespace devserver

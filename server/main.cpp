@@ -6,6 +6,7 @@
 //   moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]
 //   moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS
 //   moonpine-server [--db FILE] --grant EMAIL tickets|gold|money|hearts|points AMOUNT
+//   moonpine-server [--db FILE] --give-emoticon EMAIL SET DAYS
 //
 // Runs until SIGINT or SIGTERM, then stops accepting, ends every connection and exits.
 #include <signal.h>
@@ -21,6 +22,7 @@
 
 #include "server/DevServer.h"
 #include "server/EconomyService.h"
+#include "server/ItemService.h"
 #include "server/LowHighDealer.h"
 #include "server/OfferWall.h"
 #include "server/PasswordHash.h"
@@ -36,6 +38,7 @@ void PrintUsage(FILE* out) {
                  "       moonpine-server [--db FILE] --add-account EMAIL PASSWORD NICKNAME [--phone NUMBER]\n"
                  "       moonpine-server [--db FILE] --offerwall-credit EMAIL POINTS\n"
                  "       moonpine-server [--db FILE] --grant EMAIL tickets|gold|money|hearts|points AMOUNT\n"
+                 "       moonpine-server [--db FILE] --give-emoticon EMAIL SET DAYS\n"
                  "defaults: --db moonpine-server.db --host 127.0.0.1 --game-port 18132 --social-port 19131\n"
                  "          --http-port 8088 (port 0 picks a free port)\n"
                  "--lowhigh-deals FILE: fixed high-low deals for trying games by hand, one a line\n"
@@ -86,8 +89,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> addFields;
     std::string phoneText;
     bool adding = false;
-    std::vector<std::string> creditFields;  // --offerwall-credit EMAIL POINTS
-    std::vector<std::string> grantFields;   // --grant EMAIL WHAT AMOUNT
+    std::vector<std::string> creditFields;    // --offerwall-credit EMAIL POINTS
+    std::vector<std::string> grantFields;     // --grant EMAIL WHAT AMOUNT
+    std::vector<std::string> emoticonFields;  // --give-emoticon EMAIL SET DAYS
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -129,6 +133,9 @@ int main(int argc, char** argv) {
             settings.lowHighDealer = std::make_shared<devserver::ScriptedDealer>(std::move(*deals));
         } else if (arg == "--phone" && hasValue) {
             phoneText = argv[++i];
+        } else if (arg == "--give-emoticon" && i + 3 < argc) {
+            emoticonFields = {argv[i + 1], argv[i + 2], argv[i + 3]};
+            i += 3;
         } else if (arg == "--grant" && i + 3 < argc) {
             grantFields = {argv[i + 1], argv[i + 2], argv[i + 3]};
             i += 3;
@@ -146,6 +153,9 @@ int main(int argc, char** argv) {
         }
     }
     if (adding) return AddAccount(settings, addFields, phoneText);
+    if (!emoticonFields.empty())
+        return devserver::RunGiveEmoticonCommand(settings.databasePath, emoticonFields[0], emoticonFields[1],
+                                                 emoticonFields[2]);
     if (!grantFields.empty())
         return devserver::RunGrantCommand(settings.databasePath, grantFields[0], grantFields[1], grantFields[2]);
     if (!creditFields.empty())

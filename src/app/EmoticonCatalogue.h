@@ -14,7 +14,15 @@ struct stEmoticonData {
 };
 
 constexpr int EMOTICON_SET_COUNT = 6;
-extern const stEmoticonData g_tEmoticonData[EMOTICON_SET_COUNT];
+// The development server lists owned sets from the same table.
+inline constexpr stEmoticonData g_tEmoticonData[EMOTICON_SET_COUNT] = {
+    {0, "기본콘", "달빛솔온라인의 귀여운 기본 이모티콘!", 0, 0, 5},
+    {3001, "솔방이콘", "메인 캐릭터 솔방의 이모티콘계 데뷰!", 0, 7, 6},
+    {3002, "맞고녀콘", "새침때기 맞고녀의 좌충우돌 이모티콘세트!!", 0, 7, 6},
+    {3003, "오토상콘", "푸근한 옆집의 괴짜 대머리 아저씨?!", 0, 7, 6},
+    {3004, "졸라콘", "졸라멋있는 스타일리쉬 만화캐릭터...?", 0, 7, 6},
+    {3005, "문자콘", "나의 감정을 이모티콘으로 표현하세요!", 0, 7, 6},
+};
 
 // The owned sets, the basic set first; it holds only the basic set until the first 20031.
 extern std::vector<stEmoticonData> g_vecHaveEmoticon;
@@ -29,7 +37,11 @@ struct _tagHaveEmoticon {
 static_assert(sizeof(_tagHaveEmoticon) == 8, "a 20031 entry is 8 bytes");
 
 // The catalogue set with that id, or null.
-const stEmoticonData* FindEmoticonSet(int32_t id);
+constexpr const stEmoticonData* FindEmoticonSet(int32_t id) {
+    for (const stEmoticonData& set : g_tEmoticonData)
+        if (set.m_nID == id) return &set;
+    return nullptr;
+}
 
 // 20031: the owned sets become the basic set followed by each listed set of the catalogue
 // (with its days left; ids the catalogue does not know, or listed again, add nothing). An equipped set the
