@@ -18,14 +18,18 @@ void CSingleModeEngine::setComputerOpponent(IOpponent* opponent) {
     m_referee.setSameCardPicker([this](int seat, CardId first, CardId second) {
         if (seat != kComputerSeat) return 0;
         const int32_t pair[2] = {first, second};
-        return m_pOpponent->sameCardPick(visibleTo(m_state, kComputerSeat), kComputerSeat, pair);
+        return m_pOpponent->sameCardPick(computerView(), kComputerSeat, pair);
     });
+}
+
+const GameCardState& CSingleModeEngine::computerView() {
+    return viewFor(*m_pOpponent, m_state, kComputerSeat, m_computerView);
 }
 
 void CSingleModeEngine::SingleModeAISelectCard() {
     CardId* hand = m_state.m_nYourHandCard;
     if (m_state.handCardCount(kComputerSeat) == 0) return;  // asked to move only while the hand holds a card
-    const GameCardState view = visibleTo(m_state, kComputerSeat);
+    const GameCardState& view = computerView();
     int slot = handSlotOf(m_state, kComputerSeat, m_pOpponent->chooseCard(view, kComputerSeat));
     for (int i = 0; i < kHandSize && slot < 0; ++i) {
         if (hand[i] != CARD_NONE) slot = i;  // an answer the hand does not hold: the first card
@@ -57,18 +61,18 @@ void CSingleModeEngine::SingleModeAISelectCard() {
 }
 
 void CSingleModeEngine::computerGoStop() {
-    const bool go = m_pOpponent->go(visibleTo(m_state, kComputerSeat), kComputerSeat);
+    const bool go = m_pOpponent->go(computerView(), kComputerSeat);
     m_sink.FN_GC_BROADCAST_USER_GO_STOP_CHOICE(
         m_referee.goStopRecord(kComputerSeat, go ? _ePlayStateGo : _ePlayStateStop));
 }
 
 void CSingleModeEngine::computerNineChoice() {
-    const bool move = m_pOpponent->moveSeptemberAnimal(visibleTo(m_state, kComputerSeat), kComputerSeat);
+    const bool move = m_pOpponent->moveSeptemberAnimal(computerView(), kComputerSeat);
     m_sink.FN_GC_BROADCAST_9_SSANG_PI_CHOICE(m_referee.nineAnswer(kComputerSeat, move ? 1 : 2, true));
 }
 
 void CSingleModeEngine::computerPresident() {
-    const bool playOn = m_pOpponent->playOnWithPresident(visibleTo(m_state, kComputerSeat), kComputerSeat);
+    const bool playOn = m_pOpponent->playOnWithPresident(computerView(), kComputerSeat);
     m_sink.BroadcastUserPresident(m_referee.presidentRecord(kComputerSeat, playOn ? 2 : 1));
 }
 

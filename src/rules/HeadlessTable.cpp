@@ -76,22 +76,24 @@ CardId CComputerStylePolicy::chooseCard(const GameCardState& state) {
 
 COpponentPolicy::COpponentPolicy(IOpponent& opponent) : m_opponent(opponent) {}
 
-CardId COpponentPolicy::chooseCard(const GameCardState& state) { return m_opponent.chooseCard(visibleTo(state, 0), 0); }
+CardId COpponentPolicy::chooseCard(const GameCardState& state) {
+    return m_opponent.chooseCard(viewFor(m_opponent, state, 0, m_view), 0);
+}
 bool COpponentPolicy::shake(const GameCardState& state, const int32_t (&cards)[3]) {
-    return m_opponent.shake(visibleTo(state, 0), 0, cards);
+    return m_opponent.shake(viewFor(m_opponent, state, 0, m_view), 0, cards);
 }
 bool COpponentPolicy::bomb(const GameCardState& state, const int32_t (&cards)[3]) {
-    return m_opponent.bomb(visibleTo(state, 0), 0, cards);
+    return m_opponent.bomb(viewFor(m_opponent, state, 0, m_view), 0, cards);
 }
 bool COpponentPolicy::playOnWithPresident(const GameCardState& state) {
-    return m_opponent.playOnWithPresident(visibleTo(state, 0), 0);
+    return m_opponent.playOnWithPresident(viewFor(m_opponent, state, 0, m_view), 0);
 }
 bool COpponentPolicy::moveSeptemberAnimal(const GameCardState& state) {
-    return m_opponent.moveSeptemberAnimal(visibleTo(state, 0), 0);
+    return m_opponent.moveSeptemberAnimal(viewFor(m_opponent, state, 0, m_view), 0);
 }
-bool COpponentPolicy::go(const GameCardState& state) { return m_opponent.go(visibleTo(state, 0), 0); }
+bool COpponentPolicy::go(const GameCardState& state) { return m_opponent.go(viewFor(m_opponent, state, 0, m_view), 0); }
 int COpponentPolicy::sameCardPick(const GameCardState& state, const int32_t (&pair)[2]) {
-    return m_opponent.sameCardPick(visibleTo(state, 0), 0, pair);
+    return m_opponent.sameCardPick(viewFor(m_opponent, state, 0, m_view), 0, pair);
 }
 
 CHeadlessTable::CHeadlessTable(IRandomSource& random, CSingleModeEngine::Clock clock, int64_t localUserId,
@@ -106,6 +108,7 @@ CHeadlessTable::CHeadlessTable(IRandomSource& random, CSingleModeEngine::Clock c
 GameOutcome CHeadlessTable::playGame() {
     m_state.resetForNewGame();
     m_queue.clear();
+    m_queueHead = 0;
     m_outcome = GameOutcome{};
     m_presidentHolder[0] = m_presidentHolder[1] = 0;
     m_localShakeCard = CARD_NONE;
@@ -115,13 +118,17 @@ GameOutcome CHeadlessTable::playGame() {
 
     m_engine.setSingleMode();
     int events = 0;
-    while (!m_queue.empty() && m_outcome.end == GameEnd::Running) {
+    while (m_queueHead < m_queue.size() && m_outcome.end == GameEnd::Running) {
         if (++events > kMaxEventsPerGame) {
             problem("the game did not end");
             break;
         }
-        Event event = m_queue.front();
-        m_queue.pop_front();
+        // A copy: handling the record may queue more and move the storage.
+        const Event event = m_queue[m_queueHead++];
+        if (m_queueHead == m_queue.size()) {
+            m_queue.clear();
+            m_queueHead = 0;
+        }
         std::visit([this](const auto& record) { handle(record); }, event);
     }
     if (m_outcome.end == GameEnd::Running) problem("the game stopped without an end");

@@ -4,8 +4,8 @@
 // same turn flow (questions, change of turn, end of the game). The local seat's
 // decisions come from a policy; the default policy decides as the computer does.
 // Used by the simulation program, the tests and the benchmarks.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,6 +52,7 @@ public:
 
 private:
     IOpponent& m_opponent;
+    GameCardState m_view;  // refreshed for each decision
 };
 
 enum class GameEnd { Running, Stop, Nagari };
@@ -136,7 +137,10 @@ private:
     CComputerStylePolicy m_defaultPolicy;
     ILocalPlayerPolicy* m_policy;
     int64_t m_stake;
-    std::deque<Event> m_queue;
+    // The queued records from m_queueHead on; the storage is kept from game to game,
+    // so a game allocates nothing here once the first games have run.
+    std::vector<Event> m_queue;
+    size_t m_queueHead = 0;
     GameOutcome m_outcome;
     void (*m_trace)(const std::string& line) = nullptr;
 

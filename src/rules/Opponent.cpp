@@ -10,6 +10,7 @@ namespace {
 class CSlotOpponent : public IOpponent {
 public:
     OpponentLevel level() const override { return OpponentLevel::Slot; }
+    bool readsOnlyItsHand() const override { return true; }
     CardId chooseCard(const GameCardState& view, int seat) override {
         for (int i = 0; i < kHandSize; ++i) {
             if (view.handOf(seat)[i] != CARD_NONE) return view.handOf(seat)[i];
@@ -46,13 +47,24 @@ const char* opponentLevelName(OpponentLevel level) {
 }
 
 GameCardState visibleTo(const GameCardState& state, int seat) {
-    GameCardState view = state;
+    GameCardState view;
+    visibleTo(state, seat, view);
+    return view;
+}
+
+void visibleTo(const GameCardState& state, int seat, GameCardState& view) {
+    view = state;  // the deck vector keeps its storage when it is large enough
     CardId* other = view.handOf(1 - seat);
     for (int i = 0; i < kHandSize; ++i) {
         if (other[i] != CARD_NONE && other[i] != DUMMY_CARD) other[i] = FACE_DOWN_CARD;
     }
     for (CardId& card : view.m_vDeck) card = FACE_DOWN_CARD;
-    return view;
+}
+
+const GameCardState& viewFor(const IOpponent& opponent, const GameCardState& state, int seat, GameCardState& buffer) {
+    if (opponent.readsOnlyItsHand()) return state;
+    visibleTo(state, seat, buffer);
+    return buffer;
 }
 
 std::unique_ptr<IOpponent> makeOpponent(OpponentLevel level, const StrongOpponentSettings& strong) {

@@ -22,6 +22,9 @@ class IOpponent {
 public:
     virtual ~IOpponent() = default;
     virtual OpponentLevel level() const = 0;
+    // True for an opponent that reads nothing but its own hand: it may be handed the
+    // state itself instead of a view, which saves a copy per decision.
+    virtual bool readsOnlyItsHand() const { return false; }
     // view: visibleTo(state, seat). Every answer is about the seat's own move.
     // The card to play: one the seat's hand holds (a dummy card included).
     virtual CardId chooseCard(const GameCardState& view, int seat) = 0;
@@ -43,6 +46,11 @@ public:
 // (dummy cards, shown by the bomb that made them, stay), every undealt card is face
 // down. Sizes are kept.
 GameCardState visibleTo(const GameCardState& state, int seat);
+// The same view written into `view`, whose deck storage is reused.
+void visibleTo(const GameCardState& state, int seat, GameCardState& view);
+// What `opponent` is handed for `seat`: the state itself when it reads only its hand,
+// else the view, refreshed in `buffer`.
+const GameCardState& viewFor(const IOpponent& opponent, const GameCardState& state, int seat, GameCardState& buffer);
 
 // Settings of the strong opponent.
 struct StrongOpponentSettings {

@@ -39,6 +39,12 @@ CStrongOpponent::CStrongOpponent(const StrongOpponentSettings& settings)
     : m_settings(settings), m_rng(settings.seed), m_clock(steadyMs) {}
 
 GameCardState CStrongOpponent::sampleWorld(const GameCardState& view, int seat) {
+    GameCardState world;
+    sampleWorldInto(view, seat, world);
+    return world;
+}
+
+void CStrongOpponent::sampleWorldInto(const GameCardState& view, int seat, GameCardState& world) {
     bool seen[kDeckCardCount] = {};
     auto see = [&seen](CardId card) {
         if (card >= 0 && card < kDeckCardCount) seen[card] = true;
@@ -62,7 +68,7 @@ GameCardState CStrongOpponent::sampleWorld(const GameCardState& view, int seat) 
         std::swap(hidden[i], hidden[j]);
     }
 
-    GameCardState world = view;
+    world = view;  // the deck keeps its storage
     int next = 0;
     CardId* other = world.handOf(1 - seat);
     for (int i = 0; i < kHandSize; ++i) {
@@ -71,7 +77,6 @@ GameCardState CStrongOpponent::sampleWorld(const GameCardState& view, int seat) 
     world.m_vDeck.clear();
     const size_t deckSize = view.m_vDeck.size();
     while (world.m_vDeck.size() < deckSize && next < hiddenCount) world.m_vDeck.push_back(hidden[next++]);
-    return world;
 }
 
 int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices,
@@ -84,7 +89,7 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
     std::vector<int64_t> sample(static_cast<size_t>(choices), 0);
     const bool timed = m_settings.budgetMs > 0;
     for (int iteration = 0; iteration < m_settings.maxIterations; ++iteration) {
-        const GameCardState world = sampleWorld(view, seat);
+        sampleWorldInto(view, seat, m_world);
         bool complete = true;
         for (int k = 0; k < choices && complete; ++k) {
             // A sample the budget cuts short is dropped: every choice is weighed on the same
@@ -93,8 +98,8 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
                 complete = false;
                 break;
             }
-            GameCardState copy = world;
-            const int64_t money = evaluate(k, copy);
+            m_playOut = m_world;
+            const int64_t money = evaluate(k, m_playOut);
             sample[static_cast<size_t>(k)] = money + (money > 0   ? m_settings.winBonus
                                                       : money < 0 ? -m_settings.winBonus
                                                                   : 0);

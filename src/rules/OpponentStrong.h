@@ -36,6 +36,7 @@ public:
     // Every undealt and other-hand card as a sample: the hidden cards of the view
     // placed from the generator. Exposed for tests.
     GameCardState sampleWorld(const GameCardState& view, int seat);
+    void sampleWorldInto(const GameCardState& view, int seat, GameCardState& world);
 
 private:
     struct Move {
@@ -54,4 +55,7 @@ private:
     // The shake or bomb chosen together with the card (asked right after).
     CardId m_chosenCard = CARD_NONE;
     bool m_chosenShow = true;
+    // The sample and the copy a choice is played out on, kept to reuse their storage.
+    GameCardState m_world;
+    GameCardState m_playOut;
 };

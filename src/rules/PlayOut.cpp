@@ -1,6 +1,8 @@
 #include "rules/PlayOut.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -311,7 +313,49 @@ bool playOutGoStop(GameCardState& s, const _tagRetGoSTOP& r, std::string* error)
     return true;
 }
 
-std::string checkCardConservation(const GameCardState& s, const CardId* extra, int extraCount) {
+namespace {
+
+// The cards seen so far, one bit per deck card, and whether one was out of range or
+// seen twice. Branch-free: the check runs at every change of turn of every game.
+struct CardMarks {
+    uint64_t seen = 0;
+    uint64_t bad = 0;
+
+    void mark(CardId card) {
+        const auto index = static_cast<uint32_t>(card);
+        const bool deckCard = index < static_cast<uint32_t>(kDeckCardCount);
+        const uint64_t bit = uint64_t{deckCard} << (deckCard ? index : 0);
+        bad |= seen & bit;
+        bad |= uint64_t{!deckCard && card != CARD_NONE && card != DUMMY_CARD};
+        seen |= bit;
+    }
+    void mark(const CardId* cards, size_t count) {
+        for (size_t i = 0; i < count; ++i) mark(cards[i]);
+    }
+};
+
+// One pass over every place a card can be, without building any text. A captured
+// row holds its cards up to the first empty slot.
+bool cardsConserved(const GameCardState& s, const CardId* extra, int extraCount) {
+    CardMarks marks;
+    marks.mark(s.m_nMyHandCard, kHandSize);
+    marks.mark(s.m_nYourHandCard, kHandSize);
+    marks.mark(&s.m_nBadakCard[0][0], static_cast<size_t>(kFieldPositions) * kFieldSlots);
+    for (int seat = 0; seat < 2; ++seat) {
+        for (const auto& row : s.pilesOf(seat).rows) {
+            for (CardId card : row) {
+                if (card == CARD_NONE) break;
+                marks.mark(card);
+            }
+        }
+    }
+    marks.mark(s.m_vDeck.data(), s.m_vDeck.size());
+    if (extraCount > 0) marks.mark(extra, static_cast<size_t>(extraCount));
+    return marks.bad == 0 && marks.seen == (uint64_t{1} << kDeckCardCount) - 1;
+}
+
+// What is wrong, in words: the first card out of range or seen twice, else the first missing.
+std::string describeConservationFault(const GameCardState& s, const CardId* extra, int extraCount) {
     int seen[kDeckCardCount] = {};
     std::string problem;
     auto count = [&](CardId card, const char* where) {
@@ -340,4 +384,11 @@ std::string checkCardConservation(const GameCardState& s, const CardId* extra, i
         if (seen[card] == 0) return "card " + std::to_string(card) + " missing";
     }
     return {};
+}
+
+}  // namespace
+
+std::string checkCardConservation(const GameCardState& s, const CardId* extra, int extraCount) {
+    if (cardsConserved(s, extra, extraCount)) return {};
+    return describeConservationFault(s, extra, extraCount);
 }

@@ -96,4 +96,7 @@ private:
     int32_t m_nComputerFirstTurnValue = -1;
     std::unique_ptr<IOpponent> m_pSlotOpponent;
     IOpponent* m_pOpponent = nullptr;
+    // What the computer's seat sees, refreshed in place for each decision.
+    const GameCardState& computerView();
+    GameCardState m_computerView;
 };

@@ -327,6 +327,11 @@ TEST(PlayOut, ConservationFindsMissingAndDoubledCards) {
     EXPECT_EQ(checkCardConservation(s), "card 50 missing");
     const CardId aside[1] = {50};
     EXPECT_EQ(checkCardConservation(s, aside, 1), "");
+    s.m_nYourHandCard[3] = 60;  // no such card
+    EXPECT_EQ(checkCardConservation(s, aside, 1), "card 60 out of range in other hand");
+    s.m_nYourHandCard[3] = CARD_NONE;
+    s.m_nYourBadakCard.rows[ROW_PI][0] = 50;  // the card held aside is also captured
+    EXPECT_NE(checkCardConservation(s, aside, 1).find("50 twice"), std::string::npos);
 }
 
 }  // namespace
