@@ -268,6 +268,7 @@ void CGamePlay::buildScreen() {
                                                 [this] { ResultExitCallBack(); });
     if (result->init()) {
         result->setVisible(false);
+        result->showStoredGauge(storedRouletteGauge());
         addChild(result.get(), Z_RESULT);
         m_pResultPopup = result.get();
     }

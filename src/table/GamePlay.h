@@ -31,10 +31,10 @@
 #include "rules/Random.h"
 #include "rules/SingleModeEngine.h"
 #include "rules/SingleModeSink.h"
+#include "table/PopupGameResult.h"
 
 struct _TPacket;
 class CPopupEmoticon;
-class CPopupGameResult;
 
 namespace mp {
 class Label;
@@ -381,8 +381,12 @@ private:
     void FN_GC_BROADCAST_GAME_RESULT(const _tagRetGoSTOP& record);
     void openResult();
     void closeResult();
-    void countResultExperience();
-    void advanceRoulette();
+    // The experience the game adds to the user record (1048 on a level up), into `shown`.
+    void countResultExperience(CPopupGameResult::Shown* shown);
+    // The stored roulette gauge, and the gauge of this result (one game counted from the
+    // second game in a row; 10032 when it earns a ticket).
+    RouletteGauge storedRouletteGauge() const;
+    CPopupGameResult::Gauge advanceRoulette();
     void SetResult();
     void GoMainMenu();
     void FN_GC_BROADCAST_EXIT_ROOM_USER(_TPacket* packet);

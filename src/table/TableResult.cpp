@@ -21,6 +21,7 @@
 #include "net/MessageCatalogue.h"
 #include "net/Packet.h"
 #include "rules/GameResult.h"
+#include "rules/LevelTable.h"
 #include "table/GamePlay.h"
 #include "table/PopupGameResult.h"
 
@@ -97,6 +98,7 @@ void CGamePlay::openResult() {
         in.bonusLimit = data.bonusLimit;
     }
     shown.stake = in.stake;
+    shown.dealRate = in.feePercent;
     shown.figures = resultFigures(in);
     shown.allIn = shown.figures.allIn;
     shown.amount = shown.figures.amount;
@@ -109,10 +111,16 @@ void CGamePlay::openResult() {
     buttons.mustLeave = m_bExitAfterResult;
     shown.buttons = resultButtons(buttons);
     shown.pushButtonMulti = pushButtonMultiplier(m_cards.m_nPushMulti);
+    shown.rank = calcRank(m_cards.seatMoney[0]);
+    shown.nickname = g_STR_MyInfo.m_szNickName;
+    shown.userId = localId();
+    countResultExperience(&shown);
+    const CPopupGameResult::Gauge gauge = advanceRoulette();
     if (m_pResultPopup) {
         m_pResultPopup->setUserData(shown);
-        m_pResultPopup->openPopup();
+        m_pResultPopup->openPopup(gauge);
     }
+    mp::log("table: the result shows a %s of %lld", shown.win ? "win" : "loss", static_cast<long long>(shown.amount));
     m_pTableMenu->setEnabled(false);
     if (shown.win) {
         PlayEffectSound(36);
@@ -122,8 +130,6 @@ void CGamePlay::openResult() {
         if (shown.allIn) m_bExitAfterResult = true;
         g_bRecentGameWin = 0;
     }
-    countResultExperience();
-    advanceRoulette();
     if (m_pObserver) m_pObserver->gameEnded();
     SetResult();
     if (m_bExitAfterResult && !m_bTakeOverResult) FN_CG_REQ_EXIT_ROOM();
@@ -217,13 +223,16 @@ void CGamePlay::GoMainMenu() { MainScene().ChangeGameMode(GAME_MODE_LOADING_LOBB
 // ---------------------------------------------------------------------------
 // What a result adds: experience and the roulette gauge
 
-void CGamePlay::countResultExperience() {
-    if (m_bSingleMode) return;  // single mode gains no experience
-    int64_t gain = m_nMyScore;
-    if (m_nWinBonus[0] != 0) gain *= 2;  // double experience
+void CGamePlay::countResultExperience(CPopupGameResult::Shown* shown) {
+    // Single mode gains no experience; the bar still shows where the player stands.
+    const int64_t gain = m_bSingleMode ? 0 : int64_t{m_nMyScore} * (m_nWinBonus[0] != 0 ? 2 : 1);
     const int before = g_STR_MyInfo.m_nExp;
     const int after = static_cast<int>(std::clamp<int64_t>(int64_t{before} + gain, 0, INT32_MAX));
     const int level = calcLevel(after);
+    shown->expGain = static_cast<int32_t>(std::clamp<int64_t>(gain, INT32_MIN, INT32_MAX));
+    shown->level = level;
+    shown->expFill = calcExpPer(level, after);
+    if (m_bSingleMode) return;
     if (level > calcLevel(before)) {
         // A claim: the server answers 2048 from its own experience count.
         const LevelUpRequest body{localId(), level};
@@ -232,27 +241,49 @@ void CGamePlay::countResultExperience() {
     g_STR_MyInfo.m_nExp = after;
 }
 
-void CGamePlay::advanceRoulette() {
-    if (m_bSingleMode || m_nContinueCount == 0) return;  // the gauge runs from the second game in a row
-    const long long own = static_cast<long long>(localId());
+namespace {
+
+struct RouletteKeys {
+    std::string points, today, tickets;
+};
+
+RouletteKeys rouletteKeys(int64_t userId) {
+    const long long own = static_cast<long long>(userId);
     char date[16];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(date, sizeof date, "%Y%m%d", &local);
-    const std::string pointKey = std::to_string(own) + ":RoulettePoint";
-    const std::string todayKey = std::to_string(own) + ":" + date + ":RouletteGotTickets";
-    const std::string ticketKey = std::to_string(own) + ":RouletteTicket";
+    return {std::to_string(own) + ":RoulettePoint", std::to_string(own) + ":" + date + ":RouletteGotTickets",
+            std::to_string(own) + ":RouletteTicket"};
+}
+
+}  // namespace
+
+RouletteGauge CGamePlay::storedRouletteGauge() const {
+    const RouletteKeys keys = rouletteKeys(localId());
+    const mp::Settings& settings = mp::Settings::instance();
+    return RouletteGauge{settings.getInt(keys.points), settings.getInt(keys.today), settings.getInt(keys.tickets)};
+}
+
+CPopupGameResult::Gauge CGamePlay::advanceRoulette() {
+    CPopupGameResult::Gauge gauge;
+    // The gauge runs from the second game in a row; the first game's notice says so.
+    gauge.notice = !m_bSingleMode;
+    if (m_bSingleMode || m_nContinueCount == 0) return gauge;
+    gauge.on = true;
+    gauge.before = storedRouletteGauge();
+    gauge.step = advanceRouletteGauge(gauge.before);
+    const RouletteKeys keys = rouletteKeys(localId());
     mp::Settings& settings = mp::Settings::instance();
-    const RouletteStep step = advanceRouletteGauge(
-        RouletteGauge{settings.getInt(pointKey), settings.getInt(todayKey), settings.getInt(ticketKey)});
-    settings.setInt(pointKey, step.after.points);
-    settings.setInt(todayKey, step.after.ticketsToday);
-    settings.setInt(ticketKey, step.after.tickets);
+    settings.setInt(keys.points, gauge.step.after.points);
+    settings.setInt(keys.today, gauge.step.after.ticketsToday);
+    settings.setInt(keys.tickets, gauge.step.after.tickets);
     settings.flush();
-    if (step.earned) {
+    if (gauge.step.earned) {
         // A claim the server checks against its own count of games in a row.
         const int64_t body = localId();
         sendRequest(::FN_CG_REQ_ROULETTE_TICKET, &body, sizeof body);
     }
+    return gauge;
 }

@@ -15,3 +15,6 @@ std::string TableMoneyText(int64_t money);
 std::string CardFrameName(int32_t card);
 // A frame animation over printf(pattern, first..last), `delay` seconds a frame, played once.
 mp::RefPtr<mp::Action> MakeFrameAnimation(const char* pattern, int first, int last, float delay);
+// The countdown picture's shake: 3, 5, 10 and 15 points sideways and back, 0.05 s each way,
+// ten rounds of each (4 s in all).
+mp::RefPtr<mp::Action> MakeSidewaysShake();

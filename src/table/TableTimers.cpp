@@ -34,8 +34,10 @@ std::vector<std::string> timerFrames(int first, int last) {
     return names;
 }
 
-// Ten rounds each of 3, 5, 10 and 15 points to the right and back, 0.05 s each way.
-mp::RefPtr<mp::Action> sidewaysShake() {
+}  // namespace
+
+mp::RefPtr<mp::Action> MakeSidewaysShake() {
+    // Ten rounds each of 3, 5, 10 and 15 points to the right and back, 0.05 s each way.
     std::vector<mp::ActionPtr> rounds;
     for (float amplitude : {3.0f, 5.0f, 10.0f, 15.0f}) {
         auto round = mp::Sequence::create(
@@ -44,8 +46,6 @@ mp::RefPtr<mp::Action> sidewaysShake() {
     }
     return mp::Sequence::create(std::move(rounds));
 }
-
-}  // namespace
 
 void CGamePlay::runTimerSequence(std::function<void()> onTimeout) {
     stopTimerSequence();
@@ -60,7 +60,7 @@ void CGamePlay::runTimerSequence(std::function<void()> onTimeout) {
                          .get());
     timer->runAction(mp::Sequence::create({mp::DelayTime::create(kTimerSoundSeconds),
                                            mp::CallFunc::create([this] { PlayEffectSound(25); }),
-                                           mp::DelayTime::create(kShakeAfterSoundSeconds), sidewaysShake()})
+                                           mp::DelayTime::create(kShakeAfterSoundSeconds), MakeSidewaysShake()})
                          .get());
 }
 

@@ -848,10 +848,13 @@ void CGamePlay::SetWinEnd(int64_t winner) {
 }
 
 void CGamePlay::SetNagari() {
+    // A take-over game's draw is reported as not won; the table then waits alone.
+    const bool takeOverGame = m_bSoloPlaying;
+    if (takeOverGame) sendSoloResult(false);
     SetResult();
     setGameState(E_GAME_STATE_READY);
     if (m_pObserver) m_pObserver->gameEnded();
-    if (m_cards.m_nFirstUserId == localId() || m_bSingleMode) scheduleStartTimer(1.0f);
+    if (!takeOverGame && (m_cards.m_nFirstUserId == localId() || m_bSingleMode)) scheduleStartTimer(1.0f);
 }
 
 void CGamePlay::SetGo(const _tagRetGoSTOP& record) {
