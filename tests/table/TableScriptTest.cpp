@@ -69,9 +69,9 @@ TEST(TableScript, SingleGameToResult) {
         // The first log-in of the day: the lobby shows the attendance board first.
         "tap popup_btn_confirm_off.pvr.ccz\nwait 1\ntap btn_start_off.pvr.ccz\nwait 6\n"
         "tap InGame_Wait_Single_Off.pvr.ccz\nwait 1\ntap 178 527\nwait 9\n";
-    // The first hand slot, then the result popup's continue button (188 352): a popup left
+    // The first hand slot, then the result popup's continue button (165 252): a popup left
     // alone would leave the room after 11.7 s, so it is pressed as soon as it shows.
-    for (int turn = 0; turn < 70; ++turn) script += "tap 82 151\nwait 0.6\ntap 188 352\nwait 0.6\n";
+    for (int turn = 0; turn < 70; ++turn) script += "tap 82 151\nwait 0.6\ntap 165 252\nwait 0.6\n";
     const std::string file = home.write("table.txt", script);
     const desktoptest::ProgramResult run = desktoptest::runProgram(
         kProgram, {"--headless", "--seed", "3", "--script", file},
