@@ -6,6 +6,7 @@
 #include "app/NodeHelpers.h"
 #include "app/Options.h"
 #include "app/PlatformBridge.h"
+#include "app/SoundFiles.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/nodes/Sprite.h"
@@ -14,89 +15,6 @@
 #include "table/TableText.h"
 
 namespace {
-
-const char* const kEffectFiles[41] = {
-    nullptr,
-    "Effect/Effect_Card_Weak.ogg",
-    "Effect/Effect_Card_Normal.ogg",
-    "Effect/Effect_Card_Strong.ogg",
-    "Effect/Effect_Card_Throw.ogg",
-    "Effect/Effect_Card_Shuffle.ogg",
-    "Effect/Effect_Card_Field_Flip.ogg",
-    "Effect/Effect_Card_Air.ogg",
-    "Effect/Effect_Card_Air2.ogg",
-    "Effect/Effect_Card_Get.ogg",
-    "Effect/Effect_Card_Steal.ogg",
-    "Effect/Effect_Boom.ogg",
-    "Effect/Effect_Bbuck.ogg",
-    "Effect/Effect_Sweep.ogg",
-    "Effect/Effect_Warning.ogg",
-    "Effect/Effect_BRC.ogg",
-    "Effect/Effect_Ddadak.ogg",
-    "Effect/Effect_Shake.ogg",
-    "Effect/Effect_Stop.ogg",
-    "Effect/Effect_Light.ogg",
-    "Effect/Effect_Kotori.ogg",
-    "Effect/Effect_Bbuck_First.ogg",
-    "Effect/Effect_Popup.ogg",
-    "Effect/Effect_Go12.ogg",
-    "Effect/Effect_Go3.ogg",
-    "Effect/Effect_Timer.ogg",
-    "Effect/Effect_Visit.ogg",
-    "Effect/Effect_Exit.ogg",
-    "Effect/Effect_First.ogg",
-    "Effect/Effect_Second.ogg",
-    "Effect/Effect_Mission_Open.ogg",
-    "Effect/Effect_Mission_Success.ogg",
-    "Effect/Effect_Mission_Failed.ogg",
-    "Effect/Effect_Turn.ogg",
-    "Effect/Effect_OK.ogg",
-    "Effect/Effect_Cancel.ogg",
-    "Effect/Effect_Result_Win.ogg",
-    "Effect/Effect_Result_Lose.ogg",
-    "Effect/Effect_Result_Lose_AllIn.ogg",
-    "Effect/Effect_Result_Win_Big.ogg",
-    "Effect/Effect_Game_Start.ogg",
-};
-
-const char* const kAnnounceNames[36] = {
-    "",
-    "Announce_1Go",
-    "Announce_2Go",
-    "Announce_3Go",
-    "Announce_4Go",
-    "Announce_5Go",
-    "Announce_6Go",
-    "Announce_7Go",
-    "Announce_8Go",
-    "Announce_Boom2",
-    "Announce_3Bbuck",
-    "Announce_B3Light",
-    "Announce_3Light",
-    "Announce_4Light",
-    "Announce_5Light",
-    "Announce_Shake2",
-    "Announce_Second",
-    "Announce_First",
-    "Announce_Sweep",
-    "Announce_Steal",
-    "Announce_Bbuck",
-    "Announce_Card_Get_Bbuck",
-    "Announce_Card_Get_Bbuck_Self",
-    "Announce_Bbuck_First",
-    "Announce_Grass",
-    "Announce_Blue",
-    "Announce_Red",
-    "Announce_President",
-    "Announce_Ddadak",
-    "Announce_Kotori",
-    "Announce_Shake",
-    "Announce_Jjok",
-    "Announce_Mission_Success",
-    "Announce_Nagari",
-    "Announce_Boom",
-    "Announce_Stop",
-};
 
 constexpr float kSetShowSeconds = 1.5f;
 
@@ -109,15 +27,16 @@ mp::RefPtr<mp::Action> MakeFrameAnimation(const char* pattern, int first, int la
 
 void CGamePlay::PlayEffectSound(int number) {
     if (g_STR_Option.m_nSound == 0) return;
-    if (number < 1 || number > 40) return;
-    const unsigned handle = mp::Audio::instance().playEffect(kEffectFiles[number], number == 25);
+    if (number < 1 || number > kTableEffectCount) return;
+    const unsigned handle =
+        mp::Audio::instance().playEffect(kEffectFiles[static_cast<size_t>(number - 1)], number == 25);
     if (number == 25) m_nTimerSoundHandle = handle;
 }
 
 void CGamePlay::PlayAnnounceSound(int number) {
     if (g_STR_Option.m_nVoice == 0) return;
-    if (number < 1 || number > 35) return;
-    mp::Audio::instance().playEffect(std::string("Announce/Set01/") + kAnnounceNames[number] + ".ogg");
+    const std::string file = AnnounceFile(1, number);
+    if (!file.empty()) mp::Audio::instance().playEffect(file);
 }
 
 void CGamePlay::playFrames(const char* pattern, int first, int last, mp::Vec2 at, float scale,
