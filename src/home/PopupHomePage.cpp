@@ -1,6 +1,7 @@
 #include "home/PopupHomePage.h"
 
 #include <cstring>
+#include <memory>
 
 #include "account/PopupSelect.h"
 #include "app/NodeHelpers.h"
@@ -19,6 +20,9 @@
 #include "home/HomeText.h"
 #include "home/PhotoPage.h"
 #include "home/PopupEdit.h"
+#include "items/BadgePage.h"
+#include "items/BadgeShop.h"
+#include "items/Bag.h"
 #include "net/MessageCatalogue.h"
 #include "net/PacketReader.h"
 #include "net/http/NetUtil.h"
@@ -29,18 +33,6 @@ constexpr const char* kFontBold = "fonts/NanumGothicBold.ttf";
 constexpr const char* kReportTitle = "신고 사유를 선택해주세요.";
 constexpr int kPopupZ = 40;
 constexpr int kViewerZ = 255;
-
-// The badge tab: filled by the badge page once it exists; its title only until then.
-class CBadgeTabStandIn : public CTabLayer {
-public:
-    bool init() override {
-        if (!CTabLayer::init()) return false;
-        auto title = mp::Sprite::create("badge_title.pvr.ccz");
-        title->setPosition(288, 790);
-        addChild(title.get());
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -66,7 +58,10 @@ bool CPopupHomePage::init() {
     addChild(tip.get(), 1);
 
     auto profile = CProfilePage::create(
-        nullptr,
+        [this] {
+            setContentTouch(false);
+            m_pBadgeShop->openPopup(m_llUserID, m_strNickname.c_str());
+        },
         [this] {
             setContentTouch(false);
             m_pEdit->openPopup(m_strGreeting, m_nLocation);
@@ -79,7 +74,10 @@ bool CPopupHomePage::init() {
         [this] {
             if (m_actions.invite) m_actions.invite(m_llUserID, m_llMoney, m_strNickname, m_nAllowInvite);
         },
-        nullptr);
+        [this] {
+            setContentTouch(false);
+            m_pBag->openPopup(CPopupBag::PAGE_EMOTICON);
+        });
     profile->m_fnShop = [this] { openShop(); };
     auto photo = CPhotoPage::create(
         [this] { openToolSelect([this](int tool) { m_pPhoto->CallBackReadPhoto(tool); }); },
@@ -88,7 +86,8 @@ bool CPopupHomePage::init() {
     photo->m_fnShop = [this] { openShop(); };
     auto wall =
         CBoardPage::create([this](mp::Node* sender, int kind) { CallBackOpenPopupBoardMsgCompose(sender, kind); });
-    auto badges = mp::createNode<CBadgeTabStandIn>();
+    auto badges = CBadgePage::create();
+    m_pBadges = badges.get();
     m_pProfile = profile.get();
     m_pPhoto = photo.get();
     m_pBoard = wall.get();
@@ -142,6 +141,16 @@ bool CPopupHomePage::init() {
     edit->m_fnPhoto = [this] { openToolSelect([this](int tool) { m_pEdit->CallBackReadPhoto(tool); }); };
     addChild(edit.get(), kPopupZ);
     m_pEdit = edit.get();
+    auto badgeShop = CPopupBadgeShop::create([this] { closePopupAndTouch(m_pBadgeShop); },
+                                             [this] {
+                                                 m_pBadgeShop->closePopup();
+                                                 openShop();
+                                             });
+    addChild(badgeShop.get(), kPopupZ);
+    m_pBadgeShop = badgeShop.get();
+    auto bag = CPopupBag::create([this] { closePopupAndTouch(m_pBag); });
+    addChild(bag.get(), kPopupZ);
+    m_pBag = bag.get();
     auto tools = CPopupPhotoToolSelect::create([this] { m_pToolSelect->closePopup(); }, nullptr);
     addChild(tools.get(), kPopupZ + 1);
     m_pToolSelect = tools.get();
@@ -210,6 +219,8 @@ void CPopupHomePage::setProfileData(const _tagRetVisitUserInfo* info) {
     data.greeting = m_strGreeting;
     m_pProfile->setUserData(m_ePermission, data);
 }
+
+void CPopupHomePage::setAsset(long long money, int gold) { m_pBadgeShop->setAsset(money, gold); }
 
 void CPopupHomePage::setUserState(eUserState state) {
     ++m_nStates;
@@ -327,6 +338,12 @@ bool CPopupHomePage::clickBackButton() {
         return true;
     }
     if (m_pEdit->isVisible()) return m_pEdit->clickBackButton();
+    for (CPopupLayer* popup : {static_cast<CPopupLayer*>(m_pBadgeShop), static_cast<CPopupLayer*>(m_pBag)}) {
+        if (popup->isVisible()) {
+            closePopupAndTouch(popup);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -384,6 +401,11 @@ bool CPopupHomePage::onRecvPacket(_TPacket* packet) {
         case FN_SC_ACK_CHANGE_NICK: {
             _tagRetUpdateNickname answer{};
             if (ReadPacketRecord(*packet, answer)) m_pEdit->RecvChangekNick(&answer);
+            return true;
+        }
+        case FN_SC_ACK_BADGE_LIST: {
+            auto list = std::make_unique<_tagRetBadgeList>();
+            if (ReadPacketRecord(*packet, *list)) m_pBadges->setBadgeList(list.get());
             return true;
         }
         case FN_SC_ACK_VISIT_COUNT: {

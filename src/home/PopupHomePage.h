@@ -25,6 +25,9 @@ class CPopupBoardMsgCompose;
 class CPopupEdit;
 class CPopupPhotoToolSelect;
 class CPopupSelect;
+class CBadgePage;
+class CPopupBadgeShop;
+class CPopupBag;
 
 class CPopupHomePage : public CPopupLayer {
 public:
@@ -51,6 +54,8 @@ public:
 
     void setProfileData(const _tagRetVisitUserInfo* info);
     void setUserState(eUserState state);
+    // The user data (20023): the badge shop's balances.
+    void setAsset(long long money, int gold);
     void openPopup() override;
     // The answers the lobby passes on; false for a message that is not the home page's.
     bool onRecvPacket(_TPacket* packet);
@@ -82,6 +87,9 @@ public:
     CPopupBoardMsgCompose* composer() const { return m_pCompose; }
     CPopupSelect* reportSelect() const { return m_pReportSelect; }
     CPopupPhotoToolSelect* toolSelect() const { return m_pToolSelect; }
+    CBadgePage* badgePage() const { return m_pBadges; }
+    CPopupBadgeShop* badgeShop() const { return m_pBadgeShop; }
+    CPopupBag* bag() const { return m_pBag; }
     mp::Node* photoViewer() const { return m_pViewer; }
     mp::Sprite* photoTabBadge() const { return m_pPhotoNew; }
     mp::Sprite* boardTabBadge() const { return m_pBoardNew; }
@@ -116,6 +124,9 @@ private:
     CPopupBoardMsgCompose* m_pCompose = nullptr;
     CPopupEdit* m_pEdit = nullptr;
     CPopupPhotoToolSelect* m_pToolSelect = nullptr;
+    CBadgePage* m_pBadges = nullptr;
+    CPopupBadgeShop* m_pBadgeShop = nullptr;
+    CPopupBag* m_pBag = nullptr;
     mp::Node* m_pViewer = nullptr;
     mp::Node* m_pCloseMenu = nullptr;
     bool m_bContentTouch = true;

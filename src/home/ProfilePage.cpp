@@ -218,7 +218,6 @@ void CProfilePage::setUserData(E_HOMEPAGE_PERMISSIONS permission, const stUserDa
 
     const bool own = permission == HOMEPAGE_OWN;
     for (mp::MenuItemSprite* other : {m_pLike, m_pFavorite, m_pReport}) other->setVisible(!own);
-    // The present and the bag open popups that come with the badge shop; until then they stay hidden.
     m_pPresent->setVisible(!own && m_fnPresent != nullptr);
     m_pEdit->setVisible(own);
     m_pShop->setVisible(own);

@@ -2,8 +2,8 @@
 // The profile tab of a home page: photo, rank, level, nickname, money, ranking place, likes,
 // the visit counters, today's money and the location. On another player's page: like (once
 // every 180 minutes, counted down a minute at a time), favourite, report, invite to play (as
-// the presence state allows) and the present button (hidden until the badge shop exists); on
-// the own page: edit, shop, bank and bag (bank and bag hidden until their popups exist).
+// the presence state allows) and the present button (the badge shop); on
+// the own page: edit, shop, bank and bag.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,7 +1,9 @@
 #include "items/ItemText.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "app/MoneyUtil.h"
 #include "engine/base/StringFormat.h"
 
 namespace items {
@@ -41,6 +43,14 @@ std::string DaysLeftText(int32_t days) { return days == 0 ? "" : mp::formatText(
 std::string GiftDateText(const _tagGiftInfo& gift) {
     return mp::formatText("%04d.%02d.%02d %02d:%02d", gift.m_nDate[0], gift.m_nDate[1], gift.m_nDate[2],
                           gift.m_nDate[3], gift.m_nDate[4]);
+}
+
+std::string MoneyText(long long money) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%lld", money);
+    char text[MONEY_FORMAT_MAX];
+    MoneyFormat(text, digits, 2);
+    return std::string(text) + "냥";
 }
 
 }  // namespace items

@@ -23,3 +23,8 @@ std::string DaysLeftText(int32_t days);
 std::string GiftDateText(const _tagGiftInfo& gift);
 
 }  // namespace items
+
+namespace items {
+// Money as the shops show it: MoneyFormat with two groups, then "냥".
+std::string MoneyText(long long money);
+}  // namespace items

@@ -9,71 +9,20 @@
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
 #include "app/popup/PopupFrame.h"
+#include "app/popup/TabView.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
+#include "items/ItemFrame.h"
 #include "net/MessageCatalogue.h"
 
 namespace {
 
 constexpr const char* kFontBold = "fonts/NanumGothicBold.ttf";
 
-// A dark full-screen shade with a board in the middle: what every lobby popup starts with.
-mp::Sprite* AddBoard(mp::Node* popup, const char* board) {
-    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, mp::Director::kDesignSize);
-    popup->addChild(shade.get());
-    auto sprite = mp::Sprite::create(board);
-    sprite->setPosition(288, 512);
-    popup->addChild(sprite.get());
-    return sprite.get();
-}
-
-mp::Menu* AddCloseButton(mp::Node* popup, std::function<void()> onClose, mp::Vec2 at = mp::Vec2(530, 900)) {
-    auto close = MenuItemImage_createWithSpriteFrameName("btn_close_off.pvr.ccz", "btn_close_on.pvr.ccz",
-                                                         [onClose = std::move(onClose)](mp::MenuItem*) {
-                                                             if (onClose) onClose();
-                                                         });
-    close->setPosition(at);
-    auto menu = mp::Menu::create({close.get()});
-    menu->setPosition(0, 0);
-    popup->addChild(menu.get(), 5);
-    return menu.get();
-}
-
 }  // namespace
-
-// --- stand-ins --------------------------------------------------------------------------------
-
-mp::RefPtr<CStandInPopup> CStandInPopup::create(std::string what, CloseCallback onClose) {
-    return mp::createNode<CStandInPopup>(std::move(what), std::move(onClose));
-}
-
-CStandInPopup::CStandInPopup(std::string what, CloseCallback onClose)
-    : m_strWhat(std::move(what)), m_fnClose(std::move(onClose)) {}
-
-bool CStandInPopup::init() {
-    if (!CPopupLayer::init()) return false;
-    AddBoard(this, "Popup_Board_L.pvr.ccz");
-    auto caption = mp::Label::createWithTTF(m_strWhat + "\n준비 중입니다", kFontBold, 24, mp::Size(360, 0),
-                                            mp::TextHAlign::Center);
-    caption->setPosition(288, 530);
-    addChild(caption.get(), 1);
-    AddCloseButton(
-        this,
-        [this] {
-            if (m_fnClose) m_fnClose();
-        },
-        mp::Vec2(460, 700));
-    return true;
-}
-
-bool CStandInPopup::onBackButton() {
-    if (!isVisible()) return false;
-    if (m_fnClose) m_fnClose();
-    return true;
-}
 
 // --- heart shop -------------------------------------------------------------------------------
 
@@ -145,25 +94,26 @@ CPopupShop::CPopupShop(CloseCallback onClose) : m_fnClose(std::move(onClose)) {}
 
 bool CPopupShop::init() {
     if (!CPopupLayer::init()) return false;
-    AddBoard(this, "hompy_popup_bg.pvr.ccz");
-    auto hearts = CHeartShop::create([this](bool on) { setTouchEnabled(on); });
-    addChild(hearts.get(), 1);
-    m_pHeartPage = hearts.get();
-    auto others = mp::Label::createWithTTF("아이템 상점은 준비 중입니다", kFontBold, 20);
-    others->setPosition(288, 512);
-    others->setVisible(false);
-    addChild(others.get(), 1);
-    m_pOtherTabs = others.get();
-    AddCloseButton(this, [this] {
+    items::AddStoreFrame(this, "store_ttl.pvr.ccz", "store_tip_bg.pvr.ccz", [this] {
         if (m_fnClose) m_fnClose();
     });
+    // The heart shop is the shop's one tab.
+    auto page = mp::createNode<CTabLayer>();
+    auto hearts = CHeartShop::create([this](bool on) { setTouchEnabled(on); });
+    page->addChild(hearts.get());
+    m_pHeartPage = hearts.get();
+    auto tabs = CTabView::create(page.get());
+    tabs->setButtonImages(TAB_HEART, "store_tab02_off.pvr.ccz", "store_tab02_on.pvr.ccz");
+    items::PlaceTabs(tabs.get(), mp::Vec2(46, 814));
+    addChild(tabs.get(), 1);
+    m_pTabs = tabs.get();
     return true;
 }
 
-void CPopupShop::openPopup(int tab) {
-    m_nTab = tab;
-    m_pHeartPage->setVisible(tab == TAB_HEART);
-    m_pOtherTabs->setVisible(tab != TAB_HEART);
+void CPopupShop::openPopup(int) {
+    // Every caller's tab is the heart shop: the shop holds no other.
+    m_nTab = TAB_HEART;
+    m_pTabs->SelectCallback(nullptr, TAB_HEART);
     CPopupLayer::openPopup();
 }
 

@@ -1,7 +1,5 @@
 #pragma once
-// The lobby's popups that are not the channel choice: the shop with its heart page, the
-// stand-in layers of the popups later parts of the lobby bring (gift box, free charge, lucky
-// dip, roulette, attendance, ranking, the shop's other tabs, the high-low game).
+// The lobby's shop with its heart page.
 #include <functional>
 #include <string>
 
@@ -14,6 +12,8 @@ class MenuItemSprite;
 }  // namespace mp
 
 // A popup that says what it stands for and closes with its button or Back.
+class CTabView;
+
 class CStandInPopup : public CPopupLayer {
 public:
     using CloseCallback = std::function<void()>;
@@ -47,7 +47,7 @@ private:
     std::function<void(bool)> m_fnSetShopTouch;
 };
 
-// The shop: the heart page (tab 0); the other tabs are a stand-in until the item shop lands.
+// The shop: the frame of the item popups around the heart page, its one tab.
 class CPopupShop : public CPopupLayer {
 public:
     static constexpr int TAB_HEART = 0;
@@ -63,6 +63,6 @@ public:
 private:
     CloseCallback m_fnClose;
     mp::Node* m_pHeartPage = nullptr;
-    mp::Label* m_pOtherTabs = nullptr;
+    CTabView* m_pTabs = nullptr;
     int m_nTab = TAB_HEART;
 };

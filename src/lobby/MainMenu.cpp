@@ -31,6 +31,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/TextureCache.h"
 #include "home/PopupHomePage.h"
+#include "items/GiftBox.h"
 #include "lobby/Bank.h"
 #include "lobby/ChannelSelect.h"
 #include "lobby/Charge.h"
@@ -405,7 +406,7 @@ void CMainMenu::buildPopups() {
         popup->setPosition(-288, -512);
         addChild(popup, 20);
     }
-    auto giftBox = CStandInPopup::create("선물함", [this] { closePopupAndTouch(m_pGiftBox); });
+    auto giftBox = CPopupGiftBox::create([this] { closePopupAndTouch(m_pGiftBox); });
     auto charge = CPopupCharge::create([this] { closePopupAndTouch(m_pCharge); });
     auto luckyDip = CPopupLuckyDip::create([this] { closePopupAndTouch(m_pLuckyDip); });
     auto roulette = CPopupRoulette::create([this] { CallBackCloseRoulette(); },
@@ -539,6 +540,7 @@ void CMainMenu::onUserData(_TPacket* packet) {
     if (haveHearts) {
         if (CHeart* counter = CHeart::getInstance()) counter->setHeart(hearts);
     }
+    if (m_pHomePage) m_pHomePage->setAsset(g_STR_MyInfo.m_llMoney, g_STR_MyInfo.m_iUserCash);
     if (m_pHomePage && m_pHomePage->isVisible() && m_pHomePage->permission() == HOMEPAGE_OWN)
         m_pHomePage->profilePage()->setMoney(g_STR_MyInfo.m_llMoney);
     if (m_pBank && m_pBank->isVisible()) m_pBank->refreshLines();
@@ -975,13 +977,15 @@ void CMainMenu::OnRecvPacket(_TPacket* packet) {
             int32_t count = 0;
             PacketReader reader(*packet);
             if (reader.readInt32(count)) m_pGiftNew->setVisible(count != 0);
+            m_pGiftBox->setGiftData(packet);
             break;
         }
         case FN_SC_ACK_SEND_GIFT: {
             int32_t result = 0;
             PacketReader reader(*packet);
-            if (!reader.readInt32(result) || result != 1) break;
-            CNotify::ViewToast("선물을 발송하였습니다!", TOAST_SECONDS);
+            if (!reader.readInt32(result)) break;
+            // A refused purchase says so: the player confirmed it and waits for an answer.
+            CNotify::ViewToast(result == 1 ? "선물을 발송하였습니다!" : "구입에 실패하였습니다.", TOAST_SECONDS);
             UserDataRefresh();
             break;
         }

@@ -25,7 +25,7 @@ class CFriendListPage;
 class CPopupChannelSelect;
 class CPopupShop;
 class CPopupHomePage;
-class CStandInPopup;
+class CPopupGiftBox;
 class CLowHigh;
 class CPopupBank;
 class CPopupCharge;
@@ -105,7 +105,7 @@ public:
     CPopupLuckyDip* luckyDipPopup() const { return m_pLuckyDip; }
     CPresence* attendanceBoard() const { return m_pAttendance; }
     CPopupRanking* rankingPopup() const { return m_pRanking; }
-    CStandInPopup* giftBox() const { return m_pGiftBox; }
+    CPopupGiftBox* giftBox() const { return m_pGiftBox; }
     CLowHigh* lowHighLayer() const { return m_pLowHigh; }
 
 private:
@@ -169,7 +169,7 @@ private:
     CPopupChannelSelect* m_pChannelSelect = nullptr;
     CPopupShop* m_pShop = nullptr;
     CPopupHomePage* m_pHomePage = nullptr;
-    CStandInPopup* m_pGiftBox = nullptr;
+    CPopupGiftBox* m_pGiftBox = nullptr;
     CPopupCharge* m_pCharge = nullptr;
     CPopupLuckyDip* m_pLuckyDip = nullptr;
     CPopupRoulette* m_pRoulette = nullptr;

@@ -54,27 +54,27 @@ TEST_F(HomePageTest, TheLikeButtonWaitsOut180MinutesAMinuteATick) {
     EXPECT_NE(harness::findLabel("41"), nullptr);
 }
 
-TEST_F(HomePageTest, TheOwnPageShowsEditAndShopButNoLikeFavouriteReportOrInvite) {
+TEST_F(HomePageTest, TheOwnPageShowsEditShopAndBagButNoLikeFavouriteReportOrInvite) {
     CPopupHomePage* page = open(own());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->permission(), HOMEPAGE_OWN);
     for (const char* hidden : {"hompy_btn_like_off.pvr.ccz", "hompy_btn_favorite_off.pvr.ccz", "btn_report_off.pvr.ccz",
-                               "btn_match01_off.pvr.ccz", "btn_match00_off.pvr.ccz", "hompy_btn_present_off.pvr.ccz",
-                               "hompy_btn_mybag_off.pvr.ccz"}) {
+                               "btn_match01_off.pvr.ccz", "btn_match00_off.pvr.ccz", "hompy_btn_present_off.pvr.ccz"}) {
         for (mp::MenuItemSprite* button : harness::findButtons(hidden, page)) EXPECT_FALSE(shown(button)) << hidden;
     }
-    for (const char* visible :
-         {"hompy_btn_profile_off.pvr.ccz", "hompy_btn_shop_off.pvr.ccz", "hompy_btn_bank_off.pvr.ccz"}) {
+    for (const char* visible : {"hompy_btn_profile_off.pvr.ccz", "hompy_btn_shop_off.pvr.ccz",
+                                "hompy_btn_bank_off.pvr.ccz", "hompy_btn_mybag_off.pvr.ccz"}) {
         ASSERT_EQ(harness::findButtons(visible, page).size(), 1u) << visible;
         EXPECT_TRUE(shown(harness::findButtons(visible, page)[0])) << visible;
     }
-    // Another player's page shows them (the present waits for the badge shop).
+    // Another player's page shows them and the present, not the own page's buttons.
     open(Profile{});
     EXPECT_TRUE(shown(harness::findButtons("hompy_btn_like_off.pvr.ccz", page)[0]));
     EXPECT_TRUE(shown(harness::findButtons("btn_report_off.pvr.ccz", page)[0]));
     EXPECT_FALSE(shown(harness::findButtons("hompy_btn_profile_off.pvr.ccz", page)[0]));
-    EXPECT_FALSE(shown(harness::findButtons("hompy_btn_present_off.pvr.ccz", page)[0]));
+    EXPECT_TRUE(shown(harness::findButtons("hompy_btn_present_off.pvr.ccz", page)[0]));
     EXPECT_FALSE(shown(harness::findButtons("hompy_btn_bank_off.pvr.ccz", page)[0]));
+    EXPECT_FALSE(shown(harness::findButtons("hompy_btn_mybag_off.pvr.ccz", page)[0]));
 }
 
 TEST_F(HomePageTest, TheOwnPagesBankButtonClosesTheHomePageAndAsksForTheBalance) {

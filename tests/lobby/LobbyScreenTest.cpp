@@ -3,6 +3,7 @@
 #include "app/EmoticonCatalogue.h"
 #include "app/Options.h"
 #include "engine/resources/TextureCache.h"
+#include "items/GiftBox.h"
 #include "lobby/ChannelSelect.h"
 #include "lobby/Charge.h"
 #include "lobby/LobbyPopups.h"
@@ -263,7 +264,7 @@ TEST_F(LobbyScreenAnswers, PresentsAndRefreshNoticesAskForFreshUserDataUnlessThe
         {FN_SC_ACK_USE_GIFT, 3, true, nullptr, true},
         {FN_SC_ACK_RECV_GIFT, 2, false, nullptr, false},
         {FN_SC_ACK_USE_GIFT, 2, false, nullptr, false},
-        {FN_SC_ACK_SEND_GIFT, 2, false, nullptr, false},
+        {FN_SC_ACK_SEND_GIFT, 2, false, nullptr, true},  // refused: says so, the balances follow
         {FN_SC_ACK_REFRESH, 0, false, nullptr, true},
         {FN_SC_ACK_SEND_GIFT, 1, false, sent, true},  // last: its toast stays
     };
@@ -280,6 +281,7 @@ TEST_F(LobbyScreenAnswers, PresentsAndRefreshNoticesAskForFreshUserDataUnlessThe
         EXPECT_EQ(menu->giftBox()->isVisible(), c.giftBox);
         EXPECT_EQ(menu->isScreenTouchable(), !c.giftBox);
         EXPECT_EQ(toastShown(sent), c.toast != nullptr);
+        if (c.id == FN_SC_ACK_SEND_GIFT && c.result != 1) { EXPECT_TRUE(toastShown("구입에 실패하였습니다.")); }
         // A join sent after it marks the place: whatever the answer sent came before it.
         menu->FN_CG_REQ_JOIN_CHANNEL(channel++);
         ASSERT_TRUE(waitForMessage(game, FN_CG_REQ_JOIN_CHANNEL, joins + 1));
