@@ -178,6 +178,7 @@ AddAccountResult AccountStore::addAccount(const NewAccount& account, int64_t* us
 
 std::optional<Account> AccountStore::findWhere(const char* where, const std::string* text, int64_t number) {
     const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM account WHERE " + where;
+    m_transactions.awaitPosted();  // an account read sees the settlements already announced
     std::lock_guard<std::mutex> lock(m_mutex);
     SqliteStatement select(m_db, sql.c_str());
     if (text)

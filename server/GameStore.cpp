@@ -123,6 +123,7 @@ GameStartResult GameStore::startGame(const GameStartRow& row) {
             const std::optional<LedgerBalance> balance = MoneyLedger::Balance(db, userId);
             const std::optional<HeartState> hearts = ReadHearts(db, userId);
             if (!balance || !hearts) return false;
+            result.money[seat] = balance->money;
             const bool noHeart = CatchUpHearts(*hearts, row.now).hearts <= 0;
             if (noHeart || balance->money < row.minMoney) {
                 result.outcome = noHeart ? GameStartResult::Outcome::NoHeart : GameStartResult::Outcome::TooPoor;
@@ -147,49 +148,78 @@ GameStartResult GameStore::startGame(const GameStartRow& row) {
     return result;
 }
 
+SettlementAmounts SettlementOf(const GameFinishRow& row, int64_t winnerMoney, int64_t loserMoney) {
+    if (row.pushed || row.kind == GameEndKind::Nagari || row.winner == 0) return {};
+    SettlementInput in;
+    in.score = row.score;
+    in.stake = row.stake;
+    in.winnerMoney = winnerMoney;
+    in.loserMoney = loserMoney;
+    in.feePercent = row.feePercent;
+    return settleGame(in);
+}
+
+namespace {
+
+// The settlement's writes inside a transaction: the amounts from both accounts' money as
+// it stands here, the ledger rows, the game's row and the counts of games in a row.
+bool writeFinish(SqliteDatabase& db, const GameFinishRow& row, GameFinishResult& result) {
+    const bool decided = row.kind != GameEndKind::Nagari && row.winner != 0;
+    if (decided) {
+        const std::optional<LedgerBalance> winner = MoneyLedger::Balance(db, row.winner);
+        const std::optional<LedgerBalance> loser = MoneyLedger::Balance(db, row.loser);
+        if (!winner || !loser) return false;
+        result.amounts = SettlementOf(row, winner->money, loser->money);
+        const SettlementAmounts& a = result.amounts;
+        const std::string ref = gameRef(row.gameId);
+        if (a.amount > 0) {
+            if (!applyOk(db, {row.loser, -a.amount, 0, 0, "game.loss", ref}, row.now)) return false;
+            if (!applyOk(db, {row.winner, a.amount - a.fee, 0, 0, "game.win", ref}, row.now)) return false;
+        }
+        result.winnerMoney = winner->money + a.amount - a.fee;
+        result.loserMoney = loser->money - a.amount;
+    }
+    SqliteStatement close(db,
+                          "UPDATE game_log SET state = ?2, kind = ?3, leader = ?4, winner = ?5, score = ?6, "
+                          "multiplier = ?7, push = ?8, amount = ?9, fee = ?10, ended_at = ?11 "
+                          "WHERE game_id = ?1 AND state = 'running'");
+    close.bind(1, row.gameId).bind(2, std::string(row.pushed ? "pushed" : "ended"));
+    close.bind(3, std::string(GameEndKindName(row.kind))).bind(4, row.leader).bind(5, row.winner);
+    close.bind(6, int64_t{row.score.points}).bind(7, int64_t{row.score.multiplier});
+    close.bind(8, int64_t{row.pushMultiplier}).bind(9, result.amounts.amount).bind(10, result.amounts.fee);
+    close.bind(11, row.now);
+    if (!close.run() || db.changes() != 1) return false;
+    for (int64_t seat : row.seats) {
+        if (seat != 0) countGameInARow(db, seat, row.roomId, row.now);
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<GameFinishResult> GameStore::finishGame(const GameFinishRow& row) {
     GameFinishResult result;
-    const bool ok = m_accounts.transact([&](SqliteDatabase& db) {
-        const bool decided = row.kind != GameEndKind::Nagari && row.winner != 0;
-        if (decided) {
-            const std::optional<LedgerBalance> winner = MoneyLedger::Balance(db, row.winner);
-            const std::optional<LedgerBalance> loser = MoneyLedger::Balance(db, row.loser);
-            if (!winner || !loser) return false;
-            if (!row.pushed) {
-                SettlementInput in;
-                in.score = row.score;
-                in.stake = row.stake;
-                in.winnerMoney = winner->money;
-                in.loserMoney = loser->money;
-                in.feePercent = row.feePercent;
-                result.amounts = settleGame(in);
-            }
-            const SettlementAmounts& a = result.amounts;
-            const std::string ref = gameRef(row.gameId);
-            if (a.amount > 0) {
-                if (!applyOk(db, {row.loser, -a.amount, 0, 0, "game.loss", ref}, row.now)) return false;
-                if (!applyOk(db, {row.winner, a.amount - a.fee, 0, 0, "game.win", ref}, row.now)) return false;
-            }
-            result.winnerMoney = winner->money + a.amount - a.fee;
-            result.loserMoney = loser->money - a.amount;
+    if (!m_accounts.transact([&](SqliteDatabase& db) { return writeFinish(db, row, result); })) return std::nullopt;
+    return result;
+}
+
+void GameStore::finishGameLater(const GameFinishRow& row, const SettlementAmounts& announced) {
+    m_accounts.transactLater([row, announced](SqliteDatabase& db) {
+        GameFinishResult result;
+        if (!writeFinish(db, row, result)) {
+            // Nothing moved; the row stays running and is void at the next start.
+            mp::log("games: game %lld could not be closed in the store", static_cast<long long>(row.gameId));
+            return false;
         }
-        SqliteStatement close(db,
-                              "UPDATE game_log SET state = ?2, kind = ?3, leader = ?4, winner = ?5, score = ?6, "
-                              "multiplier = ?7, push = ?8, amount = ?9, fee = ?10, ended_at = ?11 "
-                              "WHERE game_id = ?1 AND state = 'running'");
-        close.bind(1, row.gameId).bind(2, std::string(row.pushed ? "pushed" : "ended"));
-        close.bind(3, std::string(GameEndKindName(row.kind))).bind(4, row.leader).bind(5, row.winner);
-        close.bind(6, int64_t{row.score.points}).bind(7, int64_t{row.score.multiplier});
-        close.bind(8, int64_t{row.pushMultiplier}).bind(9, result.amounts.amount).bind(10, result.amounts.fee);
-        close.bind(11, row.now);
-        if (!close.run() || db.changes() != 1) return false;
-        for (int64_t seat : row.seats) {
-            if (seat != 0) countGameInARow(db, seat, row.roomId, row.now);
-        }
+        if (result.amounts.amount != announced.amount || result.amounts.fee != announced.fee)
+            mp::log(
+                "games: game %lld settled %lld (fee %lld), not the announced %lld (fee %lld): a seat's money "
+                "changed during the game",
+                static_cast<long long>(row.gameId), static_cast<long long>(result.amounts.amount),
+                static_cast<long long>(result.amounts.fee), static_cast<long long>(announced.amount),
+                static_cast<long long>(announced.fee));
         return true;
     });
-    if (!ok) return std::nullopt;
-    return result;
 }
 
 void GameStore::addExperience(const int64_t (&userIds)[2], const int32_t (&gains)[2]) {

@@ -37,6 +37,7 @@ struct GameStartResult {
     Outcome outcome = Outcome::Failed;
     int seat = -1;
     int64_t gameId = 0;
+    int64_t money[2] = {0, 0};  // each seat's money as the start found it
 };
 
 // How a game's row is closed.
@@ -59,6 +60,9 @@ struct GameFinishRow {
     int64_t seats[2] = {0, 0};
     int64_t now = 0;
 };
+
+// The amounts of a decided game from both players' money (all zero for a push).
+SettlementAmounts SettlementOf(const GameFinishRow& row, int64_t winnerMoney, int64_t loserMoney);
 
 struct GameFinishResult {
     SettlementAmounts amounts;  // what moved (all zero for a push or a nagari)
@@ -83,6 +87,12 @@ public:
     // the game's row and the seats' counts of games in a row. nullopt (nothing changed) when the game is not
     // running any more (settled twice) or the store fails.
     std::optional<GameFinishResult> finishGame(const GameFinishRow& row);
+    // The same, queued and not waited for: the table has announced `announced`, counted
+    // from the money the start and the first ppuk returned. Inside the transaction the
+    // amounts are counted again from the money as it stands; should another service have
+    // changed it meanwhile, those move instead (logged). Whatever runs through the store
+    // after this call sees it (the next game's start does).
+    void finishGameLater(const GameFinishRow& row, const SettlementAmounts& announced);
     // The experience the seats gained in a game, written at its stop whatever follows. It
     // is queued, not waited for: the client's level-up request (1048), which comes after
     // the stop record, is served after it and sees it.

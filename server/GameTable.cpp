@@ -176,11 +176,6 @@ void GameTable::refuse(int seat, const _TPacket& packet, const char* why) const 
 
 int32_t GameTable::pointsOf(int seat) const { return scorePoints(m_state.scoreContext(), seat); }
 
-int64_t GameTable::moneyOf(int seat) {
-    const std::optional<LedgerBalance> balance = m_store.balance(m_seats[seat].userId);
-    return balance ? balance->money : 0;
-}
-
 // ---------------------------------------------------------------------------
 // Requests
 
@@ -473,6 +468,8 @@ void GameTable::startGame() {
         }
     }
     m_nGameId = m_nLastGameId = started.gameId;
+    m_money[0] = started.money[0];
+    m_money[1] = started.money[1];
     setRegistryPhase(RoomPhase::Playing);
     m_readySince.reset();
     m_stopAt.reset();
@@ -615,6 +612,8 @@ void GameTable::payFirstPpuk(int seat) {
         mp::log("room %lld: the first ppuk could not be paid", static_cast<long long>(m_nRoomId));
         return;
     }
+    m_money[payer] = paid->payerMoney;
+    m_money[seat] = paid->receiverMoney;
     sendTo(payer, FN_GC_BROADCAST_MONEY_CHANGE, _tagMoneyChange{paid->payerMoney, kMoneyReasonFirstPpuk});
     sendTo(seat, FN_GC_BROADCAST_MONEY_CHANGE, _tagMoneyChange{paid->receiverMoney, kMoneyReasonFirstPpuk});
 }
@@ -737,7 +736,7 @@ void GameTable::settle(bool push) {
     const int32_t pushInForce = m_state.m_nPushMulti;
     if (push) {
         const bool othersPush = m_nPushUser != 0 && m_nPushUser != m_seats[w].userId && pushInForce > 1;
-        if (pushInForce > kMaxPushInForce || othersPush || moneyOf(l) <= 0) push = false;  // a confirm
+        if (pushInForce > kMaxPushInForce || othersPush || m_money[l] <= 0) push = false;  // a confirm
     }
     GameFinishRow row;
     row.gameId = m_nGameId;
@@ -755,16 +754,16 @@ void GameTable::settle(bool push) {
     row.feePercent = m_channel.feePercent;
     for (int s = 0; s < 2; ++s) row.seats[s] = m_seats[s].userId;
     row.now = epochNow();
-    const std::optional<GameFinishResult> result = m_store.finishGame(row);
+    // Announced at once: the store moves the same amounts after what it was given before
+    // (the next start waits for it).
+    const SettlementAmounts amounts = SettlementOf(row, m_money[w], m_money[l]);
+    m_store.finishGameLater(row, amounts);
+    m_money[w] += amounts.amount - amounts.fee;
+    m_money[l] -= amounts.amount;
     m_phase = Phase::Idle;
     m_deadline.reset();
     m_nGameId = 0;
     setRegistryPhase(RoomPhase::Waiting);
-    if (!result) {
-        // Nothing moved; the row stays running and is void at the next start.
-        mp::log("room %lld: the settlement could not be written", static_cast<long long>(m_nRoomId));
-        return;
-    }
     _tagRetGoSTOP record{};
     record.userId = m_seats[w].userId;
     record.choice = push ? kPushAnswer : kConfirmAnswer;
@@ -772,17 +771,16 @@ void GameTable::settle(bool push) {
     record.multiplier = static_cast<int32_t>(m_stop.score.multiplier);
     record.goCount = m_state.m_nGoCount[w];
     record.pushMultiplier = push ? 2 * pushInForce : 1;
-    record.chooserMoney = result->winnerMoney;
-    record.otherMoney = result->loserMoney;
+    record.chooserMoney = m_money[w];
+    record.otherMoney = m_money[l];
     if (push) {
         m_nPushNext = 2 * pushInForce;
         m_nPushUserNext = m_seats[w].userId;
     }
     broadcast(-1, FN_GC_BROADCAST_USER_SELECT_PUSH, record);
     mp::log("room %lld: game %lld %s: %lld to user %lld, fee %lld", static_cast<long long>(m_nRoomId),
-            static_cast<long long>(row.gameId), push ? "pushed" : "settled",
-            static_cast<long long>(result->amounts.amount), static_cast<long long>(row.winner),
-            static_cast<long long>(result->amounts.fee));
+            static_cast<long long>(row.gameId), push ? "pushed" : "settled", static_cast<long long>(amounts.amount),
+            static_cast<long long>(row.winner), static_cast<long long>(amounts.fee));
 }
 
 void GameTable::endNagari() {
@@ -794,8 +792,7 @@ void GameTable::endNagari() {
     row.pushMultiplier = m_state.m_nPushMulti;
     row.stake = m_channel.stake;
     row.now = epochNow();
-    if (!m_store.finishGame(row))
-        mp::log("room %lld: the nagari could not be written", static_cast<long long>(m_nRoomId));
+    m_store.finishGameLater(row, SettlementAmounts{});  // nothing moves
     m_phase = Phase::Idle;
     m_deadline.reset();
     m_nGameId = 0;

@@ -188,7 +188,6 @@ private:
     int other(int seat) const { return 1 - seat; }
     bool gameRunning() const;
     int32_t pointsOf(int seat) const;
-    int64_t moneyOf(int seat);
     void refuse(int seat, const _TPacket& packet, const char* why) const;
 
     std::mutex m_mutex;
@@ -209,6 +208,10 @@ private:
     CGameReferee m_referee{m_state, m_random};
     _tagShuffleCard m_deal{};
     int64_t m_nGameId = 0;
+    // Each seat's money as the store holds it once the writes queued so far are done: read
+    // at the start, then followed through the first ppuk and the settlement, so that the
+    // result is announced without waiting for the store.
+    int64_t m_money[2] = {0, 0};
     bool m_bFirstGameOfPairing = true;
     int64_t m_nLeader = 0;  // the last stopper, kept through a nagari
     std::optional<GameClock::time_point> m_readySince;

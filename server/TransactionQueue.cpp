@@ -66,7 +66,7 @@ bool TransactionQueue::run(const Work& work) {
         if (m_bRunning && !m_bStopping) {
             m_waiting.push_back(&item);
             m_ready.notify_one();
-            m_done.wait(lock, [&item] { return item.done; });
+            item.woken.wait(lock, [&item] { return item.done; });
             return item.ok;
         }
     }
@@ -84,27 +84,43 @@ void TransactionQueue::post(Work work) {
     item->detached = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nPosted;
         if (m_bRunning && !m_bStopping) {
             m_waiting.push_back(item.release());
             m_ready.notify_one();
             return;
         }
     }
-    std::lock_guard<std::mutex> dbLock(m_dbMutex);
-    runBatch({item.get()});
+    {
+        std::lock_guard<std::mutex> dbLock(m_dbMutex);
+        runBatch({item.get()});
+    }
     if (!item->ok) mp::log("database: queued work failed; nothing of it was written");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_nPostedDone;
+    m_done.notify_all();
+}
+
+void TransactionQueue::awaitPosted() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const uint64_t posted = m_nPosted;
+    m_done.wait(lock, [this, posted] { return m_nPostedDone >= posted; });
 }
 
 void TransactionQueue::finish(const std::vector<Item*>& items) {
+    bool posted = false;
     for (Item* item : items) {
         if (!item->detached) {
             item->done = true;
+            item->woken.notify_one();  // its caller cannot leave before this lock is released
             continue;
         }
         if (!item->ok) mp::log("database: queued work failed; nothing of it was written");
         delete item;
+        ++m_nPostedDone;
+        posted = true;
     }
-    m_done.notify_all();
+    if (posted) m_done.notify_all();
 }
 
 void TransactionQueue::serve() {

@@ -48,6 +48,8 @@ public:
     // Queues `work` and returns at once: it runs after everything queued before it, and
     // everything queued after it sees what it wrote. A failure is only logged.
     void post(Work work);
+    // Returns once everything posted before the call is done (committed, or failed).
+    void awaitPosted();
 
 private:
     struct Item {
@@ -56,6 +58,9 @@ private:
         bool detached = false;  // posted: nobody waits, it is deleted when done
         bool done = false;
         bool ok = false;
+        // Its caller waits here alone: waking every waiter at each batch would have them all
+        // fight for the queue's lock.
+        std::condition_variable woken;
     };
     // Under m_mutex: tells the waiters of these items (deletes the posted ones).
     void finish(const std::vector<Item*>& items);
@@ -70,9 +75,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_committed;
-    std::condition_variable m_done;
+    std::condition_variable m_done;  // posted items done (awaitPosted)
     std::deque<Item*> m_waiting;
     std::vector<Item*> m_unsynced;  // committed, waiting for the sync of the log
+    uint64_t m_nPosted = 0;         // items posted so far
+    uint64_t m_nPostedDone = 0;     // of those, done (they finish in the order posted)
     bool m_bRelaxed = false;
     bool m_bRunning = false;
     bool m_bStopping = false;

@@ -422,7 +422,29 @@ TEST_F(TurnTimeoutTest, APlayerWhoNeverActsIsPlayedForAsItsTableWould) {
 // ---------------------------------------------------------------------------
 // Settlement
 
-class SettlementTest : public OnlineGameTest {};
+class SettlementTest : public OnlineGameTest {
+protected:
+    // Both players play, nagaris followed by the next game, until a stop record; its
+    // result then waits for the winner. The winner's id (0 when no stop came).
+    int64_t playUntilAStop() {
+        for (SeatedPlayer& s : seats) {
+            s.player->policy().confirmResult = false;
+            s.player->keepAsking();  // a nagari is followed by the next game
+        }
+        seats[0].player->sendReady();
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < until) {
+            for (SeatedPlayer& s : seats) {
+                if (!s.player->step(20ms)) continue;
+                const ReceivedRecord& r = s.player->received().back();
+                if (r.id == FN_GC_BROADCAST_USER_GO_STOP_CHOICE && as<_tagRetGoSTOP>(r.body).choice == _ePlayStateStop)
+                    return as<_tagRetGoSTOP>(r.body).userId;
+            }
+        }
+        return 0;
+    }
+    SeatedPlayer& seatOf(int64_t userId) { return seats[0].userId == userId ? seats[0] : seats[1]; }
+};
 
 TEST_F(SettlementTest, AmountsAreCappedAtThePoorerPlayersMoneyAndConserved) {
     seatTwo(1'000'000, 700);
@@ -452,27 +474,9 @@ TEST_F(SettlementTest, AmountsAreCappedAtThePoorerPlayersMoneyAndConserved) {
 
 TEST_F(SettlementTest, AWinnerWhoLeavesInsteadOfChoosingIsSettled) {
     seatTwo();
-    for (SeatedPlayer& s : seats) {
-        s.player->policy().confirmResult = false;
-        s.player->keepAsking();  // a nagari is followed by the next game
-    }
-    seats[0].player->sendReady();
-    // Play until the stop: the result waits for the winner.
-    bool stopped = false;
-    int64_t winner = 0;
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (!stopped && std::chrono::steady_clock::now() < until) {
-        for (SeatedPlayer& s : seats) {
-            if (!s.player->step(20ms)) continue;
-            const ReceivedRecord& r = s.player->received().back();
-            if (r.id == FN_GC_BROADCAST_USER_GO_STOP_CHOICE && as<_tagRetGoSTOP>(r.body).choice == _ePlayStateStop) {
-                stopped = true;
-                winner = as<_tagRetGoSTOP>(r.body).userId;
-            }
-        }
-    }
-    ASSERT_TRUE(stopped);
-    SeatedPlayer& w = seats[0].userId == winner ? seats[0] : seats[1];
+    const int64_t winner = playUntilAStop();
+    ASSERT_NE(winner, 0) << "no stop";
+    SeatedPlayer& w = seatOf(winner);
     w.client->send(FN_CG_REQ_EXIT_ROOM, harness::Body().i64(winner));
     // The settlement comes first (20014 with the money), then the leave.
     std::optional<harness::WireFrame> push;
@@ -488,6 +492,32 @@ TEST_F(SettlementTest, AWinnerWhoLeavesInsteadOfChoosingIsSettled) {
     EXPECT_GT(games.back().amount, 0);
     EXPECT_EQ(harness::I64At(push->body, 100), money(winner));
     EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
+}
+
+TEST_F(SettlementTest, MoneySpentElsewhereDuringTheGameCapsTheSettlement) {
+    // The table announces a result from the money the start found. Money that another
+    // service took meanwhile (a purchase on the social connection) is not lost sight of:
+    // the store counts the amounts again from what the players hold.
+    seatTwo();
+    const int64_t winner = playUntilAStop();
+    ASSERT_NE(winner, 0) << "no stop";
+    const int64_t loser = winner == seats[0].userId ? seats[1].userId : seats[0].userId;
+    setMoney(winner, 300);
+    setMoney(loser, 300);
+    SeatedPlayer& w = seatOf(winner);
+    w.client->send(FN_CG_REQ_RESULT_CHOICE, harness::Body().i32(2));
+    std::optional<harness::WireFrame> push;
+    while ((push = w.client->receive(30s)) && push->id != FN_GC_BROADCAST_USER_SELECT_PUSH) {}
+    ASSERT_TRUE(push);
+    const auto games = server().gameStore().games();
+    ASSERT_FALSE(games.empty());
+    EXPECT_EQ(games.back().state, "ended");
+    // Any won game is worth at least the 1 000 stake: the 300 the loser holds is the cap.
+    EXPECT_EQ(games.back().amount, 300);
+    EXPECT_EQ(games.back().fee, 15);
+    EXPECT_EQ(money(loser), 0);
+    EXPECT_EQ(money(winner), 300 + 300 - 15);
+    EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 1'000'000 + 600);  // the third account, the two seats, the fee
 }
 
 // ---------------------------------------------------------------------------

@@ -174,6 +174,7 @@ TEST(ProgramTest, RunningOutOfDescriptorsRefusesConnectionsUntilSomeClose) {
     ASSERT_GT(ports.game, 0);
     // Far more connections than the process has descriptors for, all open at once.
     std::vector<std::unique_ptr<WireClient>> flood;
+    flood.reserve(60);
     for (int i = 0; i < 60; ++i) flood.push_back(std::make_unique<WireClient>(ports.game));
     bool exhausted = false;
     for (const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -295,9 +296,11 @@ TEST(SettlementProgramTest, AServerKilledMidGameAndAmidSettlementsLosesNoMoneyAn
                 while (!game.sawPlay() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
                 EXPECT_TRUE(game.sawPlay()) << "no play before the kill";
             } else {
-                while (game.players[0]->gamesEnded() < 3 && std::chrono::steady_clock::now() < until)
+                // A result is announced before its transaction commits, but the next game's
+                // start waits for it: once four games ended at the client, three are stored.
+                while (game.players[0]->gamesEnded() < 4 && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(1ms);
-                EXPECT_GE(game.players[0]->gamesEnded(), 3) << "fewer games than asked before the kill";
+                EXPECT_GE(game.players[0]->gamesEnded(), 4) << "fewer games than asked before the kill";
             }
             server.signal(SIGKILL);
             EXPECT_EQ(server.waitExit(), 128 + SIGKILL);
