@@ -131,7 +131,7 @@ TEST_F(ItemsServerTest, APurchaseTheBuyerCannotMakeChangesNothing) {
     EXPECT_EQ(list.gifts[1].m_nItemID, 7002);
     for (const _tagGiftInfo& gift : list.gifts) {
         EXPECT_EQ(gift.m_nKind, GIFT_KIND_BADGE);
-        EXPECT_EQ(gift.m_llSenderID, buyer.id);
+        EXPECT_EQ(int64_t{gift.m_llSenderID}, buyer.id);  // a copy: the record is packed
         EXPECT_EQ(gift.m_nAmount, 0);
     }
     // "대저택 뱃지" in EUC-KR.
@@ -214,7 +214,7 @@ TEST_F(ItemsServerTest, ABadgeInUseBlocksItsKindUntilItsTimeRunsOut) {
 
     _tagRetBadgeList list = badgeList(giver, owner.id);
     EXPECT_EQ(list.m_tBadge[0].m_nBadgeID, 7006);
-    EXPECT_EQ(list.m_tBadge[0].m_llGiverID, giver.id);
+    EXPECT_EQ(int64_t{list.m_tBadge[0].m_llGiverID}, giver.id);  // a copy: packed
     EXPECT_EQ(list.m_tBadge[0].m_nState, BADGE_STATE_IN_USE);
     EXPECT_EQ(list.m_tBadge[0].m_nRemainTime, 60);
     EXPECT_EQ(list.m_tBadge[1].m_nKey, 0);
