@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "rules/GameResult.h"
 #include "rules/RulesLog.h"
 
 namespace {
@@ -164,9 +165,9 @@ int32_t scorePoints(const ScoreContext& ctx, int w) {
 }
 
 uint32_t scoreMultiplier(const ScoreContext& ctx, int w, int l) {
-    return uint32_t{checkGoMulti(ctx, w)} * checkShake(ctx, w) * checkPush(ctx) * checkCounter(ctx, l) *
-           checkLackLight(ctx, l) * checkLackAnimal(ctx, l) * checkLackSkin(ctx, l) * checkAnimalDouble(ctx, w) *
-           checkMission(ctx, w);
+    // The result's own product of 32-bit items: the byte items wrap (ten gos, 2^8, would
+    // count 0), and the stop record, the settlement and the result popup must agree.
+    return resultScore(resultData(ctx, w, l), RESULT_TYPE_STOP).multiplier;
 }
 
 int64_t scoreMoney(const ScoreContext& ctx, int w, int l, int64_t stake) {

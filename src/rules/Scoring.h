@@ -49,7 +49,7 @@ uint8_t checkGrass(const ScoreContext& ctx, int side);
 uint8_t checkGoScore(const ScoreContext& ctx, int side);
 
 // Multipliers: w is the winner, l the loser.
-uint8_t checkGoMulti(const ScoreContext& ctx, int w);
+uint8_t checkGoMulti(const ScoreContext& ctx, int w);  // the byte item: 0 from ten gos on (2^8)
 uint8_t checkShake(const ScoreContext& ctx, int w);
 uint8_t checkPush(const ScoreContext& ctx);
 uint8_t checkCounter(const ScoreContext& ctx, int l);

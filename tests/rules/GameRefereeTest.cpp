@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "EngineFixture.h"
+#include "rules/GameResult.h"
 #include "rules/PlayOut.h"
 #include "rules/Settlement.h"
 
@@ -291,5 +292,32 @@ TEST(Settlement, StopScoreCountsThePushAndSpecialWins) {
     for (WinKind kind : {WinKind::President, WinKind::ThreeBbuck}) {
         EXPECT_EQ(stopScore(ctx, 1, kind).points, 7);
         EXPECT_EQ(stopScore(ctx, 1, kind).multiplier, 1u);
+    }
+}
+
+TEST(Settlement, ManyGosMultiplyBeyondAByteAsTheResultShowsThem) {
+    CapturedPiles winner;
+    CapturedPiles loser;
+    for (CardId c : {0, 8, 28}) winner.add(c);  // 3 points; the loser has no light: x2
+    ScoreContext ctx;
+    ctx.piles[0] = &loser;
+    ctx.piles[1] = &winner;
+    const struct {
+        int32_t goCount;
+        uint32_t multiplier;  // 2^(gos - 2) for the gos, x2 for the light-bak, held at 2^32 - 1
+    } cases[] = {{9, 256}, {10, 512}, {11, 1024}, {33, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        ctx.goCount[1] = c.goCount;
+        const StopScore score = stopScore(ctx, 1, WinKind::Stop);
+        EXPECT_EQ(score.points, 3 + c.goCount) << c.goCount;
+        EXPECT_EQ(score.multiplier, c.multiplier) << c.goCount;
+        // The stop record the referee sends and the popup's figures count the same.
+        EXPECT_EQ(scoreMultiplier(ctx, 1, 0), c.multiplier) << c.goCount;
+        EXPECT_EQ(resultScore(resultData(ctx, 1, 0), RESULT_TYPE_STOP).multiplier, score.multiplier) << c.goCount;
+        SettlementInput in;
+        in.score = score;
+        in.stake = 100;
+        in.winnerMoney = in.loserMoney = std::numeric_limits<int64_t>::max();
+        EXPECT_EQ(settleGame(in).amount, int64_t{score.points} * score.multiplier * 100) << c.goCount;
     }
 }
