@@ -55,11 +55,14 @@ const GameCardState& viewFor(const IOpponent& opponent, const GameCardState& sta
 // Settings of the strong opponent.
 struct StrongOpponentSettings {
     uint64_t seed = 1;
-    int maxIterations = 400;  // sampled deals per decision (the cap that makes tests deterministic)
-    double budgetMs = 50.0;   // wall time per decision; <= 0: no time limit
+    int maxIterations = 4000;  // sampled deals per decision (the cap that makes tests deterministic)
+    // CPU time of the deciding thread per decision; <= 0: no time limit. Below 50 ms,
+    // so that the last sample, which may pass it, still ends within 50 ms.
+    double budgetMs = 40.0;
     // Added to every play-out the seat wins and taken from every one it loses, so
-    // that the search weighs how often it wins as well as by how much.
-    int winBonus = 0;
+    // that the search weighs how often it wins before by how much: a play-out's
+    // money (points × multiplier) rarely reaches it.
+    int winBonus = 1000;
 };
 
 std::unique_ptr<IOpponent> makeOpponent(OpponentLevel level, const StrongOpponentSettings& strong = {});

@@ -4,12 +4,16 @@
 #include "rules/Scoring.h"
 
 CaptureGain captureGain(const CapturedPiles& piles, const CardId* cards, int count) {
+    return captureGain(piles, cards, count, cardPoints(piles));
+}
+
+CaptureGain captureGain(const CapturedPiles& piles, const CardId* cards, int count, int pointsNow) {
     CapturedPiles trial = piles;
     CaptureGain gain;
     for (int i = 0; i < count; ++i) {
         if (trial.add(cards[i])) gain.worth += capturedCardWorth(cards[i]);
     }
-    gain.points = cardPoints(trial) - cardPoints(piles);
+    gain.points = cardPoints(trial) - pointsNow;
     return gain;
 }
 
@@ -20,9 +24,13 @@ int greedySameCardPick(const GameCardState& state, int seat, const int32_t (&pai
 }
 
 CaptureGain immediateGain(const GameCardState& state, int seat, int slot) {
+    return immediateGain(state, seat, slot, cardPoints(state.pilesOf(seat)));
+}
+
+CaptureGain immediateGain(const GameCardState& state, int seat, int slot, int pointsNow) {
     const HandPlay play = handPlayOf(state, seat, slot);
     const CardId card = play.cards[0];
-    if (isBonusCard(card)) return captureGain(state.pilesOf(seat), &card, 1);
+    if (isBonusCard(card)) return captureGain(state.pilesOf(seat), &card, 1, pointsNow);
     const int position = state.checkUserToBadak(card);
     if (!isRegularCard(card) || position < 0) return {};
     CardId taken[10];
@@ -37,7 +45,7 @@ CaptureGain immediateGain(const GameCardState& state, int seat, int slot) {
         for (int i = 0; i < play.count; ++i) taken[count++] = play.cards[i];
         for (int i = 0; i < depth && count < 10; ++i) taken[count++] = field[i];
     }
-    return captureGain(state.pilesOf(seat), taken, count);
+    return captureGain(state.pilesOf(seat), taken, count, pointsNow);
 }
 
 CardId CGreedyOpponent::chooseCard(const GameCardState& view, int seat) {

@@ -15,9 +15,12 @@ struct CaptureGain {
         return points != other.points ? points > other.points : worth > other.worth;
     }
 };
+// pointsNow: cardPoints(piles), when the caller has it already.
 CaptureGain captureGain(const CapturedPiles& piles, const CardId* cards, int count);
+CaptureGain captureGain(const CapturedPiles& piles, const CardId* cards, int count, int pointsNow);
 // The immediate gain of playing the card at `slot` (a bomb when the hand allows it).
 CaptureGain immediateGain(const GameCardState& state, int seat, int slot);
+CaptureGain immediateGain(const GameCardState& state, int seat, int slot, int pointsNow);
 // Of two same-month field cards, the one (0 or 1) the greedy rule takes.
 int greedySameCardPick(const GameCardState& state, int seat, const int32_t (&pair)[2]);
 

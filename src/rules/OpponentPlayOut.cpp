@@ -1,5 +1,6 @@
 #include "rules/OpponentPlayOut.h"
 
+#include "rules/OpponentGreedy.h"
 #include "rules/OpponentMoves.h"
 #include "rules/PlayOut.h"
 #include "rules/Scoring.h"
@@ -22,29 +23,29 @@ int64_t CPlayOutGame::stopValue(int seat) const {
 }
 
 int CPlayOutGame::quickSlot(int seat) const {
+    // Each seat plays as the greedy opponent does: the capture that adds the most card
+    // points, then the most worth. A seat without a capture throws its least worth
+    // card (the first in slot order among equals), keeping what it may capture later.
     const CardId* hand = m_world.handOf(seat);
+    const CapturedPiles& piles = m_world.pilesOf(seat);
+    const int pointsNow = cardPoints(piles);
     int best = -1;
-    int bestScore = 0;
+    CaptureGain bestGain;
+    int bestThrow = 0;
     for (int slot = 0; slot < kHandSize; ++slot) {
         const CardId card = hand[slot];
         if (card == CARD_NONE) continue;
-        int score = 0;
-        if (isBonusCard(card)) {
-            score = 100;  // a free pi and another move
-        } else if (isRegularCard(card)) {
-            const int position = m_world.checkUserToBadak(card);
-            if (position >= 0) {
-                int fieldWorth = 0;
-                for (int i = 0; i < m_world.checkBadakDepth(position); ++i)
-                    fieldWorth += capturedCardWorth(m_world.m_nBadakCard[position][i]);
-                score = 20 + fieldWorth + capturedCardWorth(card);
-            } else {
-                score = -capturedCardWorth(card);
-            }
+        CaptureGain gain;
+        if (isBonusCard(card) || (isRegularCard(card) && m_world.checkUserToBadak(card) >= 0)) {
+            gain = immediateGain(m_world, seat, slot, pointsNow);  // a capture's worth is at least 1
         }
-        if (best < 0 || score > bestScore) {
+        const int throwCost = isRegularCard(card) ? capturedCardWorth(card) : 0;
+        const bool better =
+            best < 0 || gain.betterThan(bestGain) || (!bestGain.betterThan(gain) && throwCost < bestThrow);
+        if (better) {
             best = slot;
-            bestScore = score;
+            bestGain = gain;
+            bestThrow = throwCost;
         }
     }
     return best;

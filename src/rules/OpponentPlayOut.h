@@ -1,8 +1,10 @@
 #pragma once
 // Fast play-outs for the search opponent: the rest of a game played on a full state
 // (both hands and the deck known: one sampled deal) by the referee and the play-out
-// functions, both seats deciding with a quick rule (a capture of the most worth,
-// else the least worth card thrown; shake, bomb, move the September animal, stop).
+// functions, both seats deciding as the greedy opponent does (the capture of the most
+// card points, then the most worth; else the least worth card thrown; shake, bomb,
+// move the September animal, stop), so the other seat is modelled by a plausible
+// player rather than a random one.
 // Results are in points × multiplier won by the viewing seat: negative when it
 // loses, 0 for a nagari.
 #include <cstdint>

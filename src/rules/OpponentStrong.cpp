@@ -1,11 +1,13 @@
 #include "rules/OpponentStrong.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 
 #include "rules/OpponentGreedy.h"
 #include "rules/OpponentMoves.h"
 #include "rules/OpponentPlayOut.h"
 #include "rules/RulesLog.h"
+#include "rules/ThreadClock.h"
 
 namespace {
 
@@ -14,10 +16,6 @@ uint64_t splitMix(uint64_t& state) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
-}
-
-double steadyMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The play-outs score thousands of piles: the single-mode count's log line is not
@@ -36,7 +34,7 @@ private:
 }  // namespace
 
 CStrongOpponent::CStrongOpponent(const StrongOpponentSettings& settings)
-    : m_settings(settings), m_rng(settings.seed), m_clock(steadyMs) {}
+    : m_settings(settings), m_rng(settings.seed), m_clock(threadCpuMs) {}
 
 GameCardState CStrongOpponent::sampleWorld(const GameCardState& view, int seat) {
     GameCardState world;
@@ -79,43 +77,98 @@ void CStrongOpponent::sampleWorldInto(const GameCardState& view, int seat, GameC
     while (world.m_vDeck.size() < deckSize && next < hiddenCount) world.m_vDeck.push_back(hidden[next++]);
 }
 
+namespace {
+
+// A choice is dropped once it trails the leader on the samples they share by more
+// than this many standard errors: the samples it would take go to the close ones.
+constexpr double kDropStandardErrors = 3.0;
+// Samples between two looks at which choices to drop.
+constexpr int kDropEvery = 32;
+
+}  // namespace
+
+void CStrongOpponent::dropTrailingChoices(int choices, int iterations) {
+    const auto at = [&](int iteration, int k) {
+        return static_cast<double>(m_values[static_cast<size_t>(iteration * choices + k)]);
+    };
+    int leader = -1;
+    double leaderTotal = 0;
+    std::vector<double> totals(static_cast<size_t>(choices), 0.0);
+    for (int k = 0; k < choices; ++k) {
+        if (!m_alive[static_cast<size_t>(k)]) continue;
+        for (int i = 0; i < iterations; ++i) totals[static_cast<size_t>(k)] += at(i, k);
+        if (leader < 0 || totals[static_cast<size_t>(k)] > leaderTotal) {
+            leader = k;
+            leaderTotal = totals[static_cast<size_t>(k)];
+        }
+    }
+    const double n = static_cast<double>(iterations);
+    for (int k = 0; k < choices; ++k) {
+        if (k == leader || !m_alive[static_cast<size_t>(k)]) continue;
+        const double meanGap = (leaderTotal - totals[static_cast<size_t>(k)]) / n;
+        double squares = 0;
+        for (int i = 0; i < iterations; ++i) {
+            const double gap = at(i, leader) - at(i, k) - meanGap;
+            squares += gap * gap;
+        }
+        const double standardError = std::sqrt(squares / (n - 1) / n);
+        if (meanGap > kDropStandardErrors * standardError && meanGap > 0) m_alive[static_cast<size_t>(k)] = false;
+    }
+}
+
 int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices,
                                 const std::function<int64_t(int, GameCardState&)>& evaluate) {
     m_lastIterations = 0;
     if (choices <= 1) return 0;
     const CQuietRulesLog quiet;
-    std::vector<int64_t> totals(static_cast<size_t>(choices), 0);
+    m_values.clear();
+    m_alive.assign(static_cast<size_t>(choices), true);
     const double started = m_clock();
-    std::vector<int64_t> sample(static_cast<size_t>(choices), 0);
     const bool timed = m_settings.budgetMs > 0;
-    for (int iteration = 0; iteration < m_settings.maxIterations; ++iteration) {
+    int alive = choices;
+    for (int iteration = 0; iteration < m_settings.maxIterations && alive > 1; ++iteration) {
         sampleWorldInto(view, seat, m_world);
         bool complete = true;
-        for (int k = 0; k < choices && complete; ++k) {
+        for (int k = 0; k < choices; ++k) {
+            if (!m_alive[static_cast<size_t>(k)]) {
+                m_values.push_back(0);
+                continue;
+            }
             // A sample the budget cuts short is dropped: every choice is weighed on the same
             // samples. The first sample is always finished.
-            if (timed && m_lastIterations > 0 && k > 0 && m_clock() - started > m_settings.budgetMs) {
+            if (timed && m_lastIterations > 0 && m_clock() - started > m_settings.budgetMs) {
                 complete = false;
                 break;
             }
             m_playOut = m_world;
             const int64_t money = evaluate(k, m_playOut);
-            sample[static_cast<size_t>(k)] = money + (money > 0   ? m_settings.winBonus
-                                                      : money < 0 ? -m_settings.winBonus
-                                                                  : 0);
+            m_values.push_back(money + (money > 0 ? m_settings.winBonus : money < 0 ? -m_settings.winBonus : 0));
         }
-        if (!complete) break;
-        for (size_t k = 0; k < sample.size(); ++k) totals[k] += sample[k];
+        if (!complete) {
+            m_values.resize(static_cast<size_t>(m_lastIterations * choices));
+            break;
+        }
         ++m_lastIterations;
+        if (m_lastIterations % kDropEvery == 0) {
+            dropTrailingChoices(choices, m_lastIterations);
+            alive = static_cast<int>(std::count(m_alive.begin(), m_alive.end(), true));
+        }
         if (timed) {
             // Stop before the next sample would pass the budget.
             const double elapsed = m_clock() - started;
             if (elapsed + elapsed / m_lastIterations > m_settings.budgetMs) break;
         }
     }
-    int best = 0;
-    for (int k = 1; k < choices; ++k) {
-        if (totals[static_cast<size_t>(k)] > totals[static_cast<size_t>(best)]) best = k;
+    int best = -1;
+    int64_t bestTotal = 0;
+    for (int k = 0; k < choices; ++k) {
+        if (!m_alive[static_cast<size_t>(k)]) continue;
+        int64_t total = 0;
+        for (int i = 0; i < m_lastIterations; ++i) total += m_values[static_cast<size_t>(i * choices + k)];
+        if (best < 0 || total > bestTotal) {
+            best = k;
+            bestTotal = total;
+        }
     }
     return best;
 }

@@ -3,9 +3,11 @@
 // cards (the other hand and the undealt cards) uniformly among the cards it has not
 // seen, consistently with what it sees (sizes, dummy cards), tries every choice on
 // the same sample with a fast play-out (OpponentPlayOut.h), and takes the choice of
-// the best mean money outcome (points × multiplier). It reads only the view it is
-// given; samples come from its own generator, so a seed and an iteration cap give
-// the same choices. A time budget ends the sampling early (at least one sample).
+// the best mean outcome (points × multiplier, and a bonus for a win, so that how
+// often it wins comes first). Choices that trail clearly are dropped as the samples
+// come in, so the rest get more of them. It reads only the view it is given;
+// samples come from its own generator, so a seed and an iteration cap give the same
+// choices. A budget of thread CPU time ends the sampling early (at least one sample).
 // The same-card choice is taken by the greedy rule (it is decided while a play
 // resolves, with the flipped card not yet placed).
 #include <cstdint>
@@ -27,7 +29,7 @@ public:
     bool go(const GameCardState& view, int seat) override;
     int sameCardPick(const GameCardState& view, int seat, const int32_t (&pair)[2]) override;
 
-    // Milliseconds of a steady clock; tests pass their own.
+    // Milliseconds of the thread's CPU time; tests pass their own.
     using ClockMs = std::function<double()>;
     void setClock(ClockMs clock) { m_clock = std::move(clock); }
     // Samples drawn by the last decision.
@@ -47,6 +49,8 @@ private:
     int bestChoice(const GameCardState& view, int seat, int choices,
                    const std::function<int64_t(int, GameCardState&)>& evaluate);
     bool showDecision(const GameCardState& view, int seat, const int32_t (&cards)[3]);
+    // Marks the choices that trail the leader clearly after `iterations` samples.
+    void dropTrailingChoices(int choices, int iterations);
 
     StrongOpponentSettings m_settings;
     uint64_t m_rng;
@@ -58,4 +62,7 @@ private:
     // The sample and the copy a choice is played out on, kept to reuse their storage.
     GameCardState m_world;
     GameCardState m_playOut;
+    // The outcome of each choice on each sample (sample-major) and the choices still weighed.
+    std::vector<int64_t> m_values;
+    std::vector<bool> m_alive;
 };

@@ -347,6 +347,24 @@ TEST(OpponentBudget, TheSearchStopsBeforeItsBudgetIsSpent) {
     EXPECT_EQ(uncapped.lastIterations(), 25);
 }
 
+// A card that wins at once (the capture of two pi takes its fifteen pi to seven
+// points) against five that capture nothing: the search takes it, and drops the
+// other cards long before the cap instead of sampling every one to the end.
+TEST(OpponentSearch, TakesTheWinningCaptureAndDropsTheCardsThatTrail) {
+    EngineFixture f;
+    f.field({{34}, {31}, {43}});
+    f.hand(1, {0, 12, 20, 35, 9, 24});
+    f.hand(0, {1, 4, 5, 8, 13, 16});
+    f.deck({17, 21, 25, 28, 29, 32, 33, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50});
+    f.pile(1, {2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30});
+    f.s.m_nTurnUserId = COMPUTER_USER_ID;
+    const int cap = 2000;
+    CStrongOpponent strong(capped(5, cap));
+    EXPECT_EQ(strong.chooseCard(visibleTo(f.s, 1), 1), 35);
+    EXPECT_GE(strong.lastIterations(), 1);
+    EXPECT_LT(strong.lastIterations(), cap);
+}
+
 // Whole games with the strong opponent in both seats' hands: the same seed and cap
 // give the same games; every game keeps the table's invariants.
 std::vector<std::string> strongMatch(uint64_t seed) {

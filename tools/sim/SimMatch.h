@@ -1,19 +1,21 @@
 #pragma once
-// The match mode's bookkeeping: an opponent whose every decision is timed, and the
-// mean of a money series with its 95 % interval.
+// The match mode's bookkeeping: an opponent whose every decision is timed (CPU time
+// of the thread, which a busy machine does not inflate, and wall time), and the mean
+// of a money series with its 95 % interval.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "rules/Opponent.h"
+#include "rules/ThreadClock.h"
 
 class CTimedOpponent : public IOpponent {
 public:
     explicit CTimedOpponent(std::unique_ptr<IOpponent> inner) : m_inner(std::move(inner)) {}
     OpponentLevel level() const override { return m_inner->level(); }
+    bool readsOnlyItsHand() const override { return m_inner->readsOnlyItsHand(); }
     CardId chooseCard(const GameCardState& view, int seat) override {
         return timed([&] { return m_inner->chooseCard(view, seat); });
     }
@@ -36,28 +38,35 @@ public:
         return timed([&] { return m_inner->sameCardPick(view, seat, pair); });
     }
 
-    size_t decisions() const { return m_ms.size(); }
-    // The p-th percentile (nearest rank) of the decision times, in ms; 0 without any.
-    double percentileMs(double p) {
-        if (m_ms.empty()) return 0.0;
-        std::vector<double> sorted = m_ms;
+    size_t decisions() const { return m_cpuMs.size(); }
+    // The p-th percentile (nearest rank) of the decisions' CPU times, in ms; 0 without any.
+    double percentileMs(double p) const { return percentile(m_cpuMs, p); }
+    // The same of their wall times.
+    double percentileWallMs(double p) const { return percentile(m_wallMs, p); }
+
+private:
+    static double percentile(const std::vector<double>& ms, double p) {
+        if (ms.empty()) return 0.0;
+        std::vector<double> sorted = ms;
         const auto rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
         const size_t index = rank == 0 ? 0 : rank - 1;
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(index), sorted.end());
         return sorted[index];
     }
 
-private:
     template <typename F>
     decltype(std::declval<F>()()) timed(F&& decide) {
-        const auto start = std::chrono::steady_clock::now();
+        const double wallStart = steadyMs();
+        const double cpuStart = threadCpuMs();
         auto answer = decide();
-        m_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        m_cpuMs.push_back(threadCpuMs() - cpuStart);
+        m_wallMs.push_back(steadyMs() - wallStart);
         return answer;
     }
 
     std::unique_ptr<IOpponent> m_inner;
-    std::vector<double> m_ms;
+    std::vector<double> m_cpuMs;
+    std::vector<double> m_wallMs;
 };
 
 // Running mean and variance (Welford).

@@ -142,10 +142,10 @@ int main(int argc, char** argv) {
     if (match) {
         std::printf(
             " ai0=%s ai1=%s ms_per_decision_p50=%.3f ms_per_decision_p99=%.3f ms1_per_decision_p50=%.3f"
-            " ms1_per_decision_p99=%.3f decisions0=%zu",
+            " ms1_per_decision_p99=%.3f decisions0=%zu wall_ms_per_decision_p50=%.3f wall_ms_per_decision_p99=%.3f",
             opponentLevelName(levels[0]), opponentLevelName(levels[1]), players[0]->percentileMs(50),
             players[0]->percentileMs(99), players[1]->percentileMs(50), players[1]->percentileMs(99),
-            players[0]->decisions());
+            players[0]->decisions(), players[0]->percentileWallMs(50), players[0]->percentileWallMs(99));
     }
     std::printf("\n");
     return invariantsOk ? 0 : 1;
