@@ -128,25 +128,14 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
     int alive = choices;
     for (int iteration = 0; iteration < m_settings.maxIterations && alive > 1; ++iteration) {
         sampleWorldInto(view, seat, m_world);
-        bool complete = true;
         for (int k = 0; k < choices; ++k) {
-            if (!m_alive[static_cast<size_t>(k)]) {
-                m_values.push_back(0);
-                continue;
+            int64_t value = 0;
+            if (m_alive[static_cast<size_t>(k)]) {
+                m_playOut = m_world;
+                const int64_t money = evaluate(k, m_playOut);
+                value = money + (money > 0 ? m_settings.winBonus : money < 0 ? -m_settings.winBonus : 0);
             }
-            // A sample the budget cuts short is dropped: every choice is weighed on the same
-            // samples. The first sample is always finished.
-            if (timed && m_lastIterations > 0 && m_clock() - started > m_settings.budgetMs) {
-                complete = false;
-                break;
-            }
-            m_playOut = m_world;
-            const int64_t money = evaluate(k, m_playOut);
-            m_values.push_back(money + (money > 0 ? m_settings.winBonus : money < 0 ? -m_settings.winBonus : 0));
-        }
-        if (!complete) {
-            m_values.resize(static_cast<size_t>(m_lastIterations * choices));
-            break;
+            m_values.push_back(value);
         }
         ++m_lastIterations;
         if (m_lastIterations % kDropEvery == 0) {
@@ -154,7 +143,8 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
             alive = static_cast<int>(std::count(m_alive.begin(), m_alive.end(), true));
         }
         if (timed) {
-            // Stop before the next sample would pass the budget.
+            // Stop before the next sample would pass the budget; the clock is read once a
+            // sample (a reading of the thread's CPU time is a system call).
             const double elapsed = m_clock() - started;
             if (elapsed + elapsed / m_lastIterations > m_settings.budgetMs) break;
         }

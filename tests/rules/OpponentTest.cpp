@@ -325,7 +325,7 @@ TEST(OpponentGreedy, BreaksTiesByCaptureWorthThenSlotOrder) {
 }
 
 // The budget ends the sampling: with a clock that moves 10 ms per reading only a few
-// samples fit in 50 ms, far below the cap, and a sample cut short is not counted.
+// samples fit in 50 ms, far below the cap, and none starts that would pass it.
 TEST(OpponentBudget, TheSearchStopsBeforeItsBudgetIsSpent) {
     EngineFixture f;
     layMidGame(f, {4, 5, 12, 20, 28, 36, 45}, {6, 7, 8, 13, 14, 15, 16, 19, 21, 22});
