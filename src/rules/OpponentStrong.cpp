@@ -87,10 +87,12 @@ constexpr int kDropEvery = 32;
 
 }  // namespace
 
+int64_t CStrongOpponent::valueOf(int sample, int choice, int choices) const {
+    return m_values[static_cast<size_t>(sample) * static_cast<size_t>(choices) + static_cast<size_t>(choice)];
+}
+
 void CStrongOpponent::dropTrailingChoices(int choices, int iterations) {
-    const auto at = [&](int iteration, int k) {
-        return static_cast<double>(m_values[static_cast<size_t>(iteration * choices + k)]);
-    };
+    const auto at = [&](int iteration, int k) { return static_cast<double>(valueOf(iteration, k, choices)); };
     int leader = -1;
     double leaderTotal = 0;
     std::vector<double> totals(static_cast<size_t>(choices), 0.0);
@@ -154,7 +156,7 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
     for (int k = 0; k < choices; ++k) {
         if (!m_alive[static_cast<size_t>(k)]) continue;
         int64_t total = 0;
-        for (int i = 0; i < m_lastIterations; ++i) total += m_values[static_cast<size_t>(i * choices + k)];
+        for (int i = 0; i < m_lastIterations; ++i) total += valueOf(i, k, choices);
         if (best < 0 || total > bestTotal) {
             best = k;
             bestTotal = total;

@@ -51,6 +51,8 @@ private:
     bool showDecision(const GameCardState& view, int seat, const int32_t (&cards)[3]);
     // Marks the choices that trail the leader clearly after `iterations` samples.
     void dropTrailingChoices(int choices, int iterations);
+    // The outcome of choice `choice` (of `choices`) on sample `sample`.
+    int64_t valueOf(int sample, int choice, int choices) const;
 
     StrongOpponentSettings m_settings;
     uint64_t m_rng;
