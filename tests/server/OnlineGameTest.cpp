@@ -520,6 +520,106 @@ TEST_F(SettlementTest, MoneySpentElsewhereDuringTheGameCapsTheSettlement) {
     EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 1'000'000 + 600);  // the third account, the two seats, the fee
 }
 
+// A first game whose leader, with seat 0 picking first, can ppuk with a card it holds
+// alone of its month (found with the referee itself, as the server deals and resolves).
+struct FirstPpukDeal {
+    int64_t seed = 0;
+    int leader = -1;
+    CardId card = CARD_NONE;
+};
+
+FirstPpukDeal FindFirstPpukDeal() {
+    for (int64_t seed = 1; seed < 100000; ++seed) {
+        GameCardState state;
+        state.seatUserId[0] = 1;
+        state.seatUserId[1] = 2;
+        CDrand48 random;
+        CGameReferee referee(state, random);
+        referee.shuffle(seed);
+        const _tagShuffleCard deal = referee.deal(2);
+        if (deal.presidentUserId[0] != 0 || deal.presidentUserId[1] != 0 || deal.fieldPresident[0] != CARD_NONE)
+            continue;
+        int32_t values[2] = {0, 0};
+        referee.drawFirstTurnValues(values);
+        const int leader = values[0] > values[1] ? 0 : 1;
+        CardId hand[kHandSize];
+        std::copy_n(state.handOf(leader), kHandSize, hand);
+        for (CardId card : hand) {
+            if (!isRegularCard(card)) continue;
+            const auto sameMonth = std::count_if(std::begin(hand), std::end(hand), [card](CardId c) {
+                return isRegularCard(c) && cardMonth(c) == cardMonth(card);
+            });
+            if (sameMonth != 1) continue;
+            // The same deal again, then this card as the leader's first play.
+            GameCardState trial;
+            trial.seatUserId[0] = 1;
+            trial.seatUserId[1] = 2;
+            CDrand48 trialRandom;
+            CGameReferee trialReferee(trial, trialRandom);
+            trialReferee.shuffle(seed);
+            const _tagShuffleCard again = trialReferee.deal(2);
+            int32_t ignored[2];
+            trialReferee.drawFirstTurnValues(ignored);
+            if (!playOutDeal(trial, again, leader, nullptr)) continue;
+            trial.m_nFirstUserId = trial.m_nTurnUserId = trial.seatUserId[leader];
+            const int32_t cards[3] = {card, CARD_NONE, CARD_NONE};
+            const _tagRetPlayCard play = trialReferee.resolvePlay(trial.seatUserId[leader], cards, true);
+            if (play.playState == _ePlayStateNormal && trial.m_nBbuckCount[leader] == 1) return {seed, leader, card};
+        }
+    }
+    return {};
+}
+
+class FirstPpukTest : public SettlementTest {
+protected:
+    // Plays the found deal's game with the payer holding `payerMoney`; the ppuk must move
+    // `moved` from the payer to the leader at once.
+    void playTheFirstPpuk(int64_t payerMoney, int64_t moved) {
+        const FirstPpukDeal found = FindFirstPpukDeal();
+        ASSERT_NE(found.seed, 0);
+        const int payer = 1 - found.leader;
+        server().games().setSeedSource([seed = found.seed] { return seed; });
+        ASSERT_NO_FATAL_FAILURE(seatTwo(payer == 0 ? payerMoney : 1'000'000, payer == 1 ? payerMoney : 1'000'000));
+        const int64_t total = server().gameStore().moneyAndFeesTotal();
+        seats[1].player->policy().pickAfterOther = true;  // seat 0 picks first, as the search did
+        seats[found.leader].player->policy().nextCard = found.card;
+        seats[0].player->sendReady();
+        ASSERT_TRUE(playBoth(1));
+        expectFaithful();
+        // Each seat is told its own new money, kind 2, once.
+        const int64_t after[2] = {payer == 0 ? payerMoney - moved : 1'000'000 + moved,
+                                  payer == 1 ? payerMoney - moved : 1'000'000 + moved};
+        for (int s = 0; s < 2; ++s) {
+            std::vector<_tagMoneyChange> told;
+            for (const ReceivedRecord& r : seats[s].player->received()) {
+                if (r.id == FN_GC_BROADCAST_MONEY_CHANGE) told.push_back(as<_tagMoneyChange>(r.body));
+            }
+            ASSERT_EQ(told.size(), 1u) << "seat " << s;
+            EXPECT_EQ(told[0].money, after[s]) << "seat " << s;
+            EXPECT_EQ(told[0].extra, 2) << "seat " << s;
+        }
+        // The ledger holds the move under the game's reference; nothing was made or lost.
+        const auto games = server().gameStore().games();
+        ASSERT_EQ(games.size(), 1u);
+        for (int s = 0; s < 2; ++s) {
+            int64_t ledger = 0;
+            server().accounts().transact([&](devserver::SqliteDatabase& db) {
+                for (const devserver::LedgerRow& row : devserver::MoneyLedger::Rows(db, seats[s].userId, 0)) {
+                    if (row.reason == "game.first-ppuk" && row.ref == "game " + std::to_string(games[0].gameId))
+                        ledger += row.delta.money;
+                }
+                return true;
+            });
+            EXPECT_EQ(ledger, s == payer ? -moved : moved) << "seat " << s;
+        }
+        EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), total);
+    }
+};
+
+TEST_F(FirstPpukTest, TenStakesMoveFromTheOtherPlayerAtOnce) { playTheFirstPpuk(1'000'000, 10'000); }
+
+TEST_F(FirstPpukTest, APayerWithLessPaysAllItHolds) { playTheFirstPpuk(4'000, 4'000); }
+
 // ---------------------------------------------------------------------------
 // Experience and the level-up reward
 

@@ -146,7 +146,7 @@ void ScriptedPlayer::onDeal(const _tagShuffleCard& deal) {
     m_state.m_nPushMulti = previous.m_nPushMulti;
     m_deal = deal;
     if (deal.startKind == 2) {
-        if (m_policy.answer) request(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, i32Body(0));
+        if (m_policy.answer && !m_policy.pickAfterOther) request(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, i32Body(0));
         return;
     }
     // The leader of the last game leads again.
@@ -154,6 +154,8 @@ void ScriptedPlayer::onDeal(const _tagShuffleCard& deal) {
 }
 
 void ScriptedPlayer::onFirstTurn(const _tagSelectFirstTurn& record) {
+    if (record.kind == 1 && !mine(record.userId) && m_policy.answer && m_policy.pickAfterOther)
+        request(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, i32Body(1));
     if (record.kind != 2) return;
     m_state.m_nFirstUserId = record.firstUserId;
     startTurns();
@@ -195,6 +197,16 @@ void ScriptedPlayer::onPresident(const _tagRetSelectChongtong& record) {
 
 void ScriptedPlayer::myTurn() {
     if (!m_policy.play) return;
+    if (m_policy.nextCard != CARD_NONE) {
+        const CardId chosen = m_policy.nextCard;
+        m_policy.nextCard = CARD_NONE;
+        for (CardId card : m_state.m_nMyHandCard) {
+            if (card == chosen) {
+                playCard(card);
+                return;
+            }
+        }
+    }
     // The first card of the (sorted) hand, a dummy card when it is the first.
     for (CardId card : m_state.m_nMyHandCard) {
         if (card != CARD_NONE) {

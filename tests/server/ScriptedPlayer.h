@@ -26,6 +26,10 @@ struct PlayerPolicy {
     bool answer = true;          // false: never answer a question (the server's time-outs act)
     bool play = true;            // false: never play (the server's time-outs act)
     bool confirmResult = true;   // false: a winner sends no 10014
+    // The first-turn pick waits for the other seat's (so the order of the picks, and with
+    // the deal the leader, is known).
+    bool pickAfterOther = false;
+    CardId nextCard = CARD_NONE;  // played at this player's next turn when in hand (once)
 };
 
 struct ReceivedRecord {
