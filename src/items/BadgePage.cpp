@@ -87,12 +87,13 @@ bool CBadgePageItem::init() {
 }
 
 void CBadgePageItem::CallBackGiver(mp::Node*) {
-    if (m_tInfo.m_llGiverID == 0) return;
+    if (int64_t{m_tInfo.m_llGiverID} == 0) return;
     CNotify::setLoading(true);
     uint8_t body[16];
     const int64_t ownId = g_STR_MyInfo.m_llUserID;
     std::memcpy(body, &ownId, 8);
-    std::memcpy(body + 8, &m_tInfo.m_llGiverID, 8);
+    const int64_t giverId = m_tInfo.m_llGiverID;
+    std::memcpy(body + 8, &giverId, 8);
     SendToSocialServer(FN_CS_REQ_VISIT_USER, body, sizeof body);
 }
 

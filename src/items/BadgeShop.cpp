@@ -100,7 +100,7 @@ bool CBadgeShopPage::init() {
     if (!CTabLayer::init()) return false;
     auto scroll = mp::ScrollView::create(mp::Size(kGridWidth, kGridHeight));
     scroll->setDirection(mp::ScrollView::Direction::Vertical);
-    scroll->setPosition(47, 300);
+    scroll->setPosition(47, 330);
     addChild(scroll.get(), 1);
     m_pScroll = scroll.get();
     const stBadgeData* catalogue = m_bPremium ? g_tPremiumBadgeData : g_tCommonBadgeData;
@@ -127,7 +127,7 @@ bool CBadgeShopPage::init() {
 
     auto panel = mp::Sprite::create("item_description_bg.pvr.ccz");
     panel->setAnchorPoint(mp::Vec2(0, 0));
-    panel->setPosition(50, 143);
+    panel->setPosition(50, 205);
     addChild(panel.get(), 1);
     m_pName = items::AddLabel(panel.get(), "", 24, mp::Vec2(16, 108), mp::Vec2(0, 0.5f));
     m_pName->setColor(kYellow);
@@ -142,19 +142,19 @@ bool CBadgeShopPage::init() {
     m_pPrice = items::AddLabel(panel.get(), "", 20, mp::Vec2(464, 24), mp::Vec2(1, 0.5f));
 
     auto board = mp::Sprite::create(m_bPremium ? "cash_count_bg.pvr.ccz" : "money_count_bg.pvr.ccz");
-    board->setPosition(180, 246);
+    board->setPosition(170, 168);
     addChild(board.get(), 1);
     m_pBalance = items::AddLabel(board.get(), "", 18, mp::Vec2(200, 22), mp::Vec2(1, 0.5f));
     auto present =
         MenuItemImage_createWithSpriteFrameName(m_bPremium ? "cash_gift_off.pvr.ccz" : "money_gift_off.pvr.ccz",
                                                 m_bPremium ? "cash_gift_on.pvr.ccz" : "money_gift_on.pvr.ccz",
                                                 [this](mp::MenuItem*) { CallBackItemBuy(this); });
-    present->setPosition(419, 246);
+    present->setPosition(419, 168);
     auto menu = mp::Menu::create({present.get()});
     menu->setPosition(0, 0);
     addChild(menu.get(), 2);
     items::AddLabel(this, m_bPremium ? "캐쉬뱃지로 대박을 선물하세요!" : "소지금으로 친구에게 하트를 선물하세요.", 16,
-                    mp::Vec2(288, 112), mp::Vec2(0.5f, 0.5f));
+                    mp::Vec2(288, 110), mp::Vec2(0.5f, 0.5f));
     return true;
 }
 

@@ -69,13 +69,13 @@ bool CEmoticonBag::init() {
     if (!CTabLayer::init()) return false;
     auto scroll = mp::ScrollView::create(mp::Size(kGridWidth, kGridHeight));
     scroll->setDirection(mp::ScrollView::Direction::Vertical);
-    scroll->setPosition(46, 520 + kGridHeight / 2 + 20);
+    scroll->setPosition(46, 536);
     addChild(scroll.get(), 1);
     m_pScroll = scroll.get();
 
     auto panel = mp::Sprite::create("bag_emoticon_preview.pvr.ccz");
     panel->setAnchorPoint(mp::Vec2(0, 0));
-    panel->setPosition(46, 260);
+    panel->setPosition(46, 270);
     addChild(panel.get(), 1);
     m_pName = items::AddLabel(panel.get(), "", 24, mp::Vec2(16, 222), mp::Vec2(0, 0.5f));
     m_pName->setColor(kYellow);
@@ -93,13 +93,13 @@ bool CEmoticonBag::init() {
     auto use =
         MenuItemImage_createWithSpriteFrameName("btn_use_off.pvr.ccz", "btn_use_on.pvr.ccz", "btn_use_disable.pvr.ccz",
                                                 [this](mp::MenuItem*) { CallBackItemEquip(this); });
-    use->setPosition(415, 592);
+    use->setPosition(440, 310);
     use->setEnabled(false);
     m_pUse = use.get();
     auto menu = mp::Menu::create({use.get()});
     menu->setPosition(0, 0);
     addChild(menu.get(), 3);
-    items::AddLabel(this, "사용할 이모티콘을 장착하세요!", 16, mp::Vec2(288, 200), mp::Vec2(0.5f, 0.5f));
+    items::AddLabel(this, "사용할 이모티콘을 장착하세요!", 16, mp::Vec2(288, 110), mp::Vec2(0.5f, 0.5f));
     return true;
 }
 
@@ -163,12 +163,9 @@ CPopupBag::CPopupBag(CloseCallback onClose) : m_fnClose(std::move(onClose)) {}
 
 bool CPopupBag::init() {
     if (!CPopupLayer::init()) return false;
-    items::AddStoreFrame(
-        this, "mybag_ttl.pvr.ccz", "mybag_tip_bg.pvr.ccz",
-        [this] {
-            if (m_fnClose) m_fnClose();
-        },
-        mp::Vec2(38 + 120, 726 + 150), mp::Vec2(150 + 235, 734 + 150));
+    items::AddStoreFrame(this, "mybag_ttl.pvr.ccz", "mybag_tip_bg.pvr.ccz", [this] {
+        if (m_fnClose) m_fnClose();
+    });
     auto bag = CEmoticonBag::create();
     m_pEmoticon = bag.get();
     auto tabs = CTabView::create(bag.get());

@@ -70,6 +70,7 @@ TEST_F(BadgePageTest, FourHundredEntriesWithoutAnEndAreAllShown) {
     CBadgePage* badges = openBadges();
     ASSERT_NE(badges, nullptr);
     std::vector<_tagBadgeInfo> entries;
+    entries.reserve(BADGE_LIST_SIZE);
     for (int i = 0; i < BADGE_LIST_SIZE; ++i) entries.push_back(Badge(i + 1, i % 2 ? 7101 : 7001, i % 2 ? 2 : 1));
     deliverAtOnce(social, FN_SC_ACK_BADGE_LIST, BadgeBlock(entries));
     EXPECT_EQ(badges->usingCount(), 200);

@@ -194,7 +194,7 @@ TEST_F(EndToEndItemsTest, BadgesGoFromOneHomePageToTheOtherGiftBoxAndIntoUse) {
     CBadgePage* badges = page->badgePage();
     ASSERT_TRUE(stepUntil([&] { return badges->usingCount() == 1; }, 30));
     EXPECT_EQ(badges->usingPage()->item(0)->info().m_nBadgeID, 7101);
-    EXPECT_EQ(badges->usingPage()->item(0)->info().m_llGiverID, neighbourId);
+    EXPECT_EQ(int64_t{badges->usingPage()->item(0)->info().m_llGiverID}, neighbourId);  // a copy: packed
     EXPECT_EQ(badges->usingPage()->item(0)->timerLabel()->getString(), "02:00");
     EXPECT_EQ(badges->expiredCount(), 0);
 

@@ -342,7 +342,7 @@ TEST_F(ItemsServerTest, EmoticonSetsAreListedUntilTheirDaysRunOut) {
         const int32_t count = harness::I32At(*answer, 0);
         EXPECT_EQ(answer->size(), 4 + 8 * size_t(std::max(count, 0)));
         for (int32_t i = 0; i < count; ++i)
-            sets.emplace_back(harness::I32At(*answer, size_t(4 + 8 * i)), harness::I32At(*answer, size_t(8 + 8 * i)));
+            sets.emplace_back(harness::I32At(*answer, 4 + 8 * size_t(i)), harness::I32At(*answer, 8 + 8 * size_t(i)));
         return sets;
     };
     using Sets = std::vector<std::pair<int32_t, int32_t>>;
