@@ -54,20 +54,20 @@ bool WireClient::sendRaw(const harness::Bytes& bytes) {
 
 bool WireClient::send(int32_t id, const harness::Bytes& body) { return sendRaw(harness::EncodeFrame(id, body)); }
 
-bool WireClient::readExactly(uint8_t* out, size_t size, std::chrono::steady_clock::time_point deadline) {
-    size_t got = 0;
-    while (got < size) {
+bool WireClient::fill(size_t size, std::chrono::steady_clock::time_point deadline) {
+    uint8_t chunk[16384];
+    while (m_inbox.size() < size) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd fd{m_fd, POLLIN, 0};
         if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
-        const ssize_t n = ::recv(m_fd, out + got, size - got, 0);
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
         if (n == 0 || (n < 0 && errno != EINTR)) {
             m_bPeerClosed = true;
             return false;
         }
-        if (n > 0) got += static_cast<size_t>(n);
+        if (n > 0) m_inbox.insert(m_inbox.end(), chunk, chunk + n);
     }
     return true;
 }
@@ -75,15 +75,17 @@ bool WireClient::readExactly(uint8_t* out, size_t size, std::chrono::steady_cloc
 std::optional<harness::WireFrame> WireClient::receive(std::chrono::milliseconds timeout) {
     if (m_fd < 0) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    uint8_t header[16];
-    if (!readExactly(header, sizeof header, deadline)) return std::nullopt;
+    constexpr size_t kHeader = 16;
+    if (!fill(kHeader, deadline)) return std::nullopt;
     harness::WireFrame frame;
-    std::memcpy(&frame.bodyLength, header, 4);
-    std::memcpy(frame.kind.data(), header + 4, 4);
-    std::memcpy(&frame.id, header + 8, 4);
-    std::memcpy(&frame.reserved, header + 12, 4);
-    frame.body.resize(frame.bodyLength);
-    if (frame.bodyLength > 0 && !readExactly(frame.body.data(), frame.bodyLength, deadline)) return std::nullopt;
+    std::memcpy(&frame.bodyLength, m_inbox.data(), 4);
+    std::memcpy(frame.kind.data(), m_inbox.data() + 4, 4);
+    std::memcpy(&frame.id, m_inbox.data() + 8, 4);
+    std::memcpy(&frame.reserved, m_inbox.data() + 12, 4);
+    const size_t whole = kHeader + frame.bodyLength;
+    if (!fill(whole, deadline)) return std::nullopt;
+    frame.body.assign(m_inbox.begin() + kHeader, m_inbox.begin() + static_cast<std::ptrdiff_t>(whole));
+    m_inbox.erase(m_inbox.begin(), m_inbox.begin() + static_cast<std::ptrdiff_t>(whole));
     return frame;
 }
 

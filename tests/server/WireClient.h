@@ -3,8 +3,10 @@
 // frames built by the harness (independently of the server's own code) and reads frames
 // back with a bounded wait.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/harness/net/WireFrame.h"
 
@@ -42,10 +44,14 @@ public:
     bool closedByServer(std::chrono::milliseconds timeout = 30s);
 
 private:
-    bool readExactly(uint8_t* out, size_t size, std::chrono::steady_clock::time_point deadline);
+    // Reads until `size` bytes are buffered (false when the deadline passes or the peer
+    // closes first). What was read stays buffered either way: a receive that times out in
+    // the middle of a frame leaves it whole for the next one.
+    bool fill(size_t size, std::chrono::steady_clock::time_point deadline);
 
     int m_fd = -1;
     bool m_bPeerClosed = false;
+    std::vector<uint8_t> m_inbox;  // received, not yet taken as a frame
 };
 
 // One HTTP GET to 127.0.0.1:port: the status code and the body (-1 when no answer came).
