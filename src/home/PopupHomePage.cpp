@@ -86,7 +86,9 @@ bool CPopupHomePage::init() {
     photo->m_fnShop = [this] { openShop(); };
     auto wall =
         CBoardPage::create([this](mp::Node* sender, int kind) { CallBackOpenPopupBoardMsgCompose(sender, kind); });
-    auto badges = CBadgePage::create();
+    auto badges = CBadgePage::create([this](int64_t userId) {
+        if (m_actions.visit) m_actions.visit(userId);
+    });
     m_pBadges = badges.get();
     m_pProfile = profile.get();
     m_pPhoto = photo.get();

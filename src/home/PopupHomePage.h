@@ -44,6 +44,8 @@ public:
         std::function<void(int64_t userId, int64_t money, const std::string& nickname, int32_t allowInvite)> invite;
         // Close the home page and open the lobby's shop.
         std::function<void()> openShop;
+        // Open another player's home page (a badge's giver).
+        std::function<void(int64_t userId)> visit;
         // The own nickname changed (the lobby's label shows it).
         std::function<void(const std::string& nickname)> nicknameChanged;
     };

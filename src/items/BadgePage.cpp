@@ -32,12 +32,13 @@ const mp::Color3B kExpired{151, 151, 151};
 
 // --- one badge ---------------------------------------------------------------------------------
 
-mp::RefPtr<CBadgePageItem> CBadgePageItem::create(_tagBadgeInfo& info) {
+mp::RefPtr<CBadgePageItem> CBadgePageItem::create(_tagBadgeInfo& info, VisitCallback onVisit) {
     if (!FindBadgeData(info.m_nBadgeID)) return nullptr;
-    return mp::createNode<CBadgePageItem>(info);
+    return mp::createNode<CBadgePageItem>(info, std::move(onVisit));
 }
 
-CBadgePageItem::CBadgePageItem(const _tagBadgeInfo& info) : m_tInfo(info) {}
+CBadgePageItem::CBadgePageItem(const _tagBadgeInfo& info, VisitCallback onVisit)
+    : m_tInfo(info), m_fnVisit(std::move(onVisit)) {}
 
 bool CBadgePageItem::init() {
     if (!mp::Node::init()) return false;
@@ -87,12 +88,16 @@ bool CBadgePageItem::init() {
 }
 
 void CBadgePageItem::CallBackGiver(mp::Node*) {
-    if (int64_t{m_tInfo.m_llGiverID} == 0) return;
+    const int64_t giverId = m_tInfo.m_llGiverID;
+    if (giverId == 0) return;
+    if (m_fnVisit) {
+        m_fnVisit(giverId);
+        return;
+    }
     CNotify::setLoading(true);
     uint8_t body[16];
     const int64_t ownId = g_STR_MyInfo.m_llUserID;
     std::memcpy(body, &ownId, 8);
-    const int64_t giverId = m_tInfo.m_llGiverID;
     std::memcpy(body + 8, &giverId, 8);
     SendToSocialServer(FN_CS_REQ_VISIT_USER, body, sizeof body);
 }
@@ -110,7 +115,7 @@ bool CBadgeListPage::init() {
 }
 
 void CBadgeListPage::addBadge(_tagBadgeInfo& info) {
-    mp::RefPtr<CBadgePageItem> item = CBadgePageItem::create(info);
+    mp::RefPtr<CBadgePageItem> item = CBadgePageItem::create(info, m_fnVisit);
     if (!item) return;
     m_pScroll->getContainer()->addChild(item.get());
     m_vItems.push_back(item.get());
@@ -132,7 +137,9 @@ mp::RefPtr<CExpriedBadgePage> CExpriedBadgePage::create() { return mp::createNod
 
 // --- the tab -------------------------------------------------------------------------------------
 
-mp::RefPtr<CBadgePage> CBadgePage::create() { return mp::createNode<CBadgePage>(); }
+mp::RefPtr<CBadgePage> CBadgePage::create(VisitCallback onVisit) {
+    return mp::createNode<CBadgePage>(std::move(onVisit));
+}
 
 bool CBadgePage::init() {
     if (!CTabLayer::init()) return false;
@@ -147,6 +154,8 @@ bool CBadgePage::init() {
     auto expiredPage = CExpriedBadgePage::create();
     m_pUsing = usingPage.get();
     m_pExpired = expiredPage.get();
+    m_pUsing->setVisitCallback(m_fnVisit);
+    m_pExpired->setVisitCallback(m_fnVisit);
     auto tabs = CTabView::create(usingPage.get(), expiredPage.get());
     tabs->setButtonImages(TAB_USING, "badge_using_off.pvr.ccz", "badge_using_on.pvr.ccz");
     tabs->setButtonImages(TAB_EXPIRED, "badge_expried_off.pvr.ccz", "badge_expried_on.pvr.ccz");

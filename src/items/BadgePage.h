@@ -1,6 +1,8 @@
 #pragma once
 // The badge tab of a home page: the visited player's badges in use and expired (2010), each
 // with its picture, texts, remaining time and the giver's photo, which opens the giver's page.
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/popup/TabView.h"
@@ -14,15 +16,19 @@ class Sprite;
 
 class CTabView;
 
+// Opens the home page of a player (the lobby's visit: the loading indicator, 1001, its time-out).
+using VisitCallback = std::function<void(int64_t userId)>;
+
 class CBadgePageItem : public mp::Node {
 public:
     static constexpr float WIDTH = 481;
     static constexpr float HEIGHT = 127;
     // Null for a badge in neither catalogue (nothing to show).
-    static mp::RefPtr<CBadgePageItem> create(_tagBadgeInfo& info);
-    explicit CBadgePageItem(const _tagBadgeInfo& info);
+    static mp::RefPtr<CBadgePageItem> create(_tagBadgeInfo& info, VisitCallback onVisit = nullptr);
+    CBadgePageItem(const _tagBadgeInfo& info, VisitCallback onVisit);
     bool init() override;
-    // The giver's photo: the loading indicator, then 1001 for the giver's home page.
+    // The giver's photo: the giver's home page (without a visit callback: the loading
+    // indicator and 1001 straight away).
     void CallBackGiver(mp::Node* sender);
     const _tagBadgeInfo& info() const { return m_tInfo; }
     mp::Label* timerLabel() const { return m_pTimer; }
@@ -30,6 +36,7 @@ public:
 
 private:
     _tagBadgeInfo m_tInfo;
+    VisitCallback m_fnVisit;
     mp::Label* m_pTimer = nullptr;
     mp::Sprite* m_pPicture = nullptr;
     mp::Sprite* m_pGiverPhoto = nullptr;
@@ -39,6 +46,7 @@ private:
 class CBadgeListPage : public CTabLayer {
 public:
     bool init() override;
+    void setVisitCallback(VisitCallback onVisit) { m_fnVisit = std::move(onVisit); }
     void addBadge(_tagBadgeInfo& info);
     void clearList();
     void setScrollTop();
@@ -48,6 +56,7 @@ public:
 private:
     mp::ScrollView* m_pScroll = nullptr;
     std::vector<CBadgePageItem*> m_vItems;
+    VisitCallback m_fnVisit;
 };
 
 class CUsingBadgePage : public CBadgeListPage {
@@ -64,7 +73,8 @@ class CBadgePage : public CTabLayer {
 public:
     static constexpr int TAB_USING = 0;
     static constexpr int TAB_EXPIRED = 1;
-    static mp::RefPtr<CBadgePage> create();
+    static mp::RefPtr<CBadgePage> create(VisitCallback onVisit = nullptr);
+    explicit CBadgePage(VisitCallback onVisit) : m_fnVisit(std::move(onVisit)) {}
     bool init() override;
     // Selecting the page shows the in-use list.
     void SelectCallback() override;
@@ -81,6 +91,7 @@ public:
     CTabView* tabs() const { return m_pTabs; }
 
 private:
+    VisitCallback m_fnVisit;
     CTabView* m_pTabs = nullptr;
     CUsingBadgePage* m_pUsing = nullptr;
     CExpriedBadgePage* m_pExpired = nullptr;

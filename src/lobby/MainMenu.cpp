@@ -393,6 +393,11 @@ void CMainMenu::buildPopups() {
         InviteToPlay(target, allowInvite);
     };
     homeActions.openShop = [this] { CallBackOpenShop(CPopupShop::TAB_HEART); };
+    homeActions.visit = [this](int64_t userId) {
+        _tagNewUserListInfo target{};
+        target.m_llUserID = userId;
+        openHomePage(target);
+    };
     auto homePage = CPopupHomePage::create(std::move(homeActions));
     m_pChannelSelect = channel.get();
     m_pShop = shop.get();
