@@ -49,8 +49,9 @@ void BM_SimulatedGames(benchmark::State& state) {
 BENCHMARK(BM_SimulatedGames);
 
 // One card choice of the computer's seat on a freshly dealt table, by each opponent
-// level (0 slot, 1 greedy, 2 strong with its default cap and 50 ms budget).
-void BM_OpponentCardChoice(benchmark::State& state) {
+// level (0 slot, 1 greedy, 2 strong with its default cap and budget of thread CPU
+// time; 3 strong with a cap of 100 samples and no budget: what the search costs without its clock).
+GameCardState freshlyDealtTable() {
     GameCardState table;
     table.seatUserId[0] = 1001;
     table.seatUserId[1] = COMPUTER_USER_ID;
@@ -60,13 +61,24 @@ void BM_OpponentCardChoice(benchmark::State& state) {
     CGameReferee referee(table, random);
     referee.shuffle(42);
     playOutDeal(table, referee.deal(1), 1);
-    const auto level = static_cast<OpponentLevel>(state.range(0));
-    const std::unique_ptr<IOpponent> opponent = makeOpponent(level);
+    return table;
+}
+
+void BM_OpponentCardChoice(benchmark::State& state) {
+    const GameCardState table = freshlyDealtTable();
+    const bool hundredSamples = state.range(0) == 3;
+    const auto level = hundredSamples ? OpponentLevel::Strong : static_cast<OpponentLevel>(state.range(0));
+    StrongOpponentSettings settings;
+    if (hundredSamples) {
+        settings.maxIterations = 100;
+        settings.budgetMs = 0;
+    }
+    const std::unique_ptr<IOpponent> opponent = makeOpponent(level, settings);
     const GameCardState view = visibleTo(table, 1);
     for (auto _ : state) benchmark::DoNotOptimize(opponent->chooseCard(view, 1));
-    state.SetLabel(opponentLevelName(level));
+    state.SetLabel(hundredSamples ? "strong, at most 100 samples" : opponentLevelName(level));
 }
-BENCHMARK(BM_OpponentCardChoice)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpponentCardChoice)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // A late-game pair of piles: lights, birds, ribbons, a long pi row, gos and a shake.
 struct LateGame {
