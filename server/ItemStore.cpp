@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/EmoticonCatalogue.h"
 #include "engine/base/Log.h"
+#include "items/EmoticonCatalogue.h"
 #include "items/ItemCatalogue.h"
 #include "server/KoreanText.h"
 #include "server/MoneyLedger.h"

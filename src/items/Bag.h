@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/EmoticonCatalogue.h"
 #include "app/popup/PopupLayer.h"
 #include "app/popup/TabView.h"
+#include "items/EmoticonCatalogue.h"
 #include "items/ItemWidgets.h"
 
 namespace mp {

@@ -1,8 +1,8 @@
 // The lobby screen: the entry, the channel confirmation, user data, quick start, Back and exit.
 #include "app/ChannelTables.h"
-#include "app/EmoticonCatalogue.h"
 #include "app/Options.h"
 #include "engine/resources/TextureCache.h"
+#include "items/EmoticonCatalogue.h"
 #include "items/GiftBox.h"
 #include "lobby/ChannelSelect.h"
 #include "lobby/Charge.h"

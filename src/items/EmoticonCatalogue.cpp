@@ -1,4 +1,4 @@
-#include "app/EmoticonCatalogue.h"
+#include "items/EmoticonCatalogue.h"
 
 #include <algorithm>
 
