@@ -97,6 +97,12 @@ TEST_F(GiftBoxTest, APresentIsTakenAndABadgeUsedAfterItsConfirmation) {
     ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_USE_GIFT, 2));
     EXPECT_EQ(bodiesOf(social, FN_CS_REQ_USE_GIFT)[1], harness::Bytes(harness::Body().i64(kOwnId).i32(2)));
 
+    // 2017 or 2009 with result 2: the box stays as it is, its presents still there.
+    for (int32_t answer : {FN_SC_ACK_RECV_GIFT, FN_SC_ACK_USE_GIFT}) {
+        deliverAtOnce(social, answer, harness::Body().i32(2));
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->giftCount(), 3u);
+    }
     // 2009 other than 2: the box is asked for again.
     const size_t lists = bodiesOf(social, FN_CS_REQ_GIFT_LIST).size();
     deliverAtOnce(social, FN_SC_ACK_USE_GIFT, harness::Body().i32(1));
