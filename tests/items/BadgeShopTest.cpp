@@ -1,5 +1,6 @@
 // The badge shop of another player's home page: the panel's texts, the price checks before
 // asking, the request it sends, and the selection of each item class.
+#include "app/PlatformBridge.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "lobby/LobbyPopups.h"
@@ -9,8 +10,27 @@ namespace itemstest {
 
 namespace {
 
+// Records the analytics events.
+class EventBridge : public CNoPlatformBridge {
+public:
+    void logEvent(const char* category, const char* action, const char* label) override {
+        events.push_back(std::string(category) + "/" + action + "/" + label);
+    }
+    std::vector<std::string> events;
+};
+
 class BadgeShopTest : public ItemsScreenTest {
 protected:
+    void SetUp() override {
+        ItemsScreenTest::SetUp();
+        m_pSavedBridge = SetPlatformBridge(&bridge);
+    }
+    void TearDown() override {
+        SetPlatformBridge(m_pSavedBridge);
+        ItemsScreenTest::TearDown();
+    }
+    EventBridge bridge;
+    CPlatformBridge* m_pSavedBridge = nullptr;
     CPopupBadgeShop* openShop(const hometest::Profile& profile = {}) {
         CPopupHomePage* page = open(profile);
         if (!page) return nullptr;
@@ -87,6 +107,7 @@ TEST_F(BadgeShopTest, ExactGoldSendsThePresentAndOneGoldShortOffersTheShop) {
     ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_GIFT_BADGE));
     EXPECT_EQ(bodiesOf(social, FN_CS_REQ_GIFT_BADGE)[0],
               harness::Bytes(harness::Body().i64(kOwnId).i64(kOtherId).i32(7009)));
+    EXPECT_EQ(bridge.events, std::vector<std::string>{"MENU/GOLD_USE/뱃지선물(7009)"});
     EXPECT_TRUE(shop->premiumPage()->isTouchEnabled());
     // 2008: the toast and fresh user data; the server took the gold.
     const size_t refreshes = bodiesOf(game, FN_CG_REQ_USER_DATA).size();
