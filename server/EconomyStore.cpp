@@ -414,13 +414,26 @@ ChargeResult FreeCharge(SqliteDatabase& db, int64_t userId, int64_t amount, int6
     return result;
 }
 
+// Every player's total money, in hand and in the bank: the list and the place read the same rows.
+constexpr const char* kTotalMoneyRows =
+    "SELECT a.user_id, a.money + COALESCE(b.balance, 0) AS value, a.money, a.nickname FROM account a "
+    "LEFT JOIN bank b ON b.user_id = a.user_id";
+
+int32_t TotalMoneyPlace(SqliteDatabase& db, int64_t userId) {
+    // The players before this one in the ranking's order: more money, or as much and a lower id.
+    const std::string sql = std::string("WITH total AS (") + kTotalMoneyRows +
+                            ") SELECT 1 + (SELECT COUNT(*) FROM total t WHERE t.value > me.value OR "
+                            "(t.value = me.value AND t.user_id < me.user_id)) FROM total me WHERE me.user_id = ?1";
+    SqliteStatement place(db, sql.c_str());
+    if (!place.bind(1, userId).step()) return 0;
+    return static_cast<int32_t>(place.columnInt(0));
+}
+
 std::optional<Ranking> ComputeRanking(SqliteDatabase& db, RankingMeasure measure, bool weekly, int64_t userId,
                                       int64_t now, int64_t zoneOffsetSeconds) {
-    const char* sql = nullptr;
+    std::string sql;
     if (measure == RankingMeasure::Money && !weekly) {
-        sql =
-            "SELECT a.user_id, a.money + COALESCE(b.balance, 0) AS value, a.money, a.nickname FROM account a "
-            "LEFT JOIN bank b ON b.user_id = a.user_id ORDER BY value DESC, a.user_id";
+        sql = std::string(kTotalMoneyRows) + " ORDER BY value DESC, a.user_id";
     } else if (measure == RankingMeasure::Money) {
         sql =
             "SELECT a.user_id, SUM(l.delta_money) AS value, a.money, a.nickname FROM money_ledger l "
@@ -432,7 +445,7 @@ std::optional<Ranking> ComputeRanking(SqliteDatabase& db, RankingMeasure measure
             "JOIN account a ON a.user_id = k.target_id WHERE k.at >= ?1 "
             "GROUP BY a.user_id ORDER BY value DESC, a.user_id";
     }
-    SqliteStatement select(db, sql);
+    SqliteStatement select(db, sql.c_str());
     if (!select.valid()) return std::nullopt;
     if (weekly || measure == RankingMeasure::Likes)
         select.bind(1, weekly ? ServerWeekStart(now, zoneOffsetSeconds) : std::numeric_limits<int64_t>::min());

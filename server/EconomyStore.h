@@ -118,6 +118,9 @@ struct Ranking {
     int64_t ownValue = 0;
 };
 enum class RankingMeasure { Money, Likes };
+// The player's place in the total money ranking (in hand and in the bank, ties in the list's
+// order by id); 0 for an unknown player.
+int32_t TotalMoneyPlace(SqliteDatabase& db, int64_t userId);
 std::optional<Ranking> ComputeRanking(SqliteDatabase& db, RankingMeasure measure, bool weekly, int64_t userId,
                                       int64_t now, int64_t zoneOffsetSeconds);
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "server/AccountStore.h"
+#include "server/EconomyStore.h"
 #include "server/ItemStore.h"
 #include "server/MoneyLedger.h"
 
@@ -119,10 +120,8 @@ bool RecordVisitAndRead(SqliteDatabase& db, int64_t viewer, int64_t owner, int64
         const int64_t minutes = (now - last.columnInt(0)) / 60;
         figures.minutesSinceViewerLiked = minutes < 0 ? 0 : ToInt32(minutes);
     }
-    // The place in the money ranking: one more than the players with more money.
-    SqliteStatement place(
-        db, "SELECT 1 + COUNT(*) FROM account WHERE money > (SELECT money FROM account WHERE user_id = ?1)");
-    figures.rankingPlace = ToInt32(SingleInt(place.bind(1, owner)));
+    // The place the rankings give this player.
+    figures.rankingPlace = TotalMoneyPlace(db, owner);
     SqliteStatement money(db,
                           "SELECT COALESCE(SUM(delta_money), 0) FROM money_ledger "
                           "WHERE user_id = ?1 AND at >= ?2 AND reason LIKE 'game.%'");

@@ -35,8 +35,8 @@ std::string FieldText(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
-// The text cut to its first `characters` UTF-8 characters; nullopt when it is not UTF-8.
-std::optional<std::string> FirstCharacters(const std::string& text, int characters) {
+// The number of UTF-8 characters in the text; nullopt when it is not UTF-8.
+std::optional<int> Utf8Characters(const std::string& text) {
     size_t i = 0;
     int count = 0;
     while (i < text.size()) {
@@ -45,11 +45,10 @@ std::optional<std::string> FirstCharacters(const std::string& text, int characte
         if (length == 0 || i + length > text.size()) return std::nullopt;
         for (size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
-        if (count == characters) return text.substr(0, i);
         i += length;
         ++count;
     }
-    return text;
+    return count;
 }
 
 int32_t JoinCodeFor(AddAccountResult result) {
@@ -269,12 +268,19 @@ void Registration::onSaveProfile(int64_t userId, const _TPacket& packet) {
     _tagReqSaveProfile request{};
     PacketReader reader(packet);
     if (!reader.readRecord(request)) return;
-    const std::optional<std::string> greeting = FirstCharacters(FieldText(request.m_szGreeting), kGreetingCharacters);
-    if (!greeting) {
+    const std::string greeting = FieldText(request.m_szGreeting);
+    const std::optional<int> characters = Utf8Characters(greeting);
+    if (!characters) {
         mp::log("profile of user %lld: a greeting that is not UTF-8 refused", static_cast<long long>(userId));
         return;
     }
-    storeProfileField(userId, "greeting", &*greeting, 0);
+    // The editors take no more than this; a longer one is refused whole rather than cut.
+    if (*characters > kGreetingCharacters) {
+        mp::log("profile of user %lld: a greeting of %d characters refused (at most %d)",
+                static_cast<long long>(userId), *characters, kGreetingCharacters);
+        return;
+    }
+    storeProfileField(userId, "greeting", &greeting, 0);
 }
 
 void Registration::onLocation(int64_t userId, const _TPacket& packet) {

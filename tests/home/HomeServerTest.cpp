@@ -6,6 +6,7 @@
 
 #include "engine/resources/Image.h"
 #include "net/MessageCatalogue.h"
+#include "server/EconomyStore.h"
 #include "server/HomeStore.h"
 #include "tests/server/LobbyFixture.h"
 
@@ -145,6 +146,33 @@ TEST_F(HomeServerTest, AProfileCountsAVisitOncePerDayNeverOnTheOwnPageAndCarries
 
     // An unknown player's page is not answered.
     expectNoAnswer(visitor, FN_CS_REQ_VISIT_USER, harness::Body().i64(visitor.id).i64(owner.id + 1000));
+}
+
+TEST_F(HomeServerTest, TheRankingPlaceCountsTheBankAndTiesAsTheRankingsDo) {
+    Player& rich = addPlayer({.money = 5000000}, true);
+    Player& saver = addPlayer({.money = 2000000}, true);  // and 4,000,000 in the bank
+    Player& tied = addPlayer({.money = 5000000}, true);   // as much as `rich`, a later id
+    ASSERT_TRUE(server().accounts().transact([&](devserver::SqliteDatabase& db) {
+        devserver::SqliteStatement bank(db, "INSERT INTO bank(user_id, balance) VALUES (?1, 4000000)");
+        return bank.bind(1, saver.id).run();
+    }));
+    auto placeOf = [&](Player& player) {
+        const std::optional<harness::Bytes> profile = visit(rich, player.id);
+        return profile ? harness::I32At(*profile, 40) : -1;
+    };
+    EXPECT_EQ(placeOf(saver), 1) << "money in hand only";
+    EXPECT_EQ(placeOf(rich), 2);
+    EXPECT_EQ(placeOf(tied), 3);
+    // The same places as the total money ranking lists.
+    for (Player* player : {&rich, &saver, &tied}) {
+        std::optional<devserver::Ranking> ranking;
+        server().accounts().transact([&](devserver::SqliteDatabase& db) {
+            ranking = devserver::ComputeRanking(db, devserver::RankingMeasure::Money, false, player->id, 0, 0);
+            return true;
+        });
+        ASSERT_TRUE(ranking);
+        EXPECT_EQ(placeOf(*player), ranking->ownPlace) << player->nickname;
+    }
 }
 
 TEST_F(HomeServerTest, ALikeIsRefusedWithin180MinutesOnOneselfAndOnNobody) {

@@ -238,7 +238,9 @@ TEST_F(RegistrationServerTest, TheFirstProfileIsStoredFromTheBoundAccountOnly) {
     social.send(FN_CS_REQ_LOCATION, harness::Body().i64(id + 1).i32(3));
 
     social.send(FN_CS_REQ_REGIST_PROFILE, profileBody(id, 2, birth(year - 30)));
-    social.send(FN_CS_REQ_SAVE_PROFILE, harness::Body().i64(id).text(std::string(45, 'g'), 128));
+    social.send(FN_CS_REQ_SAVE_PROFILE, harness::Body().i64(id).text(std::string(40, 'g'), 128));
+    // Longer than the editors allow: refused whole, not cut.
+    social.send(FN_CS_REQ_SAVE_PROFILE, harness::Body().i64(id).text(std::string(41, 'h'), 128));
     social.send(FN_CS_REQ_LOCATION, harness::Body().i64(id).i32(11));
     // Out of range: refused.
     social.send(FN_CS_REQ_LOCATION, harness::Body().i64(id).i32(12));
@@ -253,16 +255,19 @@ TEST_F(RegistrationServerTest, TheFirstProfileIsStoredFromTheBoundAccountOnly) {
     EXPECT_EQ(profile->gender, 2);
     EXPECT_EQ(profile->birthYear, year - 30);
     EXPECT_EQ(profile->region, 11);
-    EXPECT_EQ(profile->greeting, std::string(40, 'g')) << "cut to 40 characters";
+    EXPECT_EQ(profile->greeting, std::string(40, 'g')) << "the 41-letter and the broken greetings changed it";
 
-    // Forty Hangul syllables are forty characters, 120 bytes: kept whole.
-    std::string hangul;
-    for (int i = 0; i < 41; ++i) hangul += "가";
-    social.send(FN_CS_REQ_SAVE_PROFILE, harness::Body().i64(id).text(hangul, 128));
-    ASSERT_TRUE(social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(id), FN_SC_ACK_LOAD_OPTION));
-    profile = profileOf(id);
-    ASSERT_TRUE(profile);
-    EXPECT_EQ(profile->greeting, hangul.substr(0, 120));
+    // Characters are counted, not bytes: forty Hangul syllables (120 bytes) are kept whole,
+    // forty-one are refused and the forty stay.
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "가";
+    for (const std::string& greeting : {forty, forty + "나"}) {
+        social.send(FN_CS_REQ_SAVE_PROFILE, harness::Body().i64(id).text(greeting, 128));
+        ASSERT_TRUE(social.request(FN_CS_REQ_LOAD_OPTION, OwnIdBody(id), FN_SC_ACK_LOAD_OPTION));
+        profile = profileOf(id);
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->greeting, forty) << greeting.size() << " bytes";
+    }
 }
 
 }  // namespace
