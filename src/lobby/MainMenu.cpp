@@ -61,6 +61,7 @@ constexpr const char* kJoinableRetry = "RetryJoinableList";
 constexpr const char* kGiftRepeat = "RepeatGiftList";
 constexpr const char* kTimeOut = "TimeOut";
 constexpr const char* kNoticeWatch = "WatchNotices";
+constexpr const char* kAttendanceWait = "AttendanceWait";
 constexpr const char* kLuckyDipUnlock = "UnlockLuckyDip";
 constexpr const char* kFontBold = "fonts/NanumGothicBold.ttf";
 constexpr int PAGE_MAIN = 0;
@@ -432,7 +433,7 @@ void CMainMenu::buildPopups() {
         popup->setPosition(-288, -512);
         addChild(popup, 20);
     }
-    auto attendance = CPresence::create([this] { setTouchEnabled(true); });
+    auto attendance = CPresence::create([this] { touchUnlessPopupOpen(); });
     attendance->setPosition(-288, -512);
     addChild(attendance.get(), 21);
     m_pAttendance = attendance.get();
@@ -618,7 +619,19 @@ void CMainMenu::openGiftBox() {
     SendOwnId(FN_CS_REQ_GIFT_LIST, true);
 }
 
-void CMainMenu::SendCheckAttend() { SendOwnId(FN_CS_REQ_CHECK_ATTEND, true); }
+void CMainMenu::SendCheckAttend() {
+    // The board comes first: nothing opens over the lobby until the answer says whether it
+    // shows (or the wait runs out).
+    setTouchEnabled(false);
+    scheduleOnce(
+        kAttendanceWait,
+        [this](float) {
+            mp::log("lobby: no attendance answer within %.0f s", static_cast<double>(ATTENDANCE_WAIT_SECONDS));
+            touchUnlessPopupOpen();
+        },
+        ATTENDANCE_WAIT_SECONDS);
+    SendOwnId(FN_CS_REQ_CHECK_ATTEND, true);
+}
 
 void CMainMenu::CallBackOpenLuckyDip() {
     if (g_STR_MyInfo.m_nLuckyDipGauge < kLuckyDipPrice) {
@@ -650,11 +663,27 @@ void CMainMenu::onAttendance(_TPacket* packet) {
     int32_t days = 0;
     std::vector<_tagAttendItem> items;
     const bool read = reader.readInt32(days) && reader.readList(items, kAttendanceSlots);
+    unschedule(kAttendanceWait);
     if (read && m_pAttendance->Apply(days, items.data(), static_cast<int>(items.size()))) {
+        // A late answer finds the player on a home page: the page closes, the board shows.
+        if (m_pHomePage && m_pHomePage->isVisible()) m_pHomePage->closePopup();
         setTouchEnabled(false);
         return;
     }
-    setTouchEnabled(true);
+    touchUnlessPopupOpen();
+}
+
+bool CMainMenu::anyPopupOpen() const {
+    for (const CPopupLayer* popup : std::initializer_list<const CPopupLayer*>{
+             static_cast<const CPopupLayer*>(m_pOptions), m_pCharge, m_pChannelSelect, m_pGiftBox, m_pRanking, m_pShop,
+             m_pBank, m_pLuckyDip, m_pRoulette, m_pHomePage}) {
+        if (popup && popup->isVisible()) return true;
+    }
+    return m_pAttendance->isVisible() || (m_pLowHigh && m_pLowHigh->IsOpen());
+}
+
+void CMainMenu::touchUnlessPopupOpen() {
+    if (!anyPopupOpen()) setTouchEnabled(true);
 }
 
 void CMainMenu::CallBackOpenBank() {

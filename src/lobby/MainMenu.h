@@ -42,6 +42,8 @@ public:
     static constexpr float GIFT_TIMEOUT = 5.0f;
     static constexpr float RANKING_TIMEOUT = 15.0f;
     static constexpr float NOTICE_WATCH_SECONDS = 0.25f;
+    // The lobby waits this long for the attendance answer before it takes touches again.
+    static constexpr float ATTENDANCE_WAIT_SECONDS = 10.0f;
     static constexpr int64_t LOW_MONEY = 7000;
     static constexpr int64_t LOW_HIGH_MONEY = 1000000;
     static constexpr int64_t INVITE_MONEY = 200000;
@@ -116,6 +118,10 @@ private:
     void showPage(int page);
     void closePopupAndTouch(mp::Node* popup);
     bool closeFirstOpenPopup();
+    // A popup of the lobby (its home page included) is open over the screen.
+    bool anyPopupOpen() const;
+    // The screen takes touches again unless a popup is still open over it.
+    void touchUnlessPopupOpen();
     void openExitQuestion();
     void exitWithAdvertisement();
     void requestLists();

@@ -19,6 +19,12 @@ constexpr float kColumns[5] = {70, 166, 262, 358, 468};
 constexpr float kRowY[2] = {460, 277};
 constexpr float kStampY[2] = {430, 247};
 constexpr const char* kItemNames[3] = {"하트", "황금", "냥"};
+// One reward's picture and text take this much height in a slot; a text is at most this wide
+// (the columns are 96 points apart).
+constexpr float kRewardStep = 60;
+constexpr float kSlotTextWidth = 92;
+
+bool IsDrawableReward(int32_t kind) { return kind == kPrizeGold || kind == kPrizeHearts || kind == kPrizeMoney; }
 
 }  // namespace
 
@@ -53,6 +59,7 @@ bool CPresence::init() {
     auto board = mp::Sprite::create("AttendenceBG.pvr.ccz");
     board->setPosition(288, 512);
     addChild(board.get());
+    m_pBoardPicture = board.get();
     auto slots = mp::Node::create();
     slots->setPosition(0, 0);
     addChild(slots.get(), 1);
@@ -90,6 +97,10 @@ void CPresence::SetLabel(int slot, const _tagAttendItem& item) {
     NodeChildrenClear(holder);
     m_vTexts[slot].clear();
     const std::pair<int32_t, int32_t> rewards[2] = {{item.m_nKind1, item.m_nCount1}, {item.m_nKind2, item.m_nCount2}};
+    // The last reward drawn sits on the slot's row; one before it stacks above: the board has
+    // room above each row, none below the lower one.
+    int drawable = 0;
+    for (const auto& reward : rewards) drawable += IsDrawableReward(reward.first) ? 1 : 0;
     int shown = 0;
     for (const auto& [kind, count] : rewards) {
         std::string text;
@@ -109,7 +120,7 @@ void CPresence::SetLabel(int slot, const _tagAttendItem& item) {
         } else {
             continue;  // none, or a kind the board cannot draw
         }
-        const float y = -38.0f * static_cast<float>(shown);
+        const float y = kRewardStep * static_cast<float>(drawable - 1 - shown);
         auto sprite = mp::Sprite::create(picture);
         sprite->setPosition(0, 20 + y);
         sprite->setScale(0.6f);
@@ -117,6 +128,8 @@ void CPresence::SetLabel(int slot, const _tagAttendItem& item) {
         auto label = mp::Label::createWithTTF(text, kFontBold, 18);
         label->setColor(kDarkGrey);
         label->setPosition(0, -8 + y);
+        const float width = label->getContentSize().width;
+        if (width > kSlotTextWidth) label->setScale(kSlotTextWidth / width);
         holder->addChild(label.get());
         m_vTexts[slot].push_back(text);
         ++shown;

@@ -39,11 +39,15 @@ public:
     // What the board shows, for its tests.
     bool stampShown(int slot) const;
     const std::vector<std::string>& slotTexts(int slot) const { return m_vTexts[slot]; }
+    // The node holding a slot's pictures and texts.
+    mp::Node* slotNode(int slot) const { return m_pSlots[slot]; }
+    mp::Node* boardPicture() const { return m_pBoardPicture; }
 
 private:
     CloseCallback m_fnClose;
     int m_nToday = 0;
     mp::Node* m_pBoard = nullptr;
+    mp::Node* m_pBoardPicture = nullptr;
     mp::Node* m_pSlots[kAttendanceSlots] = {};
     mp::Sprite* m_pStamps[kAttendanceSlots] = {};
     std::vector<std::string> m_vTexts[kAttendanceSlots];

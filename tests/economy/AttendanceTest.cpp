@@ -1,5 +1,6 @@
 // The attendance board: stamps of the days attended, today's stamp a second later, the money
-// texts and pictures, and no board when today was recorded already.
+// texts and pictures, two rewards kept inside their slot, and no board when today was
+// recorded already.
 #include "net/MessageCatalogue.h"
 #include "tests/economy/EconomyScreenFixture.h"
 
@@ -59,6 +60,57 @@ TEST_F(AttendanceTest, StampsShowTheDaysAttendedAndTodaysComesASecondLater) {
     // A body too short for its list shows nothing either.
     deliver(social, FN_SC_ACK_CHECK_ATTEND, harness::Body().i32(3).i32(10).i32(0));
     EXPECT_FALSE(board->isVisible());
+}
+
+// Boxes that share more than an edge.
+bool Overlap(const mp::Rect& a, const mp::Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+TEST_F(AttendanceTest, TwoRewardsStayInsideTheirSlotAndTheBoard) {
+    CMainMenu* menu = enterLobby();
+    ASSERT_NE(menu, nullptr);
+    CPresence* board = menu->attendanceBoard();
+    // Every slot with two rewards, the widest texts and tallest pictures among them.
+    harness::Body body;
+    body.i32(0).i32(kAttendanceSlots);
+    const int32_t kinds[3][2] = {{kPrizeMoney, kPrizeHearts}, {kPrizeGold, kPrizeMoney}, {kPrizeHearts, kPrizeGold}};
+    for (int slot = 0; slot < kAttendanceSlots; ++slot) {
+        const int32_t* pair = kinds[slot % 3];
+        body.i32(0).i32(pair[0]).i32(pair[1]).i32(pair[0] == kPrizeMoney ? 15000 : 5);
+        body.i32(pair[1] == kPrizeMoney ? 10500 : 5);
+    }
+    deliver(social, FN_SC_ACK_CHECK_ATTEND, body);
+    ASSERT_TRUE(board->isVisible());
+    const mp::Rect inside = harness::worldBox(board->boardPicture());
+    struct Drawn {
+        int slot;
+        int reward;  // 0 the first, 1 the second
+        mp::Rect box;
+    };
+    std::vector<Drawn> drawn;
+    for (int slot = 0; slot < kAttendanceSlots; ++slot) {
+        ASSERT_EQ(board->slotTexts(slot).size(), 2u) << slot;
+        const auto& children = board->slotNode(slot)->getChildren();
+        ASSERT_EQ(children.size(), 4u) << "a picture and a text for each reward";
+        for (size_t i = 0; i < children.size(); ++i)
+            drawn.push_back({slot, static_cast<int>(i / 2), harness::worldBox(children[i].get())});
+    }
+    for (const Drawn& d : drawn) {
+        EXPECT_TRUE(d.box.minX() >= inside.minX() && d.box.maxX() <= inside.maxX() && d.box.minY() >= inside.minY() &&
+                    d.box.maxY() <= inside.maxY())
+            << "slot " << d.slot << " reward " << d.reward << " leaves the board " << d.box.minX() << ","
+            << d.box.minY() << " " << d.box.maxX() << "," << d.box.maxY() << " board " << inside.minX() << ","
+            << inside.minY() << " " << inside.maxX() << "," << inside.maxY();
+        for (const Drawn& other : drawn) {
+            if (&other == &d || (other.slot == d.slot && other.reward == d.reward)) continue;
+            EXPECT_FALSE(Overlap(d.box, other.box))
+                << "slot " << d.slot << " reward " << d.reward << " over slot " << other.slot << " reward "
+                << other.reward << " " << d.box.minX() << "," << d.box.minY() << " " << d.box.maxX() << ","
+                << d.box.maxY() << " / " << other.box.minX() << "," << other.box.minY() << " " << other.box.maxX()
+                << "," << other.box.maxY();
+        }
+    }
 }
 
 TEST_F(AttendanceTest, MoneyRewardsReadInTheirUnitsWithTheirPictures) {

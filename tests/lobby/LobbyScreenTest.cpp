@@ -360,6 +360,9 @@ TEST_F(LobbyScreenEntry, TheFirstEntrysNoticesComeFirstAndTheAttendanceCheckAfte
     EXPECT_LT(visit - ids.begin(), attend - ids.begin());
     EXPECT_EQ(std::count(ids.begin(), ids.end(), FN_CS_REQ_CHECK_ATTEND), 1);
     EXPECT_FALSE(g_MainScene.m_bFirstEnterLobby);
+    // The answer decides: nothing to show, and the lobby takes touches again.
+    EXPECT_FALSE(menu->isScreenTouchable());
+    deliver(social, FN_SC_ACK_CHECK_ATTEND, harness::Body().i32(1000).i32(0));
     EXPECT_TRUE(menu->isScreenTouchable());
 }
 
@@ -376,6 +379,7 @@ TEST_F(LobbyScreenEntry, ANoticeLeftThroughItsLinkLetsTheAttendanceCheckGoToo) {
     stepSeconds(0.6);
     EXPECT_EQ(g_MainScene.getChildByTag(CNotify::TAG_NOTICE), nullptr);
     ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_CHECK_ATTEND));
+    deliver(social, FN_SC_ACK_CHECK_ATTEND, harness::Body().i32(1000).i32(0));
     EXPECT_TRUE(menu->isScreenTouchable());
 }
 
