@@ -2,7 +2,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/nodes/EditBox.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 
@@ -40,6 +42,34 @@ mp::EditBox* AddBox(mp::Node* parent, mp::Size size, mp::Vec2 position, mp::Vec2
     box->setDelegate(delegate);
     parent->addChild(box.get());
     return box.get();
+}
+
+mp::Label* AddChoiceField(mp::Node* parent, mp::Menu* menu, mp::Size size, mp::Vec2 topLeft, const char* caption,
+                          const char* shown, mp::MenuCallback callback) {
+    mp::RefPtr<mp::Scale9Sprite> background = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
+    background->setContentSize(size);
+    background->setAnchorPoint(mp::Vec2(0, 1));
+    background->setPosition(topLeft);
+    parent->addChild(background.get());
+    mp::RefPtr<mp::Label> title = mp::Label::createWithTTF(caption, FONT, 16);
+    title->setColor(kPlaceholder);
+    title->setAnchorPoint(mp::Vec2(0, 0));
+    title->setPosition(mp::Vec2(topLeft.x + 4, topLeft.y + 2));
+    parent->addChild(title.get());
+    mp::RefPtr<mp::Label> value = mp::Label::createWithTTF(shown, FONT, 20);
+    value->setColor(kBoxText);
+    value->setAnchorPoint(mp::Vec2(0, 0.5f));
+    value->setPosition(mp::Vec2(14, size.height / 2));
+    background->addChild(value.get());
+    mp::RefPtr<mp::Sprite> arrow = mp::Sprite::create("arrow.pvr.ccz");
+    arrow->setAnchorPoint(mp::Vec2(1, 0.5f));
+    arrow->setPosition(mp::Vec2(size.width - 10, size.height / 2));
+    background->addChild(arrow.get());
+    mp::RefPtr<mp::MenuItem> opener = mp::MenuItem::create(size, std::move(callback));
+    opener->setAnchorPoint(mp::Vec2(0, 1));
+    opener->setPosition(topLeft);
+    menu->addChild(opener.get());
+    return value.get();
 }
 
 }  // namespace member

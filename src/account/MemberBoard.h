@@ -4,10 +4,13 @@
 // board's top left, and the text boxes on "txt_area.pvr.ccz" in white text with grey placeholders.
 // The popups lie at (-288, -512) in a centred screen, so (288, 512) is the screen's centre.
 #include "engine/base/Types.h"
+#include "engine/nodes/MenuItem.h"
 
 namespace mp {
 class EditBox;
 class EditBoxDelegate;
+class Label;
+class Menu;
 class Node;
 class Sprite;
 }  // namespace mp
@@ -24,5 +27,11 @@ mp::Sprite* AddBoard(mp::Node* popup, const char* titleFrame);
 // while empty; `delegate` may be null.
 mp::EditBox* AddBox(mp::Node* parent, mp::Size size, mp::Vec2 position, mp::Vec2 anchor, const char* placeholder,
                     mp::EditBoxDelegate* delegate = nullptr);
+
+// A choice field: a box of `size` with its top left at `topLeft` on `parent`, `caption` above it,
+// `shown` inside and a down arrow at its right; a tap anywhere on it runs `callback` (the hit box
+// goes into `menu`). Returns the label showing the choice.
+mp::Label* AddChoiceField(mp::Node* parent, mp::Menu* menu, mp::Size size, mp::Vec2 topLeft, const char* caption,
+                          const char* shown, mp::MenuCallback callback);
 
 }  // namespace member

@@ -153,34 +153,6 @@ void CPopupProfile::onEnter() {
     buildWidgets();
 }
 
-mp::Label* CPopupProfile::addField(mp::Node* parent, mp::Menu* menu, mp::Size size, mp::Vec2 topLeft,
-                                   const char* caption, const char* shown, mp::MenuCallback callback) {
-    mp::RefPtr<mp::Scale9Sprite> background = mp::Scale9Sprite::create("txt_area.pvr.ccz", mp::Rect(16, 16, 1, 1));
-    background->setContentSize(size);
-    background->setAnchorPoint(mp::Vec2(0, 1));
-    background->setPosition(topLeft);
-    parent->addChild(background.get());
-    mp::RefPtr<mp::Label> title = mp::Label::createWithTTF(caption, kFont, 16);
-    title->setColor(kPlaceholder);
-    title->setAnchorPoint(mp::Vec2(0, 0));
-    title->setPosition(mp::Vec2(topLeft.x + 4, topLeft.y + 2));
-    parent->addChild(title.get());
-    mp::RefPtr<mp::Label> value = mp::Label::createWithTTF(shown, kFont, 20);
-    value->setColor(kBoxText);
-    value->setAnchorPoint(mp::Vec2(0, 0.5f));
-    value->setPosition(mp::Vec2(14, size.height / 2));
-    background->addChild(value.get());
-    mp::RefPtr<mp::Sprite> arrow = mp::Sprite::create("arrow.pvr.ccz");
-    arrow->setAnchorPoint(mp::Vec2(1, 0.5f));
-    arrow->setPosition(mp::Vec2(size.width - 10, size.height / 2));
-    background->addChild(arrow.get());
-    mp::RefPtr<mp::MenuItem> opener = mp::MenuItem::create(size, std::move(callback));
-    opener->setAnchorPoint(mp::Vec2(0, 1));
-    opener->setPosition(topLeft);
-    menu->addChild(opener.get());
-    return value.get();
-}
-
 void CPopupProfile::buildWidgets() {
     if (m_bBuilt) return;
     m_bBuilt = true;
@@ -215,10 +187,11 @@ void CPopupProfile::buildWidgets() {
         member::AddBox(m_pBoard, mp::Size(374, 79), mp::Vec2(38, 270), mp::Vec2(0, 1), "인사말 (40자 이내)", this);
     m_pGreetingBox->setMaxLength(GREETING_MAX_CHARACTERS);
 
-    m_pLocationLabel = addField(m_pBoard, menu.get(), mp::Size(137, 57), mp::Vec2(38, 176), "지역", g_strLocation[0],
-                                [this](mp::MenuItem* sender) { CallBackLocation(sender); });
-    m_pGenderLabel = addField(m_pBoard, menu.get(), mp::Size(107, 57), mp::Vec2(185, 176), "성별", "",
-                              [this](mp::MenuItem* sender) { CallBackGender(sender); });
+    m_pLocationLabel =
+        member::AddChoiceField(m_pBoard, menu.get(), mp::Size(137, 57), mp::Vec2(38, 176), "지역", g_strLocation[0],
+                               [this](mp::MenuItem* sender) { CallBackLocation(sender); });
+    m_pGenderLabel = member::AddChoiceField(m_pBoard, menu.get(), mp::Size(107, 57), mp::Vec2(185, 176), "성별", "",
+                                            [this](mp::MenuItem* sender) { CallBackGender(sender); });
 
     m_pAgeBox = member::AddBox(m_pBoard, mp::Size(107, 57), mp::Vec2(302, 176), mp::Vec2(0, 1), "나이", this);
     m_pAgeBox->setInputMode(mp::EditBox::InputMode::Numeric);

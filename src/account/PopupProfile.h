@@ -106,8 +106,6 @@ public:
 
 private:
     void buildWidgets();
-    mp::Label* addField(mp::Node* parent, mp::Menu* menu, mp::Size size, mp::Vec2 topLeft, const char* caption,
-                        const char* shown, mp::MenuCallback callback);
 
     DoneAction m_fnDone;
     int32_t m_nGender = -1;

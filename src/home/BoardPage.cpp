@@ -26,12 +26,15 @@ namespace {
 
 constexpr const char* kFontExtraBold = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kRetry = "RetryMemoList";
-constexpr float kViewWidth = 548;
+constexpr float kViewWidth = 520;
 constexpr float kViewHeight = 560;
 constexpr float kItemHeight = 110;
 constexpr float kSpacer = 9;
 constexpr float kButtonY = 122;
 constexpr float kPhotoSide = 91;
+// In a row: the writer's framed photo centred here, the text background from here on.
+constexpr float kPhotoX = 50;
+constexpr float kTextX = 100;
 
 }  // namespace
 
@@ -57,30 +60,35 @@ bool CBoardPageItem::init() {
         std::memcpy(body + 8, &writer, 8);
         SendToSocialServer(FN_CS_REQ_VISIT_USER, body, sizeof body);
     });
-    frame->setPosition(40, kItemHeight / 2);
+    frame->setPosition(kPhotoX, kItemHeight / 2);
 
     const std::string key = GetProfilePhotoName(writer, 1);
     auto photo = mp::Sprite::create(NetUtil::DEFAULT_PHOTO_FILE);
-    photo->setPosition(40, kItemHeight / 2);
+    photo->setPosition(kPhotoX, kItemHeight / 2);
     addChild(photo.get(), 1);
     m_pPhoto = photo.get();
+    // The default picture and the fetched one alike fill the frame.
+    auto fitPhoto = [](mp::Sprite* sprite) {
+        const mp::Size size = sprite->getContentSize();
+        const float larger = std::max(size.width, size.height);
+        if (larger > 0) sprite->setScale(kPhotoSide / larger);
+    };
+    fitPhoto(m_pPhoto);
     mp::WeakRef<CBoardPageItem> self(this);
     NetUtil::LoadImage(
         GetProfilePhotoURL(writer, 1), key, this,
-        [self](mp::Texture* texture) {
+        [self, fitPhoto](mp::Texture* texture) {
             CBoardPageItem* item = self.get();
             if (!item || !texture) return;
             item->m_pPhoto->setTexture(texture);
-            const mp::Size size = item->m_pPhoto->getContentSize();
-            const float larger = std::max(size.width, size.height);
-            if (larger > 0) item->m_pPhoto->setScale(kPhotoSide / larger);
+            fitPhoto(item->m_pPhoto);
         },
         false);
 
     const bool secret = m_tMemo.m_nKind == 2;
     auto background = mp::Sprite::create(secret ? "board_secret_txt_bg.pvr.ccz" : "board_txt_bg.pvr.ccz");
     background->setAnchorPoint(mp::Vec2(0, 0.5f));
-    background->setPosition(82, kItemHeight / 2);
+    background->setPosition(kTextX, kItemHeight / 2);
     addChild(background.get());
     const mp::Size bg = background->getContentSize();
 
@@ -103,7 +111,7 @@ bool CBoardPageItem::init() {
         });
     // At the background's top-right corner, 5 points out, inside the row.
     remove->setAnchorPoint(mp::Vec2(1, 1));
-    remove->setPosition(82 + bg.width + 5, kItemHeight / 2 + bg.height / 2);
+    remove->setPosition(kTextX + bg.width + 5, kItemHeight / 2 + bg.height / 2);
     remove->setVisible(false);
     m_pDelete = remove.get();
     auto menu = mp::Menu::create({frame.get(), remove.get()});
@@ -207,7 +215,7 @@ bool CBoardPage::init() {
     addChild(title.get());
     auto scroll = mp::ScrollView::create(mp::Size(kViewWidth, kViewHeight));
     scroll->setDirection(mp::ScrollView::Direction::Vertical);
-    scroll->setPosition(14, 170);
+    scroll->setPosition(30, 170);
     scroll->setOnScroll([this](mp::ScrollView*) { onScroll(); });
     addChild(scroll.get(), 1);
     m_pScroll = scroll.get();

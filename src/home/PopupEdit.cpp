@@ -14,7 +14,9 @@
 #include "app/UserRecord.h"
 #include "app/shell/PictureRequest.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/TextureCache.h"
@@ -50,6 +52,10 @@ CPopupEdit::~CPopupEdit() {
 bool CPopupEdit::init() {
     if (!CPopupLayer::init()) return false;
     m_pBoard = member::AddBoard(this, "member_profile2_ttl.pvr.ccz");
+    // The editor opens over the profile it edits: a second shade keeps that page from reading
+    // through the board.
+    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, mp::Director::kDesignSize);
+    addChild(shade.get(), -1);
     // The fields lie on a layer over the board's area (520 x 760 around the centre), so they keep
     // their places whatever size the board's picture has.
     auto area = mp::Node::create();
@@ -65,25 +71,9 @@ bool CPopupEdit::init() {
     m_pGreetingBox =
         member::AddBox(board, mp::Size(374, 79), mp::Vec2(38, 380), mp::Vec2(0, 1), "인사말 (40자 이내)", this);
     m_pGreetingBox->setMaxLength(GREETING_MAX_CHARACTERS);
-    auto locationCaption = mp::Label::createWithTTF("지역", member::FONT, 16);
-    locationCaption->setAnchorPoint(mp::Vec2(0, 0));
-    locationCaption->setPosition(38, 282);
-    board->addChild(locationCaption.get());
-    auto location = mp::Label::createWithTTF("", member::FONT, 20);
-    location->setAnchorPoint(mp::Vec2(0, 0.5f));
-    location->setPosition(52, 252);
-    board->addChild(location.get(), 1);
-    m_pLocation = location.get();
-
     auto check = MenuItemImage_createWithSpriteFrameName("member_btn_overlap_off.pvr.ccz",
                                                          [this](mp::MenuItem*) { CallBackCheck(); });
     check->setPosition(360, 442);
-    auto locationButton = mp::MenuItem::create(mp::Size(200, 57), [this](mp::MenuItem*) {
-        if (mp::EditBox* editing = mp::EditBox::focused()) editing->endEditing();
-        m_pLocationSelect->openPopup();
-    });
-    locationButton->setAnchorPoint(mp::Vec2(0, 1));
-    locationButton->setPosition(38, 280);
     auto modify = MenuItemImage_createWithSpriteFrameName("member_btn_modify_off.pvr.ccz", [this](mp::MenuItem*) {
         if (m_fnPhoto) m_fnPhoto();
     });
@@ -93,9 +83,14 @@ bool CPopupEdit::init() {
                                                         [this](mp::MenuItem*) { CallBackSave(); });
     save->setPosition(225, 120);
     m_pSave = save.get();
-    auto menu = mp::Menu::create({check.get(), locationButton.get(), modify.get(), save.get()});
+    auto menu = mp::Menu::create({check.get(), modify.get(), save.get()});
     menu->setPosition(0, 0);
     board->addChild(menu.get(), 2);
+    m_pLocation = member::AddChoiceField(board, menu.get(), mp::Size(200, 57), mp::Vec2(38, 280), "지역", "",
+                                         [this](mp::MenuItem*) {
+                                             if (mp::EditBox* editing = mp::EditBox::focused()) editing->endEditing();
+                                             m_pLocationSelect->openPopup();
+                                         });
 
     std::vector<std::string> regions(std::begin(g_strLocation), std::end(g_strLocation));
     auto regionList =

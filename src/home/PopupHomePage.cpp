@@ -12,6 +12,7 @@
 #include "app/popup/TabView.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringFormat.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -314,6 +315,10 @@ void CPopupHomePage::showPhoto(mp::Texture* photo, int index, bool liked, int li
     close->setPosition(530, 980);
     auto menu = mp::Menu::create({like.get(), close.get()});
     menu->setPosition(0, 0);
+    // Taps anywhere else on the viewer are swallowed: the page's tabs and buttons lie under it.
+    auto swallow = mp::MenuItem::create(mp::Director::kDesignSize);
+    swallow->setPosition(288, 512);
+    menu->addChild(swallow.get(), -1);
     viewer->addChild(menu.get(), 3);
     addChild(viewer.get(), kViewerZ);
     m_pViewer = viewer.get();

@@ -3,6 +3,8 @@
 #include "account/PopupSelect.h"
 #include "app/popup/TabView.h"
 #include "engine/nodes/MenuItem.h"
+#include "engine/resources/Texture.h"
+#include "lobby/Presence.h"
 #include "tests/home/HomeFixture.h"
 
 namespace hometest {
@@ -253,6 +255,54 @@ TEST_F(HomePageTest, TheEditorSendsTheLocationAndTheGreetingWithoutANameChange) 
     EXPECT_TRUE(bodiesOf(social, FN_CS_REQ_CHANGE_NICK).empty());
     EXPECT_FALSE(editor->isVisible());
     EXPECT_NE(harness::findLabel("새 인사", page->profilePage()), nullptr);
+}
+
+TEST_F(HomePageTest, ThePhotoViewerTakesTheTapsMeantForThePageUnderIt) {
+    CPopupHomePage* page = open(own());
+    page->tabs()->SelectCallback(nullptr, CPopupHomePage::TAB_PHOTO);
+    const mp::RefPtr<mp::Texture> photo =
+        mp::Texture::create("viewer-test", 4, 4, std::vector<uint8_t>(4 * 4 * 4, 200));
+    page->showPhoto(photo.get(), 1, false, 0);
+    ASSERT_NE(page->photoViewer(), nullptr);
+    // The guestbook tab and the page's close button, both under the viewer.
+    harness::tap(harness::worldCentre(page->tabs()->getButton(CPopupHomePage::TAB_BOARD)));
+    harness::tap(harness::worldCentre(harness::findButtons("hompy_btn_close_off.pvr.ccz", page)[0]));
+    step();
+    EXPECT_EQ(page->tabs()->getActiveLayer(), static_cast<CTabLayer*>(page->photoPage()));
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_NE(page->photoViewer(), nullptr);
+    ASSERT_TRUE(harness::pressButton("photoview_close_off.pvr.ccz", page->photoViewer()));
+    EXPECT_EQ(page->photoViewer(), nullptr);
+}
+
+TEST_F(HomePageTest, TheAttendanceBoardComesFirstAndALateOneClosesTheHomePage) {
+    social.ignore(FN_CS_REQ_CHECK_ATTEND);
+    g_MainScene.m_bFirstEnterLobby = true;  // no notices: the attendance check goes at once
+    g_MainScene.ChangeGameMode(GAME_MODE_LOBBY);
+    step(2);
+    CMainMenu* menu = lobby();
+    ASSERT_NE(menu, nullptr);
+    // Until the answer says whether the board shows, no home page can be opened over the lobby.
+    EXPECT_FALSE(menu->isScreenTouchable());
+    ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_CHECK_ATTEND));
+    // No answer at all: the lobby takes touches again once the wait runs out.
+    stepSeconds(CMainMenu::ATTENDANCE_WAIT_SECONDS + 0.5);
+    EXPECT_TRUE(menu->isScreenTouchable());
+
+    // The board then arrives late, while a home page is open: the page closes under it.
+    CPopupHomePage* page = open(Profile{});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+    harness::Body board;
+    board.i32(2).i32(kAttendanceSlots);
+    for (int slot = 0; slot < kAttendanceSlots; ++slot) board.i32(0).i32(kPrizeHearts).i32(0).i32(3).i32(0);
+    deliverAtOnce(social, FN_SC_ACK_CHECK_ATTEND, board);
+    EXPECT_FALSE(page->isVisible());
+    ASSERT_TRUE(menu->attendanceBoard()->isVisible());
+    EXPECT_FALSE(menu->isScreenTouchable());
+    ASSERT_TRUE(harness::pressButton("popup_btn_confirm_off.pvr.ccz", menu->attendanceBoard()));
+    EXPECT_FALSE(menu->attendanceBoard()->isVisible());
+    EXPECT_TRUE(menu->isScreenTouchable());
 }
 
 }  // namespace hometest
