@@ -838,7 +838,7 @@ void GameTable::connectionClosed(int64_t userId, uint64_t connectionId) {
     }
     if (m_phase == Phase::Result) settle(false);  // a winner who drops gets the confirm
     if (m_phase == Phase::TakeOver && m_takeOver && m_takeOver->reporter == userId) closeTakeOver(false);
-    removeSeat(seat, kExitLeft, false);
+    removeSeat(seat, kExitDropped, false);  // the other seat hears a lost connection, not a leave
 }
 
 void GameTable::onExpireWait(int seat, const _TPacket& packet) {

@@ -65,7 +65,7 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
                            "timeout 60\ntap btn_login_off.pvr.ccz\nwait 0.5\ntap 356 544\nwait 0.5\ntap 직접입력\n"
                            "wait 0.5\ntap 168 544\ntype guest\ntap 356 544\ntype moonpine.local\ntap 254 472\n"
                            "type guest-pw-1\ntap member_btn_login_off.pvr.ccz\n"
-                           "timeout 180\ntap btn_accept_off.pvr.ccz\nexpect +0냥\ndump\n");
+                           "timeout 180\ntap btn_accept_off.pvr.ccz\nexpect +0냥\ndump\nwait 2\n");
     desktoptest::ProgramResult guest;
     // Joined on every way out of the test, a failed assertion included.
     struct Joiner {
@@ -125,9 +125,26 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    EXPECT_TRUE(stepInRealTime([&] { return seatedTogether.load(); }, 120));
+    // The inviter's own table fills seat 1 from the join record the server sends it when the
+    // guest sits down (the lobby's seating before mode 9 is not enough): its arrival banner
+    // names the guest and the table's own seat record holds the guest. Checked every frame,
+    // before the guest's program ends and its leave replaces the banner.
+    const std::string arrival = std::string(kGuestNickname) + "님이 입장했습니다";
+    bool arrived = false;
+    EXPECT_TRUE(stepInRealTime(
+        [&] {
+            arrived = arrived || harness::findLabel(arrival) != nullptr;
+            return seatedTogether.load() && arrived;
+        },
+        120))
+        << "seated together: " << seatedTogether << ", the inviter's table showed the arrival: " << arrived;
     EXPECT_EQ(g_STR_UserInRoom[0].userId, server->demoAccount().userId);
     EXPECT_EQ(g_STR_UserInRoom[1].userId, guestId);
+    if (const auto* table = dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer())) {
+        EXPECT_EQ(table->cards().seatUserId[1], guestId);
+    } else {
+        ADD_FAILURE() << "the inviter left its table";
+    }
 
     guestRun.thread.join();
     watching = false;

@@ -765,6 +765,18 @@ protected:
     }
 };
 
+TEST_F(DroppedPlayerTest, AConnectionThatEndsBetweenGamesIsKindThreeToTheOtherSeat) {
+    seatTwo();
+    seats[0].player->sendReady();
+    ASSERT_TRUE(playBoth(1));
+    const int64_t x = seats[1].userId;
+    seats[1].client->close();
+    std::optional<harness::WireFrame> left = next(*seats[0].client, FN_GC_BROADCAST_EXIT_ROOM_USER);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(harness::I64At(left->body, 0), x);
+    EXPECT_EQ(harness::I32At(left->body, 8), 3);
+}
+
 TEST_F(DroppedPlayerTest, TheOtherSeatIsToldAndARejoinGivesBothSeatsTheGame) {
     seatTwo();
     playIntoTheGame();
