@@ -221,15 +221,17 @@ void CPopupGameResult::buildPanels(mp::Node* board) {
     board->addChild(dealer.get(), 1);
     m_pDealerPanel = dealer.get();
     const mp::Size size = dealer->getContentSize();
+    addSprite(dealer.get(), "Result_Dealer_Title.pvr.ccz", mp::Vec2(62, size.height / 2));
     m_pDealerRate =
-        addLabel(dealer.get(), "0", 20, mp::Vec2(1, 0.5f), mp::Vec2(122, size.height / 2), kTableFontExtraBold);
-    m_pDealerFee = addLabel(dealer.get(), "", 18, mp::Vec2(1, 0.5f), mp::Vec2(size.width - 12, size.height / 2));
+        addLabel(dealer.get(), "0", 20, mp::Vec2(0, 0.5f), mp::Vec2(116, size.height / 2), kTableFontExtraBold);
+    m_pDealerFee = addLabel(dealer.get(), "", 18, mp::Vec2(1, 0.5f), mp::Vec2(size.width - 14, size.height / 2));
     auto bonus = mp::Sprite::create("Result_Bonus_Board.pvr.ccz");
     bonus->setPosition(kPanelPlace);
     bonus->setVisible(false);
     board->addChild(bonus.get(), 1);
     m_pBonusPanel = bonus.get();
-    m_pBonus = addLabel(bonus.get(), "", 18, mp::Vec2(1, 0.5f), mp::Vec2(size.width - 12, size.height / 2));
+    addSprite(bonus.get(), "Result_Bonus_Title.pvr.ccz", mp::Vec2(62, size.height / 2));
+    m_pBonus = addLabel(bonus.get(), "", 18, mp::Vec2(1, 0.5f), mp::Vec2(size.width - 14, size.height / 2));
 }
 
 void CPopupGameResult::showStoredGauge(const RouletteGauge& stored) { m_pRoulette->showStored(stored); }
