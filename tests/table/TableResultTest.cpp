@@ -3,6 +3,7 @@
 // answers, the popup left alone leaving the room at 11.7 s, and the reserved exit leaving as
 // soon as the result shows.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -355,6 +356,61 @@ TEST_F(TableResult, ALevelUpIsClaimedOnTheSocialPort) {
         EXPECT_TRUE(shownIn(text, t->resultPopup())) << text;
     }
 }
+
+// A take-over game reports once at its result with 10017 (76 bytes, offset 16: 0 won, 1 lost),
+// offers {continue, out}, and asks for no next game: after it the table waits alone.
+class TableResultTakeOver : public TableResult, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(TableResultTakeOver, TheGameIsReportedOnceAtItsResult) {
+    CGamePlay* t = toFirstTurn(firstGameDeal());
+    ASSERT_NE(t, nullptr);
+    game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
+    takeQueued(1);
+    game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
+    harness::stepSeconds(25.1);
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    _tagRetOtherPlayerInfo info{};
+    info.result = 1;
+    const int32_t hand[10] = {3, 6, 7, 10, 11, 14, 15, 18, 19, 22};
+    std::copy(std::begin(hand), std::end(hand), info.hand);
+    std::fill(std::begin(info.deck), std::end(info.deck), -1);
+    const int32_t deck[] = {23, 25, 26, 27, 29, 30, 31, 33, 34, 35, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 50};
+    std::copy(std::begin(deck), std::end(deck), info.deck);
+    game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
+    ASSERT_TRUE(stepUntil([&] { return t->soloPlaying(); }));
+    int32_t notWon = -1;
+    int64_t reporter = 0, other = 0;
+    game.expect(FN_CG_REQ_SOLO_RESULT, [&](const harness::Bytes& body, std::string& why) {
+        why = "a body of " + std::to_string(body.size()) + " bytes";
+        if (body.size() != sizeof(_tagReqSoloResult)) return false;
+        std::memcpy(&reporter, body.data(), 8);
+        std::memcpy(&other, body.data() + 8, 8);
+        std::memcpy(&notWon, body.data() + 16, 4);
+        return true;
+    });
+    SeededPlayer player(GetParam());
+    for (int frame = 0; frame < 60 * 600 && !t->isResultShown(); ++frame) {
+        player.act(*t);
+        step();
+    }
+    ASSERT_TRUE(t->isResultShown());
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    EXPECT_EQ(reporter, kLocalId);
+    EXPECT_EQ(other, kOtherId);
+    EXPECT_EQ(notWon, t->resultPopup()->shown().win ? 0 : 1);
+    EXPECT_EQ(t->resultPopup()->shown().buttons, ResultButtons::ContinueOut);
+    EXPECT_FALSE(t->soloPlaying());
+    EXPECT_EQ(t->cards().seatUserId[1], 0) << "the table waits alone";
+    // Continue closes the popup and asks for nothing: the next request the server sees is the
+    // exit (a second report or a 10006 would arrive first and fail).
+    ASSERT_TRUE(harness::pressButton("Result_Btn_Continue_Off.pvr.ccz"));
+    harness::stepSeconds(3.5);
+    game.expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
+    ASSERT_TRUE(harness::pressButton("InGame_Wait_Exit_Off.pvr.ccz"));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TableResultTakeOver, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace tabletest

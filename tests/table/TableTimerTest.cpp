@@ -5,9 +5,15 @@
 // was held back, and takes a missed turn of the other player as the server holds it.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/MainScene.h"
+#include "app/Options.h"
 #include "app/UserRecord.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/nodes/Sprite.h"
 #include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
 #include "table/TableText.h"
@@ -121,6 +127,86 @@ TEST_F(TableFirstTurn, TheTimeOutNeverPicksTheOthersCard) {
             step(2);
         }
     }
+}
+
+// The pick's timer from the moment its picture shows (5 s after the board): the timer sound
+// 0.7 s later (5.7 s), the sideways shake from 2.7 s later (7.7 s), and the pick 6.7 s later
+// (11.7 s), onto a card the other player has not taken.
+TEST_F(TableFirstTurn, TheTimerSoundsThenShakesThenPicksOnItsSchedule) {
+    auto backend = std::make_unique<mp::RecordingAudioBackend>();
+    mp::RecordingAudioBackend* audio = backend.get();
+    mp::Audio::instance().setBackend(std::move(backend));
+    g_STR_Option.m_nSound = 1;
+    CGamePlay* t = toSelection(4);
+    ASSERT_NE(t, nullptr);
+    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kOtherId, 2, 8, 0});
+    takeQueued(1);
+    mp::test::LogCapture captured;
+    game.expect(FN_CG_REQ_SUN_SELECT_CARD_CHOICE, [](const harness::Bytes& body, std::string& why) {
+        int32_t index = -1;
+        if (body.size() >= 4) std::memcpy(&index, body.data(), 4);
+        why = "picked " + std::to_string(index) + ", the other took 2";
+        return index == 0 || index == 1;
+    });
+    // The table's own timer picture (the result popup keeps another one on its board).
+    mp::Node* timer = nullptr;
+    for (mp::Node* node : harness::findBySpriteFrame("Popup_Timer00.pvr.ccz", t))
+        if (node->getParent() == t) timer = node;
+    ASSERT_NE(timer, nullptr);
+    const mp::Vec2 home = timer->getPosition();
+    auto timerSounds = [&] {
+        for (const auto& call : audio->callsOf("playEffect"))
+            if (call.name == "Effect/Effect_Timer.ogg") return true;
+        return false;
+    };
+    // Frames from the one in which the picture shows.
+    int shown = -1, sounded = -1, shaking = -1, picked = -1;
+    for (int frame = 0; frame < 60 * 14 && picked < 0; ++frame) {
+        step();
+        if (shown < 0 && timer->isVisible()) shown = frame;
+        if (sounded < 0 && timerSounds()) sounded = frame;
+        if (shaking < 0 && timer->getPosition() != home) shaking = frame;
+        if (captured.contains("the first-turn pick timed out")) picked = frame;
+    }
+    ASSERT_GE(shown, 0);
+    EXPECT_NEAR(sounded - shown, 42, 2);   // 0.7 s
+    EXPECT_NEAR(shaking - shown, 162, 2);  // 2.7 s
+    EXPECT_NEAR(picked - shown, 402, 2);   // 6.7 s
+    EXPECT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    mp::Audio::instance().setBackend(nullptr);
+}
+
+// Game records the table cannot take yet wait and are offered again once a second, in the
+// order they came: two picks that arrive before the deal are taken one second apart, the first
+// pick first, once the selection has opened.
+TEST_F(TableFirstTurn, RecordsThatCameTooEarlyAreOfferedAgainOneASecondInOrder) {
+    CGamePlay* t = enterTable(6);
+    ASSERT_NE(t, nullptr);
+    struct PickWatch : ITableObserver {
+        void recordHandled(int32_t msgId, const void* body, size_t size) override {
+            if (msgId != FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE || size < sizeof(_tagSelectFirstTurn)) return;
+            _tagSelectFirstTurn pick;
+            std::memcpy(&pick, body, sizeof pick);
+            kinds.push_back(pick.kind);
+            frames.push_back(frame);
+        }
+        std::vector<int32_t> kinds;
+        std::vector<int> frames;
+        int frame = 0;
+    } picks;
+    t->setObserver(&picks);
+    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kOtherId, 0, 8, 0})
+        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kLocalId, 1, 40, kLocalId});
+    takeQueued(2);
+    EXPECT_EQ(t->deferredCount(), 2);
+    EXPECT_TRUE(picks.kinds.empty());
+    game.sendRecord(FN_GC_BROADCAST_START_GAME, firstGameDeal());
+    takeQueued(1);
+    for (; picks.frame < 60 * 5 && picks.kinds.size() < 2; ++picks.frame) step();
+    t->setObserver(nullptr);
+    ASSERT_EQ(picks.kinds, (std::vector<int32_t>{1, 2}));
+    EXPECT_NEAR(picks.frames[1] - picks.frames[0], 60, 1) << "one a second";
+    EXPECT_EQ(t->deferredCount(), 0);
 }
 
 TEST_F(TableFirstTurn, PicksTurnOverWithTheirMonthsAndTheLeaderIsMarked) {
