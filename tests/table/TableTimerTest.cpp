@@ -187,7 +187,7 @@ TEST_F(TableFirstTurn, RecordsThatCameTooEarlyAreOfferedAgainOneASecondInOrder) 
             if (msgId != FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE || size < sizeof(_tagSelectFirstTurn)) return;
             _tagSelectFirstTurn pick;
             std::memcpy(&pick, body, sizeof pick);
-            kinds.push_back(pick.kind);
+            kinds.push_back(int32_t{pick.kind});  // a copy: the record is packed
             frames.push_back(frame);
         }
         std::vector<int32_t> kinds;
