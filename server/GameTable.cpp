@@ -1082,7 +1082,13 @@ void GameTable::tick(GameClock::time_point now) {
         }
     }
     for (int s = 0; s < 2; ++s) {
-        if (m_seats[s].dropped && now - m_seats[s].droppedAt >= m_timeouts.dropKeep) {
+        // While the other player is still at the table, its take-over request is awaited as
+        // long as a take-over report would be: its client sends 10016 when its own 25 s are up,
+        // which slow frames can stretch past the seat's 60 s, and a refused one is never sent
+        // again.
+        const bool otherWaits = m_seats[other(s)].userId != 0 && !m_seats[other(s)].dropped;
+        const auto keep = otherWaits ? std::max(m_timeouts.dropKeep, m_timeouts.takeOverReport) : m_timeouts.dropKeep;
+        if (m_seats[s].dropped && now - m_seats[s].droppedAt >= keep) {
             mp::log("room %lld: user %lld did not come back", static_cast<long long>(m_nRoomId),
                     static_cast<long long>(m_seats[s].userId));
             abandonGame();  // the remaining player is told it left

@@ -876,6 +876,31 @@ TEST_F(DroppedPlayerTest, ARejoinBeforeTheOldConnectionIsTornDownIsAskedToWait) 
     EXPECT_EQ(harness::I32At(theirs->body, 0), 1);
 }
 
+class LateTakeOverTest : public DroppedPlayerTest {
+protected:
+    devserver::GameTimeouts timeouts() const override {
+        devserver::GameTimeouts t = DroppedPlayerTest::timeouts();
+        t.dropKeep = 1s;  // shorter than the wait before a take-over may be asked
+        t.expireWait = 2s;
+        return t;
+    }
+};
+
+TEST_F(LateTakeOverTest, ATakeOverAskedAfterTheSeatsKeepIsStillServed) {
+    seatTwo();
+    playIntoTheGame();
+    const int64_t y = seats[0].userId;
+    seats[1].client->close();
+    ASSERT_TRUE(next(*seats[0].client, FN_GC_BROADCAST_EXIT_ROOM_USER));
+    // The server saw the drop before it sent 20015: once the take-over wait has passed from
+    // here, it has passed for the server too (and so has the seat's keep).
+    std::this_thread::sleep_for(3s);
+    seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
+    const std::optional<harness::WireFrame> info = next(*seats[0].client, FN_GC_BROADCAST_OTHER_PLAYER_INFO);
+    ASSERT_TRUE(info) << "the late take-over request was refused";
+    EXPECT_EQ(info->body.size(), 356u);
+}
+
 TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
     seatTwo();
     playIntoTheGame();
