@@ -31,16 +31,12 @@
 
 namespace {
 
-constexpr const char* kFont = member::FONT;
 constexpr const char* kLocationListTitle = "지역을 선택하세요.";
 constexpr const char* kGenderListTitle = "성별을 선택하세요.";
 constexpr int kListZ = 128;
 constexpr int kToolSelectZ = 130;
 constexpr float kSlotY = 85;
 constexpr float kUploadDrop = 65;
-
-const mp::Color3B kBoxText{255, 255, 255};
-const mp::Color3B kPlaceholder{120, 120, 120};
 
 float slotX(int slot) { return 70.0f + 116.0f * static_cast<float>(slot); }
 
