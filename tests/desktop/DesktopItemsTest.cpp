@@ -4,21 +4,14 @@
 // The badge shop, the bag, the badge tab and the gift box are photographed into screenshots/.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <ctime>
 
-#include "PngPicture.h"
-#include "ProgramRun.h"
-#include "server/DevServer.h"
+#include "DesktopScriptFixture.h"
 #include "server/ItemStore.h"
 #include "server/SqliteStatement.h"
-#include "tests/harness/common/Files.h"
-#include "tests/harness/common/TempDir.h"
 
 namespace desktoptest {
 namespace {
-
-const std::string kProgram = MOONPINE_PROGRAM;
-const std::string kScripts = MOONPINE_DESKTOP_SCRIPTS;
 
 // The newest waiting present of `owner`.
 int32_t NewestGift(devserver::SqliteDatabase& db, int64_t owner) {
@@ -26,22 +19,16 @@ int32_t NewestGift(devserver::SqliteDatabase& db, int64_t owner) {
     return select.bind(1, owner).step() ? static_cast<int32_t>(select.columnInt(0)) : 0;
 }
 
-TEST(DesktopItemsTest, TheScriptPhotographsTheBadgeShopBagBadgesAndGiftBox) {
-    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth)";
-    const mp::test::TempDir folder;
-    devserver::ServerSettings settings;
-    settings.databasePath = folder.file("server.db");
-    settings.gamePort = settings.socialPort = settings.httpPort = 0;
-    settings.demoPassword = "moonpine";
-    devserver::DevServer server(settings);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    const int64_t demo = server.demoAccount().userId;
+class DesktopItemsTest : public DesktopScriptTest {};
+
+TEST_F(DesktopItemsTest, TheScriptPhotographsTheBadgeShopBagBadgesAndGiftBox) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const int64_t demo = server().demoAccount().userId;
     int64_t neighbour = 0;
-    ASSERT_EQ(server.accounts().addAccount({"neighbour@moonpine.local", "pw-other-1", "이웃사촌", 0}, &neighbour),
+    ASSERT_EQ(server().accounts().addAccount({"neighbour@moonpine.local", "pw-other-1", "이웃사촌", 0}, &neighbour),
               devserver::AddAccountResult::Added);
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    ASSERT_TRUE(server.accounts().transact([&](devserver::SqliteDatabase& db) {
+    ASSERT_TRUE(server().accounts().transact([&](devserver::SqliteDatabase& db) {
         devserver::SqliteStatement rich(db, "UPDATE account SET money = 90000000000, gold = 500 WHERE user_id = ?1");
         if (!rich.bind(1, neighbour).run()) return false;
         // A badge in use, two badge presents and a gold present waiting.
@@ -54,28 +41,9 @@ TEST(DesktopItemsTest, TheScriptPhotographsTheBadgeShopBagBadgesAndGiftBox) {
                                         "VALUES (?1, 1, 8002, 3, 0, '룰렛 당첨', ?2)");
         return gold.bind(1, demo).bind(2, now).run() && devserver::GiveEmoticonSet(db, demo, 3003, 7, now);
     }));
-    const devserver::ServerPorts ports = server.ports();
-    const std::string web = "http://127.0.0.1:" + std::to_string(ports.http);
-    writeFile(folder.file("moonpine.conf"),
-              "server.host = 127.0.0.1\nserver.game_port = " + std::to_string(ports.game) +
-                  "\nserver.social_port = " + std::to_string(ports.social) + "\nweb.url = " + web +
-                  "\ncms.url = " + web + "\nimage.url = " + web + "\n");
-
-    std::filesystem::create_directories("screenshots");
-    const std::string shots = std::filesystem::absolute("screenshots").string();
-    writeFile(folder.file("items.txt"), ScriptWithShotsIn(mp::test::readFileText(kScripts + "/items.txt"), shots));
-    const ProgramResult run =
-        runProgram("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", kProgram, "--script", folder.file("items.txt")},
-                   {"MOONPINE_CONFIG=" + folder.file("moonpine.conf"), "MOONPINE_WRITABLE=" + folder.file("client"),
-                    "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
-                   240);
+    const ProgramResult run = runKeptScript("items.txt", 240);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    for (const char* name : {"items-badgeshop.png", "items-bag.png", "items-badges.png", "items-giftbox.png"}) {
-        PngPicture picture;
-        ASSERT_TRUE(readPng(shots + "/" + name, &picture, &error)) << name << ": " << error;
-        EXPECT_TRUE(NotBlank(picture)) << name;
-    }
-    server.stop();
+    expectPicturesDrawn(run, {"items-badgeshop.png", "items-bag.png", "items-badges.png", "items-giftbox.png"});
 }
 
 }  // namespace
