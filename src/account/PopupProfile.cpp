@@ -15,6 +15,7 @@
 #include "app/Regions.h"
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
+#include "app/popup/PopupFrame.h"
 #include "app/shell/PictureRequest.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -291,9 +292,7 @@ void CPopupProfile::CallBackGetData(const char* data, int length, int slot) {
     cache.removeTextureForKey(key + ".new");
     mp::Sprite* photo = m_pPhotos[slot];
     photo->setTexture(texture);
-    const mp::Size size = photo->getContentSize();
-    const float larger = std::max(size.width, size.height);
-    if (larger > 0) photo->setScale(PHOTO_SIDE / larger);
+    popup::ScaleLargerSideTo(photo, PHOTO_SIDE);
     NetUtil::UploadPhoto(g_STR_MyInfo.m_llUserID, slot + 1, data, static_cast<size_t>(length));
 }
 

@@ -9,6 +9,7 @@
 #include "app/PlatformBridge.h"
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
+#include "app/popup/PopupFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
@@ -17,6 +18,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
+#include "home/DeleteButton.h"
 #include "home/HomeText.h"
 #include "net/MessageCatalogue.h"
 #include "net/http/NetUtil.h"
@@ -68,20 +70,15 @@ bool CBoardPageItem::init() {
     addChild(photo.get(), 1);
     m_pPhoto = photo.get();
     // The default picture and the fetched one alike fill the frame.
-    auto fitPhoto = [](mp::Sprite* sprite) {
-        const mp::Size size = sprite->getContentSize();
-        const float larger = std::max(size.width, size.height);
-        if (larger > 0) sprite->setScale(kPhotoSide / larger);
-    };
-    fitPhoto(m_pPhoto);
+    popup::ScaleLargerSideTo(m_pPhoto, kPhotoSide);
     mp::WeakRef<CBoardPageItem> self(this);
     NetUtil::LoadImage(
         GetProfilePhotoURL(writer, 1), key, this,
-        [self, fitPhoto](mp::Texture* texture) {
+        [self](mp::Texture* texture) {
             CBoardPageItem* item = self.get();
             if (!item || !texture) return;
             item->m_pPhoto->setTexture(texture);
-            fitPhoto(item->m_pPhoto);
+            popup::ScaleLargerSideTo(item->m_pPhoto, kPhotoSide);
         },
         false);
 
@@ -105,14 +102,11 @@ bool CBoardPageItem::init() {
     background->addChild(age.get());
     m_pAge = age.get();
 
-    auto remove =
-        MenuItemImage_createWithSpriteFrameName("hompy_del_off.pvr.ccz", "hompy_del_on.pvr.ccz", [this](mp::MenuItem*) {
-            if (m_fnDelete) m_fnDelete(this);
-        });
     // At the background's top-right corner, 5 points out, inside the row.
-    remove->setAnchorPoint(mp::Vec2(1, 1));
-    remove->setPosition(kTextX + bg.width + 5, kItemHeight / 2 + bg.height / 2);
-    remove->setVisible(false);
+    auto remove = home::CreateDeleteButton(mp::Vec2(kTextX + bg.width + 5, kItemHeight / 2 + bg.height / 2),
+                                           mp::Vec2(1, 1), [this] {
+                                               if (m_fnDelete) m_fnDelete(this);
+                                           });
     m_pDelete = remove.get();
     auto menu = mp::Menu::create({frame.get(), remove.get()});
     menu->setPosition(0, 0);

@@ -10,6 +10,7 @@
 #include "app/PlatformBridge.h"
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
+#include "app/popup/PopupFrame.h"
 #include "app/shell/PictureRequest.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -18,6 +19,7 @@
 #include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/TextureCache.h"
+#include "home/DeleteButton.h"
 #include "net/MessageCatalogue.h"
 #include "net/http/NetUtil.h"
 #include "net/http/WebServices.h"
@@ -142,17 +144,12 @@ bool CPhotoPageItem::init() {
             CPhotoPageItem* item = self.get();
             if (!item || !texture) return;
             item->m_pThumb->setTexture(texture);
-            const mp::Size size = item->m_pThumb->getContentSize();
-            const float larger = std::max(size.width, size.height);
-            if (larger > 0) item->m_pThumb->setScale(kThumbSide / larger);
+            popup::ScaleLargerSideTo(item->m_pThumb, kThumbSide);
         },
         false);
-    auto remove =
-        MenuItemImage_createWithSpriteFrameName("hompy_del_off.pvr.ccz", "hompy_del_on.pvr.ccz", [this](mp::MenuItem*) {
-            if (m_fnDelete) m_fnDelete(this);
-        });
-    remove->setPosition(kCell - 12, kCell - 12);
-    remove->setVisible(false);
+    auto remove = home::CreateDeleteButton(mp::Vec2(kCell - 12, kCell - 12), mp::Vec2(0.5f, 0.5f), [this] {
+        if (m_fnDelete) m_fnDelete(this);
+    });
     m_pDelete = remove.get();
     auto menu = mp::Menu::create({frame.get(), remove.get()});
     menu->setPosition(0, 0);

@@ -167,6 +167,12 @@ void CPopupHomePage::setContentTouch(bool on) {
     m_pCloseMenu->setTouchEnabled(on);
 }
 
+void CPopupHomePage::setInvitationPopup(CPopupLayer* popup) {
+    if (m_pInvite) m_pInvite->removeFromParent();
+    m_pInvite = popup;
+    if (popup) addChild(popup, kPopupZ);
+}
+
 void CPopupHomePage::closePopupAndTouch(CPopupLayer* popup) {
     popup->closePopup();
     setContentTouch(true);
@@ -326,6 +332,10 @@ void CPopupHomePage::showPhoto(mp::Texture* photo, int index, bool liked, int li
 }
 
 bool CPopupHomePage::clickBackButton() {
+    if (m_pInvite && m_pInvite->isVisible()) {
+        closePopupAndTouch(m_pInvite);
+        return true;
+    }
     if (m_pViewer) {
         m_pViewer->removeFromParent();
         m_pViewer = nullptr;

@@ -70,6 +70,10 @@ public:
     void CallBackClosePopupBoardMsgCompose();
     // The photo viewer over the home page.
     void showPhoto(mp::Texture* photo, int index, bool liked, int likes);
+    // The lobby's channel choice in its invitation variant, held inside the page so that it
+    // opens over the page and Back closes it first.
+    void setInvitationPopup(CPopupLayer* popup);
+    CPopupLayer* invitationPopup() const { return m_pInvite; }
     // The tabs and the close button take touches (off while a popup of the page is open).
     void setContentTouch(bool on);
     bool contentTouch() const { return m_bContentTouch; }
@@ -130,6 +134,7 @@ private:
     CPopupBadgeShop* m_pBadgeShop = nullptr;
     CPopupBag* m_pBag = nullptr;
     mp::Node* m_pViewer = nullptr;
+    CPopupLayer* m_pInvite = nullptr;
     mp::Node* m_pCloseMenu = nullptr;
     bool m_bContentTouch = true;
 };

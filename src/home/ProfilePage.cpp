@@ -11,6 +11,7 @@
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
 #include "app/option/InviteSwitch.h"
+#include "app/popup/PopupFrame.h"
 #include "engine/base/StringFormat.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
@@ -74,30 +75,15 @@ bool CProfilePage::init() {
     addChild(favoriteMark.get(), 3);
     m_pFavoriteMark = favoriteMark.get();
 
-    auto rankIcon = mp::Sprite::create("user_level_ico01.pvr.ccz");
-    rankIcon->setPosition(250, 630);
-    addChild(rankIcon.get(), 1);
-    m_pRankIcon = rankIcon.get();
-    auto rankText = mp::Sprite::create("user_level_txt01.pvr.ccz");
-    rankText->setPosition(320, 630);
-    addChild(rankText.get(), 1);
-    m_pRankText = rankText.get();
-    auto expBar = mp::Sprite::create("user_expbar.pvr.ccz");
-    expBar->setAnchorPoint(mp::Vec2(0, 0.5f));
-    expBar->setPosition(240, 595);
-    addChild(expBar.get(), 1);
-    m_pExpBar = expBar.get();
-    auto level = mp::Label::createWithBMFont("fonts/level_num.fnt", "1");
-    level->setPosition(225, 595);
-    addChild(level.get(), 2);
-    m_pLevel = level.get();
-    auto percent = mp::Label::createWithBMFont("fonts/ExpPerNumber.fnt", "0");
-    percent->setPosition(470, 595);
-    addChild(percent.get(), 2);
-    m_pExpPercent = percent.get();
-    auto percentSign = mp::Sprite::create("percent.pvr.ccz");
-    percentSign->setPosition(495, 595);
-    addChild(percentSign.get(), 2);
+    RankLevelLayout rankLevel;
+    rankLevel.rankIcon = mp::Vec2(250, 630);
+    rankLevel.rankText = mp::Vec2(320, 630);
+    rankLevel.level = mp::Vec2(225, 595);
+    rankLevel.expBar = mp::Vec2(240, 595);
+    rankLevel.percent = mp::Vec2(470, 595);
+    rankLevel.percentSign = mp::Vec2(495, 595);
+    rankLevel.z = 1;
+    m_tRankLevel.build(this, rankLevel);
 
     m_pNickname = addLabel(kFontBold, 24, 240, 560, 0);
     m_pMoney = addLabel(kFontBold, 20, 240, 525, 0);
@@ -189,20 +175,11 @@ void CProfilePage::setUserData(E_HOMEPAGE_PERMISSIONS permission, const stUserDa
             // earlier visit is not shown.
             if (!page || !texture || page->m_llUserID != shown) return;
             page->m_pPhoto->setTexture(texture);
-            const mp::Size size = page->m_pPhoto->getContentSize();
-            const float larger = std::max(size.width, size.height);
-            if (larger > 0) page->m_pPhoto->setScale(kPhotoSide / larger);
+            popup::ScaleLargerSideTo(page->m_pPhoto, kPhotoSide);
         },
         false);
 
-    const int rank = calcRank(data.money);
-    m_pRankIcon->setSpriteFrame(mp::formatText("user_level_ico%02d.pvr.ccz", rank));
-    m_pRankText->setSpriteFrame(mp::formatText("user_level_txt%02d.pvr.ccz", rank));
-    const int level = calcLevel(data.exp);
-    const float fraction = std::clamp(calcExpPer(level, data.exp), 0.0f, 1.0f);
-    m_pExpBar->setScaleX(fraction);
-    m_pLevel->setString(std::to_string(level));
-    m_pExpPercent->setString(std::to_string(static_cast<int>(fraction * 100)));
+    m_tRankLevel.show(data.money, data.exp);
 
     m_pNickname->setString(data.nickname);
     setMoney(data.money);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/RankLevelView.h"
 #include "app/popup/TabView.h"
 #include "home/HomeRecords.h"
 
@@ -86,13 +87,9 @@ private:
     bool m_bFavorite = false;
 
     mp::Sprite* m_pPhoto = nullptr;
-    mp::Sprite* m_pRankIcon = nullptr;
-    mp::Sprite* m_pRankText = nullptr;
-    mp::Sprite* m_pExpBar = nullptr;
     mp::Sprite* m_pFavoriteMark = nullptr;
     mp::Label* m_pGreeting = nullptr;
-    mp::Label* m_pLevel = nullptr;
-    mp::Label* m_pExpPercent = nullptr;
+    RankLevelView m_tRankLevel;
     mp::Label* m_pNickname = nullptr;
     mp::Label* m_pMoney = nullptr;
     mp::Label* m_pRank = nullptr;

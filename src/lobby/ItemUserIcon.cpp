@@ -5,6 +5,7 @@
 
 #include "app/MoneyUtil.h"
 #include "app/NodeHelpers.h"
+#include "app/popup/PopupFrame.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/TextureCache.h"
@@ -17,12 +18,6 @@ std::string PhotoKey(long long userId) {
     char key[48];
     std::snprintf(key, sizeof key, "p_%lld_1.png", userId);
     return key;
-}
-
-void ScaleLargerSideTo(mp::Sprite* sprite, float side) {
-    const mp::Size size = sprite->getContentSize();
-    const float larger = std::max(size.width, size.height);
-    if (larger > 0) sprite->setScale(side / larger);
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ bool CItemUserIcon::init() {
     mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key);
     auto photo = cached ? mp::Sprite::createWithTexture(cached) : mp::Sprite::create("userphoto_default.pvr.ccz");
     photo->setPosition(SIZE / 2, SIZE / 2);
-    ScaleLargerSideTo(photo.get(), PHOTO_SIDE);
+    popup::ScaleLargerSideTo(photo.get(), PHOTO_SIDE);
     addChild(photo.get());
     m_pPhoto = photo.get();
     if (!cached) {
@@ -87,7 +82,7 @@ void CItemUserIcon::showPhoto(mp::Texture* texture) {
     m_bFetched = true;
     auto photo = mp::Sprite::createWithTexture(texture);
     photo->setPosition(SIZE / 2, SIZE / 2);
-    ScaleLargerSideTo(photo.get(), PHOTO_SIDE);
+    popup::ScaleLargerSideTo(photo.get(), PHOTO_SIDE);
     m_pPhoto->removeFromParent();
     addChild(photo.get());
     m_pPhoto = photo.get();

@@ -19,6 +19,7 @@
 #include "app/UserRecord.h"
 #include "app/option/InviteSwitch.h"
 #include "app/option/PopupOption.h"
+#include "app/popup/PopupFrame.h"
 #include "app/popup/TabView.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
@@ -90,13 +91,6 @@ void CopyUtf8Field(char* field, size_t size, const char* text) {
         --length;
     std::memset(field, 0, size);
     std::memcpy(field, text, length);  // NOLINT(bugprone-not-null-terminated-result): length < size, zeroed above
-}
-
-// The photo of a player scaled so that its larger side is `side`.
-void FitLargerSide(mp::Sprite* sprite, float side) {
-    const mp::Size size = sprite->getContentSize();
-    const float larger = std::max(size.width, size.height);
-    if (larger > 0) sprite->setScale(side / larger);
 }
 
 }  // namespace
@@ -295,7 +289,7 @@ void CMainMenu::buildSummary(mp::Node* board) {
     std::snprintf(key, sizeof key, "p_%lld_1.png", ownId);
     mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key);
     auto photo = cached ? mp::Sprite::createWithTexture(cached) : mp::Sprite::create("myphoto_default.pvr.ccz");
-    FitLargerSide(photo.get(), 101);
+    popup::ScaleLargerSideTo(photo.get(), 101);
     photo->setPosition(70, 900);
     board->addChild(photo.get());
     if (!cached) {
@@ -305,7 +299,7 @@ void CMainMenu::buildSummary(mp::Node* board) {
             [target](mp::Texture* texture) {
                 if (!texture) return;
                 target->setTexture(texture);
-                FitLargerSide(target, 101);
+                popup::ScaleLargerSideTo(target, 101);
             },
             false);
     }
@@ -314,31 +308,15 @@ void CMainMenu::buildSummary(mp::Node* board) {
     nickname->setPosition(130, 935);
     board->addChild(nickname.get());
 
-    auto rankIcon = mp::Sprite::create(mp::formatText("user_level_ico%02d.pvr.ccz", 1));
-    rankIcon->setPosition(145, 905);
-    board->addChild(rankIcon.get());
-    m_pRankIcon = rankIcon.get();
-    auto rankText = mp::Sprite::create(mp::formatText("user_level_txt%02d.pvr.ccz", 1));
-    rankText->setPosition(200, 905);
-    board->addChild(rankText.get());
-    m_pRankText = rankText.get();
-
-    auto level = mp::Label::createWithBMFont("fonts/level_num.fnt", "1");
-    level->setPosition(250, 905);
-    board->addChild(level.get());
-    m_pLevel = level.get();
-    auto expBar = mp::Sprite::create("main_expbar.pvr.ccz");
-    expBar->setAnchorPoint(mp::Vec2(0, 0.5f));
-    expBar->setPosition(130, 878);
-    board->addChild(expBar.get());
-    m_pExpBar = expBar.get();
-    auto percent = mp::Label::createWithBMFont("fonts/ExpPerNumber.fnt", "0");
-    percent->setPosition(350, 878);
-    board->addChild(percent.get());
-    m_pExpPercent = percent.get();
-    auto percentSign = mp::Sprite::create("percent.pvr.ccz");
-    percentSign->setPosition(372, 878);
-    board->addChild(percentSign.get());
+    RankLevelLayout rankLevel;
+    rankLevel.rankIcon = mp::Vec2(145, 905);
+    rankLevel.rankText = mp::Vec2(200, 905);
+    rankLevel.level = mp::Vec2(250, 905);
+    rankLevel.expBar = mp::Vec2(130, 878);
+    rankLevel.percent = mp::Vec2(350, 878);
+    rankLevel.percentSign = mp::Vec2(372, 878);
+    rankLevel.expBarFrame = "main_expbar.pvr.ccz";
+    m_tRankLevel.build(board, rankLevel);
 
     auto money = mp::Label::createWithTTF("", kFontBold, 18);
     money->setColor(mp::Color3B{222, 255, 0});
@@ -368,14 +346,7 @@ void CMainMenu::buildSummary(mp::Node* board) {
 }
 
 void CMainMenu::refreshSummary() {
-    const int rank = calcRank(g_STR_MyInfo.m_llMoney);
-    m_pRankIcon->setSpriteFrame(mp::formatText("user_level_ico%02d.pvr.ccz", rank));
-    m_pRankText->setSpriteFrame(mp::formatText("user_level_txt%02d.pvr.ccz", rank));
-    const int level = calcLevel(g_STR_MyInfo.m_nExp);
-    const float fraction = std::clamp(calcExpPer(level, g_STR_MyInfo.m_nExp), 0.0f, 1.0f);
-    m_pLevel->setString(std::to_string(level));
-    m_pExpBar->setScaleX(fraction);
-    m_pExpPercent->setString(std::to_string(static_cast<int>(fraction * 100)));
+    m_tRankLevel.show(g_STR_MyInfo.m_llMoney, g_STR_MyInfo.m_nExp);
     m_pMoney->setString(MoneyLine(g_STR_MyInfo.m_llMoney, "냥"));
     m_pGold->setString(MoneyLine(g_STR_MyInfo.m_iUserCash, "돈"));
 }
@@ -400,6 +371,19 @@ void CMainMenu::buildPopups() {
         openHomePage(target);
     };
     auto homePage = CPopupHomePage::create(std::move(homeActions));
+    // An invitation from a home page chooses its channel inside the page.
+    auto homeInvite = CPopupChannelSelect::create(
+        [this](mp::Node*) {
+            m_pHomeInvite->closePopup();
+            m_pHomePage->setContentTouch(true);
+        },
+        [this](int index) {
+            m_pHomeInvite->closePopup();
+            m_pHomePage->setContentTouch(true);
+            inviteWithChannel(index);
+        });
+    m_pHomeInvite = homeInvite.get();
+    homePage->setInvitationPopup(homeInvite.get());
     m_pChannelSelect = channel.get();
     m_pShop = shop.get();
     m_pHomePage = homePage.get();
@@ -800,6 +784,11 @@ void CMainMenu::InviteToPlay(const _tagNewUserListInfo& target, int32_t allowInv
         return;
     }
     m_tInviteTarget = target;
+    if (m_pHomePage && m_pHomePage->isVisible()) {
+        m_pHomePage->setContentTouch(false);
+        m_pHomeInvite->openPopup(g_STR_MyInfo.m_llMoney, target.m_llMoney, target.m_szNickName, 0);
+        return;
+    }
     setTouchEnabled(false);
     m_pChannelSelect->openPopup(g_STR_MyInfo.m_llMoney, target.m_llMoney, target.m_szNickName, 0);
 }
@@ -821,7 +810,8 @@ void CMainMenu::inviteWithChannel(int index) {
         std::snprintf(seat.nickname, sizeof seat.nickname, "%s", other.m_szNickName);
         MainScene().ChangeGameMode(GAME_MODE_LOADING_INVITE);
     };
-    auto touchBack = [this] { setTouchEnabled(true); };
+    // Back to the lobby's touch, unless the invitation came from a home page still open.
+    auto touchBack = [this] { touchUnlessPopupOpen(); };
     if (g_STR_MyInfo.m_bAllowInvite == 1) {
         CNotify::RequestPopup(13, send, touchBack, other.m_szNickName);
         return;
@@ -903,7 +893,7 @@ void CMainMenu::openInvitation(const _tagInviteGame& invitation) {
             [held](mp::Texture* texture) {
                 if (!texture) return;
                 held->setTexture(texture);
-                FitLargerSide(held.get(), 106);
+                popup::ScaleLargerSideTo(held.get(), 106);
             },
             false);
     }

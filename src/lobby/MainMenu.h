@@ -9,6 +9,7 @@
 
 #include "app/InviteRecord.h"
 #include "app/ParentLayer.h"
+#include "app/RankLevelView.h"
 #include "lobby/LobbyRecords.h"
 
 namespace mp {
@@ -152,8 +153,9 @@ private:
     bool m_bExitAsked = false;
     bool m_bBackMovedTab = false;
     bool m_bBuilt = false;
-    bool m_bNoticesClosed = false;          // the first entry's notices are gone and attendance was asked
-    _tagNewUserListInfo m_tInviteTarget{};  // the player being invited
+    bool m_bNoticesClosed = false;                 // the first entry's notices are gone and attendance was asked
+    _tagNewUserListInfo m_tInviteTarget{};         // the player being invited
+    CPopupChannelSelect* m_pHomeInvite = nullptr;  // the invitation's channel choice on a home page
 
     mp::Node* m_pContent = nullptr;  // everything but the popups
     CTabView* m_pTabs = nullptr;
@@ -164,11 +166,7 @@ private:
     mp::Sprite* m_pGiftNew = nullptr;
     mp::Label* m_pMoney = nullptr;
     mp::Label* m_pGold = nullptr;
-    mp::Label* m_pLevel = nullptr;
-    mp::Label* m_pExpPercent = nullptr;
-    mp::Sprite* m_pExpBar = nullptr;
-    mp::Sprite* m_pRankIcon = nullptr;
-    mp::Sprite* m_pRankText = nullptr;
+    RankLevelView m_tRankLevel;
     mp::Label* m_pHeartCount = nullptr;
     mp::Label* m_pHeartTimer = nullptr;
 

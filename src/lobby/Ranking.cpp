@@ -8,6 +8,7 @@
 #include "app/NodeHelpers.h"
 #include "app/PlatformBridge.h"
 #include "app/UserRecord.h"
+#include "app/popup/PopupFrame.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr const char* kFontBold = "fonts/NanumGothicBold.ttf";
 constexpr float kViewHeight = 560;
 constexpr float kPhotoSide = 69;
-
-void FitLargerSide(mp::Sprite* sprite, float side) {
-    const mp::Size size = sprite->getContentSize();
-    const float larger = std::max(size.width, size.height);
-    if (larger > 0) sprite->setScale(side / larger);
-}
 
 std::string RankIcon(long long money) {
     char name[40];
@@ -85,7 +80,7 @@ bool CItemRanking::init() {
     }
     auto photo = mp::Sprite::create("userphoto_default.pvr.ccz");
     photo->setPosition(115, HEIGHT / 2);
-    FitLargerSide(photo.get(), kPhotoSide);
+    popup::ScaleLargerSideTo(photo.get(), kPhotoSide);
     addChild(photo.get(), 1);
     m_pPhoto = photo.get();
     auto rankIcon = mp::Sprite::create(RankIcon(0));
@@ -126,18 +121,18 @@ void CItemRanking::fill(int64_t userId, long long value, long long rankMoney, co
     std::snprintf(key, sizeof key, "p_%lld_1.png", static_cast<long long>(userId));
     if (mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key)) {
         m_pPhoto->setTexture(cached);
-        FitLargerSide(m_pPhoto, kPhotoSide);
+        popup::ScaleLargerSideTo(m_pPhoto, kPhotoSide);
         return;
     }
     m_pPhoto->setSpriteFrame("userphoto_default.pvr.ccz");
-    FitLargerSide(m_pPhoto, kPhotoSide);
+    popup::ScaleLargerSideTo(m_pPhoto, kPhotoSide);
     const int64_t wanted = userId;
     NetUtil::LoadImage(
         GetProfilePhotoURL(userId, 1), key, this,
         [this, wanted](mp::Texture* texture) {
             if (!texture || m_llUserID != wanted) return;
             m_pPhoto->setTexture(texture);
-            FitLargerSide(m_pPhoto, kPhotoSide);
+            popup::ScaleLargerSideTo(m_pPhoto, kPhotoSide);
         },
         false);
 }

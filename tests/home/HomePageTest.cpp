@@ -2,8 +2,10 @@
 // presence states, the own page's buttons, locations, the Back order and the profile editor.
 #include "account/PopupSelect.h"
 #include "app/popup/TabView.h"
+#include "engine/base/StringFormat.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/resources/Texture.h"
+#include "lobby/ChannelSelect.h"
 #include "lobby/Presence.h"
 #include "tests/home/HomeFixture.h"
 
@@ -273,6 +275,46 @@ TEST_F(HomePageTest, ThePhotoViewerTakesTheTapsMeantForThePageUnderIt) {
     ASSERT_NE(page->photoViewer(), nullptr);
     ASSERT_TRUE(harness::pressButton("photoview_close_off.pvr.ccz", page->photoViewer()));
     EXPECT_EQ(page->photoViewer(), nullptr);
+}
+
+TEST_F(HomePageTest, AnInvitationChoosesItsChannelInsideTheHomePage) {
+    lobbyReady();
+    g_STR_MyInfo.m_bAllowInvite = 1;
+    CPopupHomePage* page = open(Profile{}, 1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(harness::pressButton("btn_match01_off.pvr.ccz", page));
+    CPopupLayer* channels = page->invitationPopup();
+    ASSERT_NE(channels, nullptr);
+    ASSERT_TRUE(channels->isVisible());
+    EXPECT_EQ(channels->getParent(), static_cast<mp::Node*>(page)) << "over the page, inside it";
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(page->contentTouch());
+    EXPECT_FALSE(lobby()->isScreenTouchable());
+    // Back closes the channel choice first, then the page.
+    lobby()->onKeyReleased(mp::KeyCode::Back);
+    EXPECT_FALSE(channels->isVisible());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->contentTouch());
+    lobby()->onKeyReleased(mp::KeyCode::Back);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(lobby()->isScreenTouchable());
+
+    // A channel chosen asks the question of the invitation; its "no" leaves the page as it was.
+    page = open(Profile{}, 1);
+    ASSERT_TRUE(harness::pressButton("btn_match01_off.pvr.ccz", page));
+    ASSERT_TRUE(channels->isVisible());
+    stepSeconds(0.6);
+    auto* choice = dynamic_cast<CPopupChannelSelect*>(channels);
+    ASSERT_NE(choice, nullptr);
+    int open = 0;
+    while (open < CHANNEL_COUNT && choice->isLocked(open)) ++open;
+    ASSERT_LT(open, CHANNEL_COUNT) << "a channel admits both players";
+    ASSERT_TRUE(harness::pressButton(mp::formatText("btn_betting%02d_off.pvr.ccz", open), channels));
+    EXPECT_FALSE(channels->isVisible());
+    ASSERT_TRUE(harness::pressButton("Popup_Btn_No_Off.pvr.ccz"));
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->contentTouch());
+    EXPECT_FALSE(lobby()->isScreenTouchable()) << "the lobby stays quiet under the open page";
 }
 
 TEST_F(HomePageTest, TheAttendanceBoardComesFirstAndALateOneClosesTheHomePage) {
