@@ -88,12 +88,17 @@ std::optional<Script> parseScript(const std::string& name, const std::string& te
             if (rest.empty()) return fail("screenshot needs a file name");
             c.kind = ScriptCommand::Kind::Screenshot;
             c.text = rest;
+        } else if (verb == "play") {
+            if (rest != "until pushed" && rest != "until left" && rest != "until alone")
+                return fail("play needs \"until pushed\", \"until left\" or \"until alone\", not \"" + rest + "\"");
+            c.kind = ScriptCommand::Kind::Play;
+            c.text = rest;
         } else if (verb == "dump") {
             if (!rest.empty()) return fail("dump takes nothing after it");
             c.kind = ScriptCommand::Kind::Dump;
         } else {
             return fail("unknown command \"" + verb +
-                        "\" (tap, click, type, key, wait, expect, timeout, screenshot, dump)");
+                        "\" (tap, click, type, key, wait, expect, timeout, screenshot, play, dump)");
         }
         script.commands.push_back(std::move(c));
     }

@@ -16,6 +16,16 @@
 //   timeout <seconds> sets the time-out of the taps and expects after it (5 s to begin
 //                     with), for a step that waits on another player or a server
 //   screenshot <file> writes a PNG of the next frame
+//   play until pushed plays the table by itself (see TablePlayer.h), pushing a won game at
+//                     the base stake, until a game at a pushed (doubled) stake is being
+//                     played; the other forms continue every won game
+//   play until left   plays the table by itself until the table has been left (a reserved
+//                     exit or the result's exit)
+//   play until alone  plays the table by itself until the other player has come and left
+//                     again and the table waits alone; every `play` gives up after the
+//                     time-out, prints "result: " and the captured cards of both seats at
+//                     each result (TablePlayer.h), and once there "play until ...: money N",
+//                     the player's money as the client holds it
 //   dump              prints the visible node tree (see NodeDump.h)
 //
 // The whole file is read before anything runs: a line that cannot be understood stops the
@@ -27,9 +37,22 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { TapName, TapPoint, ClickName, ClickPoint, Type, Key, Wait, Expect, Timeout, Screenshot, Dump };
+    enum class Kind {
+        TapName,
+        TapPoint,
+        ClickName,
+        ClickPoint,
+        Type,
+        Key,
+        Wait,
+        Expect,
+        Timeout,
+        Screenshot,
+        Play,
+        Dump
+    };
     Kind kind = Kind::Dump;
-    std::string text;  // name, text, key or file
+    std::string text;  // name, text, key, file or what play waits for
     float x = 0, y = 0;
     double seconds = 0;  // wait, timeout
     int line = 0;        // 1-based line number in the file

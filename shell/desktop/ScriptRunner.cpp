@@ -4,6 +4,8 @@
 #include <set>
 
 #include "EngineSelectors.h"
+#include "app/MainScene.h"
+#include "app/UserRecord.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Timing.h"
@@ -12,6 +14,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/MenuItem.h"
 #include "shell/desktop/NodeDump.h"
+#include "table/GamePlay.h"
 
 using namespace mp;
 
@@ -152,9 +155,66 @@ bool ScriptRunner::run(const ScriptCommand& c, double now) {
             out_ << "screenshot " << c.text << "\n" << std::flush;
             return true;
         }
+        case ScriptCommand::Kind::Play: {
+            const PlayUntil until = c.text == "until left"    ? PlayUntil::Left
+                                    : c.text == "until alone" ? PlayUntil::Alone
+                                                              : PlayUntil::Pushed;
+            const bool reached = playTable(until);
+            if (reached) {
+                // What the player's own money reads once there, for the one who runs the script.
+                out_ << "play " << c.text << ": money " << g_STR_MyInfo.m_llMoney << "\n" << std::flush;
+            } else if (timedOut) {
+                fail(c, "not reached within " + std::to_string(static_cast<int>(timeout_)) + " s");
+            }
+            if (reached || timedOut) stopPlaying();
+            return reached;
+        }
         case ScriptCommand::Kind::Dump: out_ << dumpVisibleTree(director.getRunningScene()) << std::flush; return true;
     }
     return true;
+}
+
+bool ScriptRunner::playTable(PlayUntil until) {
+    if (!player_) {
+        // No question is left to its time-out: the other seat waits in real time.
+        player_.emplace(1, 0);
+        sawTable_ = sawOther_ = false;
+    }
+    for (; recorder_ && printedEnds_ < recorder_->ends.size(); ++printedEnds_)
+        out_ << "result: " << recorder_->ends[printedEnds_] << "\n" << std::flush;
+    auto* table = dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer());
+    if (!table) {
+        recorder_.reset();  // the table is gone with the screen
+        printedEnds_ = 0;
+        return until == PlayUntil::Left && sawTable_;
+    }
+    sawTable_ = true;
+    if (!recorder_ || &recorder_->table() != table) {
+        recorder_ = std::make_unique<GameEndRecorder>(*table);
+        printedEnds_ = 0;
+        table->setObserver(recorder_.get());
+    }
+    const E_GAME_STATE state = table->gameState();
+    const bool inGame = state > E_GAME_STATE_SETTING && state < E_GAME_STATE_RESULT;
+    const bool otherSeated = table->cards().seatUserId[1] != 0;
+    sawOther_ = sawOther_ || otherSeated;
+    if (until == PlayUntil::Pushed && inGame && table->pushMultiplier() >= 2) return true;
+    if (until == PlayUntil::Alone && sawOther_ && !otherSeated && state == E_GAME_STATE_PLAYER_WAIT &&
+        !table->isResultShown())
+        return true;
+    if (table->isResultShown())
+        player_->answerResult(*table, until == PlayUntil::Pushed);
+    else
+        player_->act(*table);
+    return false;
+}
+
+void ScriptRunner::stopPlaying() {
+    player_.reset();
+    if (auto* table = dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer()); table && recorder_)
+        table->setObserver(nullptr);
+    recorder_.reset();
+    printedEnds_ = 0;
 }
 
 ScriptRunner::State ScriptRunner::tick(double now) {

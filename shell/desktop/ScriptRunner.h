@@ -10,10 +10,13 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/Types.h"
 #include "shell/desktop/Script.h"
+#include "shell/desktop/TablePlayer.h"
 
 namespace mp {
 class Node;
@@ -53,6 +56,10 @@ private:
     bool run(const ScriptCommand& command, double now);
     void fail(const ScriptCommand& command, const std::string& reason);
     void tapPoint(float x, float y);
+    enum class PlayUntil { Pushed, Left, Alone };
+    // One frame of `play`: true once the condition holds.
+    bool playTable(PlayUntil until);
+    void stopPlaying();
 
     Script script_;
     ScreenshotTaker screenshot_;
@@ -70,6 +77,13 @@ private:
     // The node a `tap <name>` found last frame, and where: it is tapped once it stays put.
     mp::Node* tapCandidate_ = nullptr;
     mp::Vec2 tapCandidateCentre_;
+    // The table's player while a `play` runs, and whether it has seen the table.
+    std::optional<TablePlayer> player_;
+    bool sawTable_ = false;
+    bool sawOther_ = false;  // the other seat was filled
+    // The game ends of the table being played, and how many of them were printed.
+    std::unique_ptr<GameEndRecorder> recorder_;
+    size_t printedEnds_ = 0;
     bool shotPending_ = false;
     bool shotDone_ = false;
     std::string shotError_;

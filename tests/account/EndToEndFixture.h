@@ -75,6 +75,8 @@ protected:
     }
     // Settings of the server before it starts (a test's clock, for one).
     virtual void adjustServer(devserver::ServerSettings&) {}
+    // The port the client's game connection goes to (a relay in front of the server's, for one).
+    virtual int clientGamePort(const devserver::ServerPorts& ports) { return ports.game; }
     // The client from the logo, as the program starts: its settings folder kept (another start on
     // the same phone) or made anew (another phone).
     void startClient(bool newSettingsFolder = false) {
@@ -113,7 +115,7 @@ protected:
         InstallClientSocketCallbacks(g_GameServerSocket);
         InstallClientSocketCallbacks(g_SocialServerSocket);
         SetSocialIdleRestart([] { g_MainScene.RestartSocialIdleClose(); });
-        ASSERT_EQ(g_GameServerSocket.Connect("127.0.0.1", ports.game), 0);
+        ASSERT_EQ(g_GameServerSocket.Connect("127.0.0.1", clientGamePort(ports)), 0);
         ASSERT_TRUE(g_SocialServerSocket.SetAddress("127.0.0.1", ports.social));
         ASSERT_TRUE(apptest::WaitUntil([] { return g_GameServerSocket.GetState() == CClientSocket::STATE_CONNECTED; }));
         ASSERT_TRUE(g_MainScene.init());

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -34,13 +35,15 @@ bool onPath(const std::string& name) {
     return false;
 }
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env, int timeoutSeconds, int terminateAfterMs) {
-    ProgramResult result;
-    const mp::test::TempDir dir;
-    const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env) {
+    char pattern[] = "/tmp/moonpine-program-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    folder_ = pattern;
+    const std::string outPath = folder_ + "/stdout", errPath = folder_ + "/stderr";
+    started_ = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid < 0) return result;
+    if (pid < 0) return;
     if (pid == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -55,33 +58,60 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         execvp(program.c_str(), argv.data());
         _exit(127);
     }
-    const auto started = std::chrono::steady_clock::now();
-    const auto deadline = started + std::chrono::seconds(timeoutSeconds);
+    pid_ = pid;
+}
+
+RunningProgram::~RunningProgram() {
+    if (pid_ > 0) kill();
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+}
+
+ProgramResult RunningProgram::collect(int status, const std::string& why) {
+    ProgramResult result;
+    pid_ = -1;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = mp::test::readFileText(folder_ + "/stdout");
+    result.err = why + mp::test::readFileText(folder_ + "/stderr");
+    return result;
+}
+
+ProgramResult RunningProgram::kill() {
+    if (pid_ <= 0) return {};
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return collect(status, "killed\n");
+}
+
+ProgramResult RunningProgram::wait(int timeoutSeconds, int terminateAfterMs) {
+    if (pid_ <= 0) return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool terminated = false;
     int status = 0;
     while (true) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) return collect(status, "");
         if (terminateAfterMs >= 0 && !terminated &&
-            std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(terminateAfterMs)) {
-            kill(pid, SIGTERM);
+            std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(terminateAfterMs)) {
+            ::kill(pid_, SIGTERM);
             terminated = true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.err = "killed after " + std::to_string(timeoutSeconds) + " s\n";
-            result.out = mp::test::readFileText(outPath);
-            result.err += mp::test::readFileText(errPath);
+            ProgramResult result = kill();
+            result.err = "killed after " + std::to_string(timeoutSeconds) + " s\n" + result.err;
             return result;
         }
         // Polling a child process for its end, not waiting for an animation.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = mp::test::readFileText(outPath);
-    result.err = mp::test::readFileText(errPath);
-    return result;
+}
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env, int timeoutSeconds, int terminateAfterMs) {
+    RunningProgram run(program, args, env);
+    return run.wait(timeoutSeconds, terminateAfterMs);
 }
 
 std::string ScriptWithShotsIn(const std::string& scriptText, const std::string& folder) {

@@ -115,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Read before anything runs: the first line's screenshot is never taken either.
         FailingScript{"unknownCommand", "wait 0.1\npress ok\n", 2, "2: unknown command \"press\""},
         FailingScript{"badWait", "wait soon\n", 2, "1: wait needs a number of seconds, not \"soon\""},
-        FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"}),
+        FailingScript{"unknownKey", "key home\n", 2, "1: unknown key \"home\" (back, menu or enter)"},
+        FailingScript{"playWithoutATable", "timeout 1\nplay until left\n", 1,
+                      "2: play until left: not reached within 1 s"},
+        FailingScript{"playUntilSomethingUnknown", "play until dawn\n", 2,
+                      "1: play needs \"until pushed\", \"until left\" or \"until alone\", not \"until dawn\""}),
     [](const ::testing::TestParamInfo<FailingScript>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ProgramTest, EndingTheProgramBeforeItsScriptFinishesIsAFailure) {

@@ -20,6 +20,7 @@
 #include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
 #include "rules/Random.h"
+#include "shell/desktop/TablePlayer.h"
 #include "table/GamePlay.h"
 #include "table/PopupGameResult.h"
 #include "tests/app/RootSceneFixture.h"
@@ -177,90 +178,7 @@ protected:
     }
 };
 
-// Plays the local seat with a seeded choice among what a player can touch.
-class SeededPlayer {
-public:
-    explicit SeededPlayer(int64_t seed, int timeoutOneIn = 6) : m_random(seed), m_timeoutOneIn(timeoutOneIn) {}
-
-    // One look at the table; true when it touched something.
-    bool act(CGamePlay& table) {
-        if (m_cooldown > 0) {
-            --m_cooldown;
-            return false;
-        }
-        if (table.isResultShown()) return false;  // the test decides
-        if (!table.isPopupOpen()) m_waitingKind = -1;
-        if (table.gameState() == E_GAME_STATE_SELECT_FIRST) return tapFirstTurnCard();
-        if (table.isPopupOpen()) return answerPanel(table);
-        if (table.isChoosing()) return false;  // handled with the panel
-        if (table.gameState() == E_GAME_STATE_SELECT_HANDS && table.isLocalTurn() && !table.isClickLocked())
-            return playCard(table);
-        return false;
-    }
-    int timeouts = 0;
-
-private:
-    int pick(int n) { return static_cast<int>(m_random.lrand48() % n); }
-    bool touch(const mp::Node* node) {
-        if (!node || !harness::isVisibleOnScreen(node)) return false;
-        harness::tap(harness::worldCentre(node));
-        m_cooldown = 3;
-        return true;
-    }
-    bool tapFirstTurnCard() {
-        auto cards = harness::findBySpriteFrame("card_54.pvr.ccz");
-        std::vector<mp::Node*> sun;
-        for (mp::Node* node : cards)
-            if (node->getLocalZOrder() == 233) sun.push_back(node);
-        if (sun.size() != 3) return false;
-        if (m_sunTapped) return false;
-        m_sunTapped = true;
-        return touch(sun[static_cast<size_t>(pick(3))]);
-    }
-    bool answerPanel(CGamePlay& table) {
-        const int kind = table.openPanelKind();
-        if (kind == m_waitingKind) return false;  // waiting for its time-out
-        if (kind == POPUP_SHAKE_SHOW) return false;
-        if (kind == POPUP_SAME_CARD) {
-            if (!table.isChoosing()) return false;  // the other player's choice
-            if (pick(m_timeoutOneIn) == 0) return leaveToTimeout(kind);
-            return touch(table.choiceSprite(pick(2)));
-        }
-        static const char* const kButtons[][2] = {
-            {nullptr, nullptr},
-            {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
-            {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
-            {nullptr, nullptr},
-            {"InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz", "InGame_Popup_GoStop_Btn_Stop_Off.pvr.ccz"},
-            {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
-        };
-        if (kind < 0 || kind > 5 || !kButtons[kind][0]) return false;
-        if (harness::findButtons(kButtons[kind][0]).empty()) return false;  // a waiting view
-        if (pick(m_timeoutOneIn) == 0) return leaveToTimeout(kind);
-        // Go rarely, so that games end.
-        const int button = kind == POPUP_GOSTOP ? (pick(4) == 0 ? 0 : 1) : pick(2);
-        m_cooldown = 3;
-        return harness::pressButton(kButtons[kind][button]);
-    }
-    bool leaveToTimeout(int kind) {
-        m_waitingKind = kind;
-        ++timeouts;
-        return false;
-    }
-    bool playCard(CGamePlay& table) {
-        m_waitingKind = -1;
-        std::vector<int> slots;
-        for (int i = 0; i < kHandSize; ++i)
-            if (table.handSprite(i) && table.cards().m_nMyHandCard[i] != CARD_NONE) slots.push_back(i);
-        if (slots.empty()) return false;
-        return touch(table.handSprite(slots[static_cast<size_t>(pick(static_cast<int>(slots.size())))]));
-    }
-
-    CDrand48 m_random;
-    int m_timeoutOneIn;
-    int m_cooldown = 0;
-    int m_waitingKind = -1;
-    bool m_sunTapped = false;
-};
+// Plays the local seat through real touches (the desktop script's own player).
+using SeededPlayer = desktop::TablePlayer;
 
 }  // namespace tabletest

@@ -1,0 +1,307 @@
+// Two real clients at one table of the development server. The client keeps process-wide
+// state, so one client runs in this process (the demo account, driven frame by frame) and the
+// other is the desktop program run headless in real time (a second account, "rival") with a
+// script whose `play` command plays its seat by itself. Both log in, take the lobby's quick
+// start into the same room and play whole online games through the server; the money each
+// client holds afterwards is the money the server's database holds.
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "account/Loading.h"
+#include "app/option/LocalSettings.h"
+#include "engine/storage/SecureStore.h"
+#include "engine/storage/Settings.h"
+#include "tests/account/EndToEndFixture.h"
+#include "tests/desktop/ProgramRun.h"
+#include "tests/harness/net/TcpRelay.h"
+#include "tests/table/TableFixture.h"
+
+namespace tabletest {
+namespace {
+
+const std::string kProgram = MOONPINE_PROGRAM;
+constexpr const char* kRivalPassword = "rival-Pw-e2e";
+// A whole game in real time on a loaded machine is well under this; only a stuck table
+// reaches it.
+constexpr double kGameSeconds = 180;
+
+class TableEndToEndOnline : public accounttest::EndToEndTest {
+protected:
+    void SetUp() override {
+        ReadMatgoPositions(mp::FileUtils::instance().getStringFromFile(MATGO_POSITION_FILE));
+        rivalHome = accounttest::MakeFolder();
+        ASSERT_FALSE(rivalHome.empty());
+        saveRivalLogIn();
+        accounttest::EndToEndTest::SetUp();
+        InstallTableScreens();
+        ASSERT_EQ(server->accounts().addAccount({"rival@moonpine.local", kRivalPassword, "맞수", 1055550001}, &rivalId),
+                  devserver::AddAccountResult::Added);
+    }
+    void TearDown() override {
+        rival.reset();
+        accounttest::EndToEndTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(rivalHome, ignored);
+    }
+
+    // A returning player on the other phone: the e-mail and the automatic log-in in its
+    // settings, the password in its credential store (the program's folder under XDG_DATA_HOME).
+    void saveRivalLogIn() {
+        const std::string data = rivalHome + "/moonpine";
+        std::filesystem::create_directories(data);
+        mp::FileUtils::instance().setWritablePath(data);
+        mp::Settings::instance().reopen(data + "/settings.dat");
+        mp::Settings& s = mp::Settings::instance();
+        s.setBool(SETTING_SAVE_EMAIL, true);
+        s.setBool(SETTING_AUTO_LOGIN, true);
+        s.setString(SETTING_EMAIL, "rival");
+        s.setInt(SETTING_DOMAIN_NAME, 7);
+        s.setString(SETTING_DOMAIN, "moonpine.local");
+        s.flush();
+        mp::SecureStore::setInstance(std::make_unique<mp::FileSecureStore>(data));
+        ASSERT_TRUE(StoreSavedPassword(kRivalPassword));
+        mp::SecureStore::setInstance(nullptr);
+    }
+
+    // The other client: logs in, passes the day's attendance board, takes the quick start,
+    // then runs `play`.
+    void startRival(const std::string& play) {
+        const devserver::ServerPorts ports = server->ports();
+        const std::string web = "http://127.0.0.1:" + std::to_string(ports.http);
+        const std::string conf = rivalHome + "/moonpine.conf";
+        desktoptest::writeFile(conf, "server.host = 127.0.0.1\nserver.game_port = " + std::to_string(ports.game) +
+                                         "\nserver.social_port = " + std::to_string(ports.social) +
+                                         "\nweb.url = " + web + "\ncms.url = " + web + "\nimage.url = " + web +
+                                         "\ndevice.phone = 01055550001\n");
+        const std::string script = rivalHome + "/rival.txt";
+        desktoptest::writeFile(script,
+                               "timeout 60\nwait 4\ntap btn_login_off.pvr.ccz\n"
+                               "tap popup_btn_confirm_off.pvr.ccz\nwait 1\ntap btn_start_off.pvr.ccz\n"
+                               "timeout " +
+                                   std::to_string(static_cast<int>(kGameSeconds * 3)) + "\n" + play);
+        rival = std::make_unique<desktoptest::RunningProgram>(
+            kProgram, std::vector<std::string>{"--headless", "--script", script},
+            std::vector<std::string>{"MOONPINE_CONFIG=" + conf, "XDG_DATA_HOME=" + rivalHome, "SDL_AUDIODRIVER=dummy",
+                                     "ASAN_OPTIONS=detect_leaks=0"});
+        ASSERT_TRUE(rival->started());
+    }
+
+    // The client's game connection goes through a relay that can cut it, as a lost network does.
+    int clientGamePort(const devserver::ServerPorts& ports) override {
+        relay = std::make_unique<harness::TcpRelay>(ports.game);
+        return relay->port();
+    }
+
+    CGamePlay* table() const { return dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer()); }
+
+    // The demo client from the logo to its table, waiting alone in the room the quick start gave.
+    CGamePlay* toTable() {
+        if (!typeLogIn(accounttest::kPassword)) return nullptr;
+        if (!stepUntil([] { return !harness::findButtons("btn_start_off.pvr.ccz").empty(); }, 30)) return nullptr;
+        if (!harness::pressButton("btn_start_off.pvr.ccz")) return nullptr;
+        if (!stepUntil([this] { return table() != nullptr; }, 30)) return nullptr;
+        CGamePlay* t = table();
+        if (!stepUntil([t] { return t->gameState() == E_GAME_STATE_PLAYER_WAIT; }, 10)) return nullptr;
+        return t;
+    }
+
+    // A game well under way: this seat's turn, with some of its cards played.
+    static bool midGame(const CGamePlay* t) {
+        int inHand = 0;
+        for (int i = 0; i < kHandSize; ++i) inHand += t->cards().m_nMyHandCard[i] != CARD_NONE ? 1 : 0;
+        return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && inHand <= 7;
+    }
+    // After the game it plays: the result's exit, or a reserved exit while a game runs; true
+    // once the table is left.
+    bool leaveAfterTheGame(const CGamePlay* t) {
+        if (table() == nullptr) return true;
+        if (t->isResultShown()) {
+            harness::pressButton("Result_Btn_Exit_Off.pvr.ccz");
+        } else if (t->gameState() > E_GAME_STATE_SETTING && !t->reservedExit()) {
+            harness::pressButton("btn_reserve_gooutroom_off.pvr.ccz");
+        }
+        return false;
+    }
+
+    int64_t databaseMoney(int64_t userId) { return server->gameStore().balance(userId)->money; }
+
+    // Steps this client at the pace of the wall clock, as a phone does (the other client and
+    // the server's bounds run in real time), playing its seat by touches, until `done`; gives
+    // up after `seconds` of wall time.
+    bool playUntil(CGamePlay* t, bool pushAllowed, const std::function<bool()>& done, double seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::duration<double> played{0};
+        while (!done()) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
+            const E_GAME_STATE state = t->gameState();
+            if (state == E_GAME_STATE_SELECT_FIRST) seen.firstTurnSelection = true;
+            if (state > E_GAME_STATE_SETTING && state < E_GAME_STATE_RESULT)
+                seen.highestStake = std::max(seen.highestStake, int{t->pushMultiplier()});
+            if (t->isResultShown())
+                player.answerResult(*t, pushAllowed);
+            else
+                player.act(*t);
+            mp::Director::instance().step(harness::kFrame);
+            played += std::chrono::duration<double>(harness::kFrame);
+            std::this_thread::sleep_until(start +
+                                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(played));
+        }
+        return true;
+    }
+
+    // The money the other client printed when its `play` ended.
+    static std::optional<int64_t> printedMoney(const std::string& out, const std::string& condition) {
+        std::smatch m;
+        if (!std::regex_search(out, m, std::regex("play " + condition + ": money (-?[0-9]+)"))) return std::nullopt;
+        return std::stoll(m[1].str());
+    }
+    // The captured cards the other client printed at each game's end, told from this side.
+    static std::vector<std::string> printedEndsSwapped(const std::string& out) {
+        std::vector<std::string> ends;
+        const std::regex line("result: own ([0-9,]*) / other ([0-9,]*)");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+            ends.push_back("own " + (*it)[2].str() + " / other " + (*it)[1].str());
+        return ends;
+    }
+
+    std::string rivalHome;
+    int64_t rivalId = 0;
+    std::unique_ptr<desktoptest::RunningProgram> rival;
+    std::unique_ptr<harness::TcpRelay> relay;
+    SeededPlayer player{23, 0};
+    // What this client saw over its games.
+    struct {
+        bool firstTurnSelection = false;
+        int highestStake = 1;  // the highest push multiplier of a game being played
+    } seen;
+};
+
+TEST_F(TableEndToEndOnline, QuickMatchPushTheDoubledStakeContinueAndTheOtherLeaves) {
+    CGamePlay* t = toTable();
+    ASSERT_NE(t, nullptr);
+    desktop::GameEndRecorder ends(*t);
+    t->setObserver(&ends);
+    const int64_t demo = server->demoAccount().userId;
+    const int64_t totalBefore = server->gameStore().moneyAndFeesTotal();
+    // The other plays until a game at the pushed stake is dealt, reserves its exit during it
+    // and plays on: the reservation takes it out at that game's result.
+    startRival("play until pushed\ntap btn_reserve_gooutroom_off.pvr.ccz\nplay until left\n");
+
+    bool joined = false;
+    ASSERT_TRUE(playUntil(
+        t, true,
+        [&] {
+            if (g_STR_UserInRoom[1].userId == rivalId) joined = true;
+            // The other has left: the table waits alone again.
+            return joined && g_STR_UserInRoom[1].userId == 0 && t->gameState() == E_GAME_STATE_PLAYER_WAIT &&
+                   !t->isResultShown();
+        },
+        kGameSeconds * 4))
+        << "state " << GameStateName(t->gameState()) << ", games ended " << ends.ends.size();
+    t->setObserver(nullptr);
+    const desktoptest::ProgramResult run = rival->wait(120);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
+
+    EXPECT_TRUE(seen.firstTurnSelection) << "the first game of the pair starts with the first-turn selection";
+    EXPECT_EQ(seen.highestStake, 2) << "a won game was pushed and the next was played at the doubled stake";
+    // Both tables ended every game with the same captured cards.
+    EXPECT_EQ(printedEndsSwapped(run.out), ends.ends);
+    // The server's games: one pushed (settled with the next), the next one ended; none runs.
+    const auto games = server->gameStore().games();
+    ASSERT_GE(games.size(), 2u);
+    bool pushedThenEnded = false;
+    for (size_t i = 0; i < games.size(); ++i) {
+        EXPECT_NE(games[i].state, "running") << "game " << games[i].gameId;
+        if (i + 1 < games.size() && games[i].state == "pushed" && games[i + 1].state == "ended") pushedThenEnded = true;
+    }
+    EXPECT_TRUE(pushedThenEnded);
+    // Both clients hold what the database holds; no money came or went.
+    EXPECT_EQ(g_STR_MyInfo.m_llMoney, databaseMoney(demo));
+    const std::optional<int64_t> rivalMoney = printedMoney(run.out, "until left");
+    ASSERT_TRUE(rivalMoney) << run.out;
+    EXPECT_EQ(*rivalMoney, databaseMoney(rivalId));
+    EXPECT_EQ(server->gameStore().moneyAndFeesTotal(), totalBefore);
+}
+
+TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) {
+    CGamePlay* t = toTable();
+    ASSERT_NE(t, nullptr);
+    desktop::GameEndRecorder ends(*t);
+    t->setObserver(&ends);
+    const int64_t demo = server->demoAccount().userId;
+    const int64_t totalBefore = server->gameStore().moneyAndFeesTotal();
+    startRival("play until alone\n");
+
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return midGame(t); }, kGameSeconds))
+        << GameStateName(t->gameState());
+    ASSERT_EQ(server->gameStore().games().size(), 1u);
+    relay->cut();
+    // The client finds its connection gone, opens another, logs in again and rejoins; the
+    // game goes on where it was, to its end.
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return t->spinnerShown(); }, 30))
+        << "the loss was not seen";
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return !ends.ends.empty(); }, kGameSeconds))
+        << GameStateName(t->gameState()) << (t->spinnerShown() ? ", still waiting for the connection" : "");
+    EXPECT_EQ(relay->accepted(), 2) << "one connection before the loss, one after";
+    EXPECT_FALSE(t->spinnerShown());
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return leaveAfterTheGame(t); }, kGameSeconds))
+        << "the table was not left";
+    const desktoptest::ProgramResult run = rival->wait(120);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
+
+    // One game, played to its end by both; the same cards on both tables.
+    const auto games = server->gameStore().games();
+    ASSERT_GE(games.size(), 1u);
+    EXPECT_EQ(games[0].state, "ended");
+    const std::vector<std::string> theirs = printedEndsSwapped(run.out);
+    ASSERT_FALSE(theirs.empty()) << run.out;
+    EXPECT_EQ(theirs[0], ends.ends[0]);
+    EXPECT_EQ(g_STR_MyInfo.m_llMoney, databaseMoney(demo));
+    const std::optional<int64_t> rivalMoney = printedMoney(run.out, "until alone");
+    ASSERT_TRUE(rivalMoney) << run.out;
+    EXPECT_EQ(*rivalMoney, databaseMoney(rivalId));
+    EXPECT_EQ(server->gameStore().moneyAndFeesTotal(), totalBefore);
+}
+
+TEST_F(TableEndToEndOnline, TheOthersDropRunsOutIntoTheTakeOverAndItsReport) {
+    CGamePlay* t = toTable();
+    ASSERT_NE(t, nullptr);
+    desktop::GameEndRecorder ends(*t);
+    t->setObserver(&ends);
+    const int64_t demo = server->demoAccount().userId;
+    const int64_t totalBefore = server->gameStore().moneyAndFeesTotal();
+    startRival("play until left\n");
+
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return midGame(t); }, kGameSeconds))
+        << GameStateName(t->gameState());
+    rival->kill();  // the other phone dies mid-game
+    // The wait for its connection runs out (25 s), the server hands the game over, and the
+    // computer plays the other seat to the end.
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return t->soloPlaying(); }, 90))
+        << GameStateName(t->gameState());
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return !ends.ends.empty(); }, kGameSeconds))
+        << GameStateName(t->gameState());
+    // The report closes the server's game (a win is paid from the other's money).
+    ASSERT_TRUE(playUntil(
+        t, false, [&] { return server->gameStore().games().back().state != "running"; }, 60));
+    const auto games = server->gameStore().games();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].kind, "take-over");
+    EXPECT_TRUE(playUntil(
+        t, false, [&] { return g_STR_MyInfo.m_llMoney == databaseMoney(demo); }, 30))
+        << g_STR_MyInfo.m_llMoney << " shown, " << databaseMoney(demo) << " stored";
+    EXPECT_EQ(server->gameStore().moneyAndFeesTotal(), totalBefore);
+}
+
+}  // namespace
+}  // namespace tabletest
