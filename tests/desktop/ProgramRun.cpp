@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     const pid_t pid = fork();
     if (pid < 0) return;
     if (pid == 0) {
+        // A test killed or crashed takes its program with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0) _exit(127);
