@@ -33,6 +33,9 @@ public:
         (void)x;
         (void)y;
     }
+    // The hearts the player holds; -1 when this counter does not know (the table then never
+    // leaves for lack of hearts).
+    virtual int heartCount() const { return -1; }
 };
 
 // The installed counter, or null.

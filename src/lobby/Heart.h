@@ -49,6 +49,7 @@ public:
     void setHeart(int count) override;
     void Clear() override;
     void UseHeart(float x, float y) override;
+    int heartCount() const override { return static_cast<int>(m_nHeart); }
 
     // Spends one heart with its animation at `position` (design points); false with nothing
     // done when there is none. `done` runs when the animation has ended.

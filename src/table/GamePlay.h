@@ -421,6 +421,12 @@ private:
     void clearOtherSeat();
     void setLeaveButtonForm(bool reserveForm);
     void sendInviteCancel();
+    // True for an online game record this game has applied already (it is then dropped with
+    // one log line); any other is remembered. A new deal starts the list afresh.
+    bool isRecordAppliedAgain(const _TPacket& packet);
+    // At an online result with no heart left: the no-heart notice, 10021 with 0, and the
+    // room left as the result shows.
+    void leaveIfOutOfHearts();
     void sendSoloResult(bool won);
     void startInviteCountdown();
     void stopInviteCountdown();
@@ -463,6 +469,10 @@ private:
 
     // Queues between messages and animations.
     std::deque<std::unique_ptr<_TPacket>> m_deferred;
+    // The game records this game has applied, as they came (TableReconnect.cpp): after a
+    // rejoin the server sends the player's own records since its last request again, and one
+    // the table already took must not be played a second time.
+    std::vector<std::pair<int32_t, std::string>> m_vAppliedRecords;
     std::deque<std::unique_ptr<_TPacket>> m_actionQueue;  // engine records, handled next frame
     int m_nPendingSteps = 0;                              // one-shot steps scheduled and not yet run
 

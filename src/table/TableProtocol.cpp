@@ -115,6 +115,7 @@ void CGamePlay::dispatch(_TPacket* packet) {
     const int32_t id = packet->m_nMsgID;
     const bool gameRecord =
         isDeferrable(id) || id == ::FN_GC_BROADCAST_USER_CARD_SELECT_SHAKE || id == ::FN_GC_BROADCAST_USER_SELECT_PUSH;
+    if (gameRecord && isRecordAppliedAgain(*packet)) return;
     if (m_pObserver && gameRecord) m_pObserver->recordHandled(id, packet->m_pBody, packet->m_nBodySize);
     switch (id) {
         case ::FN_GC_BROADCAST_START_GAME: FN_GC_BROADCAST_START_GAME(packet); break;

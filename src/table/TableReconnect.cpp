@@ -44,6 +44,24 @@ void CGamePlay::Disconnect() {
         kLoginAfterReopenSeconds);
 }
 
+bool CGamePlay::isRecordAppliedAgain(const _TPacket& packet) {
+    if (m_bSingleMode && !m_bSoloPlaying) return false;  // the engine's records are never sent twice
+    std::string body(packet.m_pBody ? packet.m_pBody : "", packet.m_nBodySize);
+    const int32_t id = packet.m_nMsgID;
+    // Every record of a game is unique in it: each names cards that are played, flipped or
+    // chosen once, or a count that only grows.
+    for (const auto& [appliedId, appliedBody] : m_vAppliedRecords) {
+        if (appliedId == id && appliedBody == body) {
+            mp::log("table: record %d came again (a rejoin's resend) and was applied before; dropped",
+                    static_cast<int>(id));
+            return true;
+        }
+    }
+    if (id == ::FN_GC_BROADCAST_START_GAME) m_vAppliedRecords.clear();
+    m_vAppliedRecords.emplace_back(id, std::move(body));
+    return false;
+}
+
 void CGamePlay::sendRejoin(int64_t userId) {
     scheduleOnce(
         "Rejoin", [userId](float) { SendToGameServer(::FN_CG_REQ_REJOIN_GAME, &userId, sizeof userId); },

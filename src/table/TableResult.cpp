@@ -69,6 +69,7 @@ void CGamePlay::openResult() {
         m_bReservedExit = false;
         m_bExitAfterResult = true;
     }
+    leaveIfOutOfHearts();
     m_bTakeOverResult = m_bSoloPlaying;
     const int w = m_cResultWin == 'Y' ? 0 : 1;
     const int l = 1 - w;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/HeartCounter.h"
 #include "app/InviteRecord.h"
 #include "app/MainScene.h"
 #include "app/Notify.h"
@@ -220,6 +221,32 @@ void CGamePlay::sendInviteCancel() {
     body.m_nChannel = g_STR_MyInfo.m_nChannel;
     UTF8toEUCKR(g_STR_UserInRoom[0].nickname, body.m_szNickName, static_cast<int>(sizeof body.m_szNickName));
     sendRequest(::FN_CG_REQ_INVITE_CANCEL, &body, sizeof body);
+}
+
+// ---------------------------------------------------------------------------
+// Out of hearts
+
+void CGamePlay::leaveIfOutOfHearts() {
+    // An online result with no heart left: the next game could not be dealt. Single mode
+    // and a game against the computer spend no hearts.
+    if (m_bSingleMode || m_bSoloPlaying) return;
+    const IHeartCounter* hearts = GetHeartCounter();
+    if (!hearts || hearts->heartCount() != 0) return;
+    // The notice stays after the server's removal (m_bLackOfHearts); its button leaves, or
+    // lets the removal leave when it has not come yet.
+    CNotify::openMsgPopup(2, nullptr, nullptr, nullptr, [] {
+        auto* table = dynamic_cast<CGamePlay*>(g_MainScene.GetCurLayer());
+        if (!table) return;
+        if (g_STR_UserInRoom[0].status == kSeatLeft)
+            table->GoMainMenu();
+        else
+            table->m_bLackOfHearts = false;
+    });
+    // 0 tells the server this player leaves for lack of hearts (it relays -3 to the other).
+    const _tagEmoticon body{localId(), 0};
+    sendRequest(::FN_CG_REQ_EMOTICON, &body, sizeof body);
+    m_bLackOfHearts = true;
+    m_bExitAfterResult = true;
 }
 
 // ---------------------------------------------------------------------------

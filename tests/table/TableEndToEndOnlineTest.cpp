@@ -41,6 +41,13 @@ protected:
                   devserver::AddAccountResult::Added);
     }
     void TearDown() override {
+        if (rival && rival->started()) {
+            // A run that failed while the other still played: what it printed says where it was.
+            const desktoptest::ProgramResult run = rival->kill();
+            if (HasFailure())
+                std::printf("the other client printed:\n%s\n%s\n", run.out.c_str(),
+                            run.err.substr(run.err.size() > 6000 ? run.err.size() - 6000 : 0).c_str());
+        }
         rival.reset();
         accounttest::EndToEndTest::TearDown();
         std::error_code ignored;

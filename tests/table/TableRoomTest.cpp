@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "app/GameMode.h"
+#include "app/HeartCounter.h"
 #include "app/MainScene.h"
 #include "app/Options.h"
 #include "app/UserRecord.h"
 #include "engine/nodes/Label.h"
 #include "net/MessageCatalogue.h"
 #include "net/NetGlobals.h"
+#include "rules/Scoring.h"
 #include "table/PopupEmoticon.h"
 #include "tests/harness/common/LogCapture.h"
 #include "tests/table/TableFixture.h"
@@ -48,12 +50,62 @@ void sendFirstEmoticon(const char* picture = "btn_emoticon000000.pvr.ccz") {
 
 class TableRoom : public OnlineTableTest {
 protected:
+    void TearDown() override {
+        SetHeartCounter(nullptr);
+        OnlineTableTest::TearDown();
+    }
     // The table alone in its room.
     CGamePlay* enterAlone() {
         g_STR_UserInRoom[1] = _STR_UserInRoom{};
         return enterTable(1);
     }
+    // The first game up to the local player's stop and its result.
+    CGamePlay* toResult() {
+        CGamePlay* t = toFirstTurn(firstGameDeal());
+        if (!t) return nullptr;
+        // 4 onto 5 wins at once; the player stops.
+        game.expect(FN_CG_REQ_USER_CARD_SELECT, harness::BodyIs(harness::Body().i32(1).i32(4).i32(-1).i32(-1).i32(-1)));
+        harness::tap(harness::worldCentre(t->cardSprite(4)));
+        EXPECT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+        _tagRetPlayCard play = localPlay(4, 22);
+        play.playState = _ePlayStateWin;
+        play.takenCards[0] = 4;
+        play.takenCards[1] = 5;
+        game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, play);
+        EXPECT_TRUE(stepUntil([&] { return t->openPanelKind() == POPUP_GOSTOP && t->isSettled(); }, 60 * 10));
+        game.expect(FN_CG_REQ_USER_GO_STOP_CHOICE, harness::BodyIs(harness::Body().i32(2)));
+        EXPECT_TRUE(harness::pressButton("InGame_Popup_GoStop_Btn_Stop_Off.pvr.ccz"));
+        EXPECT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+        _tagRetGoSTOP stop{};
+        stop.userId = kLocalId;
+        stop.choice = _ePlayStateStop;
+        // The stopper's own count agrees (no score report follows).
+        const ScoreContext ctx = t->cards().scoreContext();
+        stop.score = scorePoints(ctx, 0);
+        stop.multiplier = static_cast<int32_t>(scoreMultiplier(ctx, 0, 1));
+        game.sendRecord(FN_GC_BROADCAST_USER_GO_STOP_CHOICE, stop);
+        takeQueued(1);
+        EXPECT_TRUE(stepUntil([&] { return t->isResultShown(); }, 60 * 5));
+        return t;
+    }
 };
+
+// The lobby's heart counter, holding a count.
+class HeartsHeld : public IHeartCounter {
+public:
+    explicit HeartsHeld(int count) : m_count(count) {}
+    void HeartTimer(float) override {}
+    void GenHeartTimer(float) override {}
+    void RecvGenHeartTimer(const _tagRetGenHeart*) override {}
+    void setHeart(int count) override { m_count = count; }
+    void Clear() override {}
+    int heartCount() const override { return m_count; }
+
+private:
+    int m_count;
+};
+
+constexpr const char* kNoHeartNotice = "하트가 부족하여\n게임에 참여할 수 없습니다.";
 
 TEST_F(TableRoom, AnArrivalFillsSeatOneAndTheGameIsAskedForThreeSecondsLater) {
     CGamePlay* t = enterAlone();
@@ -156,6 +208,40 @@ TEST_F(TableRoom, TheTakeOverLetsTheComputerPlayTheSeat) {
             return t->isLocalTurn() && t->gameState() == E_GAME_STATE_SELECT_HANDS && t->cards().m_nYourHandCount == 9;
         },
         60 * 20));
+}
+
+TEST_F(TableRoom, AResultWithNoHeartLeftSaysSoAndLeavesTheRoomBehindTheNotice) {
+    HeartsHeld hearts(0);
+    SetHeartCounter(&hearts);
+    CGamePlay* t = toResult();
+    ASSERT_NE(t, nullptr);
+    game.expect(FN_CG_REQ_EMOTICON, harness::BodyIs(harness::Body().i64(kLocalId).i32(0)))
+        .expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    EXPECT_EQ(t->resultPopup()->shown().buttons, ResultButtons::Out);
+    EXPECT_TRUE(harness::isVisibleOnScreen(harness::findLabel(kNoHeartNotice)));
+    // The server's removal does not take the notice away: its button leaves.
+    game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kLocalId, 1});
+    takeQueued(1);
+    step(30);
+    ASSERT_EQ(table(), t);
+    ASSERT_TRUE(harness::isVisibleOnScreen(harness::findLabel(kNoHeartNotice)));
+    ASSERT_TRUE(harness::pressButton("Popup_Btn_Confirm_Off.pvr.ccz"));
+    EXPECT_TRUE(stepUntil([this] { return table() == nullptr; }));
+    EXPECT_TRUE(stepUntil([] { return harness::findLabel(kNoHeartNotice) == nullptr; })) << "the notice went";
+}
+
+TEST_F(TableRoom, AResultWithAHeartLeftOffersTheNextGame) {
+    HeartsHeld hearts(1);
+    SetHeartCounter(&hearts);
+    CGamePlay* t = toResult();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->resultPopup()->shown().buttons, ResultButtons::PushContinueOut);
+    EXPECT_EQ(harness::findLabel(kNoHeartNotice), nullptr);
+    // The next request the server sees is the continue: no 10021 went before it.
+    game.expect(FN_CG_REQ_RESULT_CHOICE, harness::BodyIs(harness::Body().i32(2)));
+    ASSERT_TRUE(harness::pressButton("Result_Btn_Continue_Off.pvr.ccz"));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
 }
 
 TEST_F(TableRoom, TheReserveFormSendsItsMarksAndTheServersMarksShowOnTheSeats) {

@@ -1,0 +1,69 @@
+// After a rejoin the server sends the player's own game records since its last request
+// again, whether or not they had arrived before the connection was lost. A record the table
+// has applied already is dropped; the game goes on with the field and piles the server holds.
+#include "net/MessageCatalogue.h"
+#include "tests/harness/common/LogCapture.h"
+#include "tests/table/TableFixture.h"
+
+namespace tabletest {
+namespace {
+
+class TableReconnectReplay : public OnlineTableTest {
+protected:
+    void SetUp() override {
+        OnlineTableTest::SetUp();
+        for (size_t i = 0; i < sizeof g_STR_LoginData; ++i)
+            reinterpret_cast<uint8_t*>(&g_STR_LoginData)[i] = static_cast<uint8_t>(i + 1);
+    }
+    // Drops the connection and follows the client back to its rejoin request.
+    void dropAndRelogin() {
+        game.closeConnection().expectConnection().expect(
+            FN_CG_REQ_LOGIN, harness::BodyIs(harness::Body().raw(&g_STR_LoginData, sizeof g_STR_LoginData)));
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+        game.send(FN_GC_ACK_LOGIN, harness::Body().i64(kLocalId).i32(1))
+            .expect(FN_CG_REQ_REJOIN_GAME, harness::BodyIs(harness::Body().i64(kLocalId)));
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    }
+};
+
+TEST_F(TableReconnectReplay, AnOwnPlaySentAgainAfterTheRejoinIsNotPlayedTwice) {
+    CGamePlay* t = toFirstTurn(firstGameDeal());
+    ASSERT_NE(t, nullptr);
+    // The local player plays 4 onto 5 and flips 22 onto the field.
+    game.expect(FN_CG_REQ_USER_CARD_SELECT, harness::BodyIs(harness::Body().i32(1).i32(4).i32(-1).i32(-1).i32(-1)));
+    harness::tap(harness::worldCentre(t->cardSprite(4)));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    _tagRetPlayCard mine = localPlay(4, 22);
+    mine.takenCards[0] = 4;
+    mine.takenCards[1] = 5;
+    game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, mine);
+    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && !t->isLocalTurn(); }, 60 * 20));
+
+    // Lost and back, the turn still the other's; the server sends the local play again, then
+    // the other's play (37 onto 36, 45 flipped onto 44).
+    dropAndRelogin();
+    mp::test::LogCapture captured;
+    _tagRetRejoinGame back{};
+    back.result = 1;
+    back.turnUserId = kOtherId;
+    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
+    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
+    _tagRetPlayCard theirs = playRecord(kOtherId, _ePlayStateNormal, 37);
+    theirs.nextCards[0] = 45;
+    const int32_t taken[4] = {37, 36, 45, 44};
+    std::copy(std::begin(taken), std::end(taken), theirs.takenCards);
+    game.sendRecord(FN_GC_ACK_REJOIN_GAME, back)
+        .sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, mine)
+        .sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, theirs);
+    ASSERT_TRUE(stepUntil(
+        [&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && !t->isClickLocked(); },
+        60 * 20));
+    EXPECT_TRUE(captured.contains("came again")) << "the repeated play was seen for what it is";
+    EXPECT_FALSE(captured.contains("not on the field"));
+    EXPECT_EQ(desktop::CapturedCardsText(*t), "own 4,5 / other 36,37,44,45");
+    EXPECT_GE(t->cards().findOnField(22), 0);
+    EXPECT_EQ(t->cards().fieldCardCount(), 6) << "32, 40, 9, 13, 17 and 22";
+}
+
+}  // namespace
+}  // namespace tabletest
