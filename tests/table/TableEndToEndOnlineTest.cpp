@@ -245,7 +245,9 @@ TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) 
     ASSERT_TRUE(playUntil(
         t, false, [&] { return midGame(t); }, kGameSeconds))
         << GameStateName(t->gameState());
-    ASSERT_EQ(server->gameStore().games().size(), 1u);
+    // A deal can end at once (a president): the game under way is the last one.
+    const size_t game = server->gameStore().games().size() - 1;
+    const size_t endsBefore = ends.ends.size();
     relay->cut();
     // The client finds its connection gone, opens another, logs in again and rejoins; the
     // game goes on where it was, to its end.
@@ -253,23 +255,24 @@ TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) 
         t, false, [&] { return t->spinnerShown(); }, 30))
         << "the loss was not seen";
     ASSERT_TRUE(playUntil(
-        t, false, [&] { return !ends.ends.empty(); }, kGameSeconds))
+        t, false, [&] { return ends.ends.size() > endsBefore; }, kGameSeconds))
         << GameStateName(t->gameState()) << (t->spinnerShown() ? ", still waiting for the connection" : "");
     EXPECT_EQ(relay->accepted(), 2) << "one connection before the loss, one after";
     EXPECT_FALSE(t->spinnerShown());
     ASSERT_TRUE(playUntil(
         t, false, [&] { return leaveAfterTheGame(t); }, kGameSeconds))
         << "the table was not left";
+    t->setObserver(nullptr);
     const desktoptest::ProgramResult run = rival->wait(120);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
 
-    // One game, played to its end by both; the same cards on both tables.
+    // The game was played to its end by both, with the same cards on both tables.
     const auto games = server->gameStore().games();
-    ASSERT_GE(games.size(), 1u);
-    EXPECT_EQ(games[0].state, "ended");
+    ASSERT_GT(games.size(), game);
+    EXPECT_EQ(games[game].state, "ended");
     const std::vector<std::string> theirs = printedEndsSwapped(run.out);
-    ASSERT_FALSE(theirs.empty()) << run.out;
-    EXPECT_EQ(theirs[0], ends.ends[0]);
+    ASSERT_GT(theirs.size(), endsBefore) << run.out;
+    EXPECT_EQ(theirs[endsBefore], ends.ends[endsBefore]);
     EXPECT_EQ(g_STR_MyInfo.m_llMoney, databaseMoney(demo));
     const std::optional<int64_t> rivalMoney = printedMoney(run.out, "until alone");
     ASSERT_TRUE(rivalMoney) << run.out;
@@ -289,6 +292,8 @@ TEST_F(TableEndToEndOnline, TheOthersDropRunsOutIntoTheTakeOverAndItsReport) {
     ASSERT_TRUE(playUntil(
         t, false, [&] { return midGame(t); }, kGameSeconds))
         << GameStateName(t->gameState());
+    const size_t game = server->gameStore().games().size() - 1;
+    const size_t endsBefore = ends.ends.size();
     rival->kill();  // the other phone dies mid-game
     // The wait for its connection runs out (25 s), the server hands the game over, and the
     // computer plays the other seat to the end.
@@ -296,14 +301,15 @@ TEST_F(TableEndToEndOnline, TheOthersDropRunsOutIntoTheTakeOverAndItsReport) {
         t, false, [&] { return t->soloPlaying(); }, 90))
         << GameStateName(t->gameState());
     ASSERT_TRUE(playUntil(
-        t, false, [&] { return !ends.ends.empty(); }, kGameSeconds))
+        t, false, [&] { return ends.ends.size() > endsBefore; }, kGameSeconds))
         << GameStateName(t->gameState());
+    t->setObserver(nullptr);
     // The report closes the server's game (a win is paid from the other's money).
     ASSERT_TRUE(playUntil(
-        t, false, [&] { return server->gameStore().games().back().state != "running"; }, 60));
+        t, false, [&] { return server->gameStore().games()[game].state != "running"; }, 60));
     const auto games = server->gameStore().games();
-    ASSERT_EQ(games.size(), 1u);
-    EXPECT_EQ(games[0].kind, "take-over");
+    ASSERT_EQ(games.size(), game + 1) << "no game after the take-over";
+    EXPECT_EQ(games[game].kind, "take-over");
     EXPECT_TRUE(playUntil(
         t, false, [&] { return g_STR_MyInfo.m_llMoney == databaseMoney(demo); }, 30))
         << g_STR_MyInfo.m_llMoney << " shown, " << databaseMoney(demo) << " stored";
