@@ -357,6 +357,8 @@ private:
     void SetWinEnd(int64_t winner);
     void SetNagari();
     void SetGo(const _tagRetGoSTOP& record);
+    // The go animation of `seat` for its `goCount`-th go (sounds, frames, photos); `then` at its end.
+    void playGoAnimation(int seat, int32_t goCount, std::function<void()> then);
     void animateToLayout(const GameCardState& layout, float seconds);
 
     // ---- decisions (TableDecisions.cpp) ------------------------------------------------

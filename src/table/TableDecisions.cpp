@@ -481,6 +481,19 @@ void CGamePlay::BroadcastSelectPush(_TPacket* packet) {
 // ---------------------------------------------------------------------------
 // Go or stop
 
+void CGamePlay::playGoAnimation(int seat, int32_t goCount, std::function<void()> then) {
+    const int count = std::clamp(goCount, 1, 8);
+    PlayEffectSound(count < 3 ? 23 : 24);
+    PlayAnnounceSound(count);
+    static const char* const kGoFrames[8] = {"1Go%02d.pvr.ccz", "2Go%02d.pvr.ccz", "3Go%02d.pvr.ccz",
+                                             "4Go%02d.pvr.ccz", "5Go%02d.pvr.ccz", "6Go%02d.pvr.ccz",
+                                             "7Go%02d.pvr.ccz", "8Go%02d.pvr.ccz"};
+    // The chooser's second photo and the other seat's third while the go shows.
+    flashSeatPhoto(seat, 2, 0.9f);
+    flashSeatPhoto(1 - seat, 3, 0.9f);
+    playFrames(kGoFrames[count - 1], 0, 8, mp::Vec2(0, 0), 1.25f, std::move(then));
+}
+
 void CGamePlay::FN_GC_BROADCAST_USER_GO_STOP_CHOICE(_TPacket* packet) {
     _tagRetGoSTOP record;
     if (!readBody(*packet, record)) return;
@@ -492,16 +505,7 @@ void CGamePlay::FN_GC_BROADCAST_USER_GO_STOP_CHOICE(_TPacket* packet) {
     m_bGoFlag = record.choice == _ePlayStateGo;
     CheckGoCnt();
     if (m_bGoFlag) {
-        const int count = std::clamp(record.goCount, 1, 8);
-        PlayEffectSound(count < 3 ? 23 : 24);
-        PlayAnnounceSound(count);
-        static const char* const kGoFrames[8] = {"1Go%02d.pvr.ccz", "2Go%02d.pvr.ccz", "3Go%02d.pvr.ccz",
-                                                 "4Go%02d.pvr.ccz", "5Go%02d.pvr.ccz", "6Go%02d.pvr.ccz",
-                                                 "7Go%02d.pvr.ccz", "8Go%02d.pvr.ccz"};
-        // The chooser's second photo and the other seat's third while the go shows.
-        flashSeatPhoto(seat, 2, 0.9f);
-        flashSeatPhoto(1 - seat, 3, 0.9f);
-        playFrames(kGoFrames[count - 1], 0, 8, mp::Vec2(0, 0), 1.25f, [this, record] { SetGo(record); });
+        playGoAnimation(seat, record.goCount, [this, record] { SetGo(record); });
         return;
     }
     if (seat == 0 && !m_bSingleMode) {

@@ -2,6 +2,7 @@
 // ask to rejoin, resend what was held back, take a missed turn of the other player) and the
 // wait for the other player's connection (the take-over request after 25 s).
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "app/MainScene.h"
@@ -14,6 +15,7 @@
 #include "net/NetGlobals.h"
 #include "net/Packet.h"
 #include "net/PacketReader.h"
+#include "rules/MissedPlay.h"
 #include "table/GamePlay.h"
 
 namespace {
@@ -144,11 +146,26 @@ void CGamePlay::Reconnect(const _tagRetRejoinGame& record) {
     // The turn passed to the local player while the table still shows the other's turn.
     switch (m_eGameState) {
         case E_GAME_STATE_SELECT_HANDS:
+            // The other's play, rebuilt and animated as if it had come; where the rules leave
+            // it open, the server's cards are taken as they stand.
+            if (const std::optional<_tagRetPlayCard> play = rebuildMissedPlay(m_cards, m_cards.m_nTurnUserId, record)) {
+                mp::log("table: the missed play of card %d is played again from the rejoin answer",
+                        static_cast<int>(play->playedCards[0]));
+                m_tLastPlay = *play;
+                playRecord(*play);
+            } else {
+                adoptMissedTurn(record);
+            }
+            break;
         case E_GAME_STATE_SELECT_GET: adoptMissedTurn(record); break;
         case E_GAME_STATE_SELECT_NINE: closeDecisionPopup(); break;
         case E_GAME_STATE_SELECT_GOSTOP:
             closeDecisionPopup();
-            if (m_cards.m_nGoCount[1] < record.goCount) m_cards.m_nGoCount[1] = record.goCount;
+            if (m_cards.m_nGoCount[1] < record.goCount) {
+                // The go the other player called meanwhile, shown; the turn stays as it is.
+                m_cards.m_nGoCount[1] = record.goCount;
+                playGoAnimation(1, record.goCount, nullptr);
+            }
             CheckGoCnt();
             break;
         default: break;

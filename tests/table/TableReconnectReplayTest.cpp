@@ -1,6 +1,7 @@
-// After a rejoin the server sends the player's own game records since its last request
-// again, whether or not they had arrived before the connection was lost. A record the table
-// has applied already is dropped; the game goes on with the field and piles the server holds.
+// The rejoin after a lost connection, against the fake server. The server sends the player's
+// own game records since its last request again, whether or not they had arrived: a record
+// the table has applied already is dropped. A play of the other player missed meanwhile is
+// rebuilt from the rejoin answer and played as if it had come.
 #include "net/MessageCatalogue.h"
 #include "tests/harness/common/LogCapture.h"
 #include "tests/table/TableFixture.h"
@@ -63,6 +64,42 @@ TEST_F(TableReconnectReplay, AnOwnPlaySentAgainAfterTheRejoinIsNotPlayedTwice) {
     EXPECT_EQ(desktop::CapturedCardsText(*t), "own 4,5 / other 36,37,44,45");
     EXPECT_GE(t->cards().findOnField(22), 0);
     EXPECT_EQ(t->cards().fieldCardCount(), 6) << "32, 40, 9, 13, 17 and 22";
+}
+
+TEST_F(TableReconnectReplay, AMissedPlayOfTheOtherIsRebuiltAndPlayedOnTheTable) {
+    CGamePlay* t = enterTable(1);
+    ASSERT_NE(t, nullptr);
+    game.sendRecord(FN_GC_BROADCAST_START_GAME, firstGameDeal());
+    ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
+    // The other player leads.
+    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
+        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
+    takeQueued(2);
+    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
+    ASSERT_FALSE(t->isLocalTurn());
+    dropAndRelogin();
+    // Meanwhile the other played 33 onto 32 and flipped 30 onto nothing.
+    mp::test::LogCapture captured;
+    _tagRetRejoinGame back{};
+    back.result = 1;
+    back.turnUserId = kLocalId;
+    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
+    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
+    const int32_t field[8] = {36, 40, 44, 5, 9, 13, 17, 30};
+    for (int p = 0; p < 8; ++p) back.field[p][0] = field[p];
+    back.takenCards[0] = 33;
+    back.takenCards[1] = 32;
+    game.sendRecord(FN_GC_ACK_REJOIN_GAME, back);
+    ASSERT_TRUE(stepUntil([&] { return captured.contains("played again from the rejoin answer"); }));
+    EXPECT_EQ(t->gameState(), E_GAME_STATE_MOVE_CARD) << "the play is shown as it happens";
+    ASSERT_TRUE(stepUntil(
+        [&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && !t->isClickLocked(); },
+        60 * 20));
+    EXPECT_EQ(desktop::CapturedCardsText(*t), "own  / other 32,33");
+    EXPECT_GE(t->cards().findOnField(30), 0);
+    EXPECT_EQ(t->cards().findOnField(32), -1);
+    EXPECT_EQ(t->cards().fieldCardCount(), 8);
+    EXPECT_EQ(t->cards().m_nYourHandCount, 9);
 }
 
 }  // namespace
