@@ -424,8 +424,10 @@ private:
     void setLeaveButtonForm(bool reserveForm);
     void sendInviteCancel();
     // True for an online game record this game has applied already (it is then dropped with
-    // one log line); any other is remembered. A new deal starts the list afresh.
-    bool isRecordAppliedAgain(const _TPacket& packet);
+    // one log line), checked as it comes, before it may wait; rememberAppliedRecord keeps one
+    // as it is applied (a deal starts the list afresh).
+    bool isRecordAppliedAgain(const _TPacket& packet) const;
+    void rememberAppliedRecord(const _TPacket& packet);
     // At an online result with no heart left: the no-heart notice, 10021 with 0, and the
     // room left as the result shows.
     void leaveIfOutOfHearts();

@@ -30,6 +30,12 @@ bool isDeferrable(int32_t id) {
            id == ::FN_GC_BROADCAST_USER_SAME_CARD_CHOICE;
 }
 
+// The records of a game's course (the observer sees them; a rejoin may bring them again).
+bool isGameRecord(int32_t id) {
+    return isDeferrable(id) || id == ::FN_GC_BROADCAST_USER_CARD_SELECT_SHAKE ||
+           id == ::FN_GC_BROADCAST_USER_SELECT_PUSH;
+}
+
 // A 20007 body's player and play state, or false for a body too short to say.
 bool playHeader(const _TPacket& packet, int64_t& userId, int32_t& playState) {
     _tagRetPlayCard record;
@@ -74,6 +80,7 @@ void CGamePlay::defer(const _TPacket& packet) { m_deferred.push_back(packet.Clon
 
 void CGamePlay::OnRecvPacket(_TPacket* packet) {
     if (!packet) return;
+    if (isGameRecord(packet->m_nMsgID) && isRecordAppliedAgain(*packet)) return;
     std::unique_ptr<_TPacket> overtaking;  // a deferred bonus play handled in place of the newer play
     if (packet->m_nMsgID == ::FN_GC_BROADCAST_USER_CARD_SELECT) {
         // The turn player's deferred bonus play goes first; a deferred play of a player whose
@@ -113,9 +120,12 @@ void CGamePlay::OnRecvPacket(_TPacket* packet) {
 
 void CGamePlay::dispatch(_TPacket* packet) {
     const int32_t id = packet->m_nMsgID;
-    const bool gameRecord =
-        isDeferrable(id) || id == ::FN_GC_BROADCAST_USER_CARD_SELECT_SHAKE || id == ::FN_GC_BROADCAST_USER_SELECT_PUSH;
-    if (gameRecord && isRecordAppliedAgain(*packet)) return;
+    const bool gameRecord = isGameRecord(id);
+    if (gameRecord) {
+        // Also here: a record and its repeat may both have waited in the deferred queue.
+        if (isRecordAppliedAgain(*packet)) return;
+        rememberAppliedRecord(*packet);
+    }
     if (m_pObserver && gameRecord) m_pObserver->recordHandled(id, packet->m_pBody, packet->m_nBodySize);
     switch (id) {
         case ::FN_GC_BROADCAST_START_GAME: FN_GC_BROADCAST_START_GAME(packet); break;

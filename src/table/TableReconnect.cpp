@@ -46,10 +46,12 @@ void CGamePlay::Disconnect() {
         kLoginAfterReopenSeconds);
 }
 
-bool CGamePlay::isRecordAppliedAgain(const _TPacket& packet) {
+bool CGamePlay::isRecordAppliedAgain(const _TPacket& packet) const {
     if (m_bSingleMode && !m_bSoloPlaying) return false;  // the engine's records are never sent twice
-    std::string body(packet.m_pBody ? packet.m_pBody : "", packet.m_nBodySize);
     const int32_t id = packet.m_nMsgID;
+    // A deal between games is always a new game's, even one dealt alike.
+    if (id == ::FN_GC_BROADCAST_START_GAME && !gameRunning(m_eGameState)) return false;
+    const std::string body(packet.m_pBody ? packet.m_pBody : "", packet.m_nBodySize);
     // Every record of a game is unique in it: each names cards that are played, flipped or
     // chosen once, or a count that only grows.
     for (const auto& [appliedId, appliedBody] : m_vAppliedRecords) {
@@ -59,9 +61,13 @@ bool CGamePlay::isRecordAppliedAgain(const _TPacket& packet) {
             return true;
         }
     }
-    if (id == ::FN_GC_BROADCAST_START_GAME) m_vAppliedRecords.clear();
-    m_vAppliedRecords.emplace_back(id, std::move(body));
     return false;
+}
+
+void CGamePlay::rememberAppliedRecord(const _TPacket& packet) {
+    if (packet.m_nMsgID == ::FN_GC_BROADCAST_START_GAME) m_vAppliedRecords.clear();
+    m_vAppliedRecords.emplace_back(packet.m_nMsgID,
+                                   std::string(packet.m_pBody ? packet.m_pBody : "", packet.m_nBodySize));
 }
 
 void CGamePlay::sendRejoin(int64_t userId) {
