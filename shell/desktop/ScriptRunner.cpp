@@ -195,10 +195,10 @@ bool ScriptRunner::playTable(PlayUntil until) {
         table->setObserver(recorder_.get());
     }
     const E_GAME_STATE state = table->gameState();
-    const bool inGame = state > E_GAME_STATE_SETTING && state < E_GAME_STATE_RESULT;
     const bool otherSeated = table->cards().seatUserId[1] != 0;
     sawOther_ = sawOther_ || otherSeated;
-    if (until == PlayUntil::Pushed && inGame && table->pushMultiplier() >= 2) return true;
+    // A turn of a game dealt at the pushed stake (the push itself comes at the result).
+    if (until == PlayUntil::Pushed && state == E_GAME_STATE_SELECT_HANDS && table->pushMultiplier() >= 2) return true;
     if (until == PlayUntil::Alone && sawOther_ && !otherSeated && state == E_GAME_STATE_PLAYER_WAIT &&
         !table->isResultShown())
         return true;

@@ -428,6 +428,8 @@ private:
     // as it is applied (a deal starts the list afresh).
     bool isRecordAppliedAgain(const _TPacket& packet) const;
     void rememberAppliedRecord(const _TPacket& packet);
+    // A 20015 naming the local player (false for a short one).
+    bool isOwnExit(const _TPacket& packet) const;
     // At an online result with no heart left: the no-heart notice, 10021 with 0, and the
     // room left as the result shows.
     void leaveIfOutOfHearts();

@@ -108,6 +108,12 @@ void CGamePlay::OnRecvPacket(_TPacket* packet) {
         }
         if (overtaking) packet = overtaking.get();
     }
+    if (packet->m_nMsgID == ::FN_GC_BROADCAST_EXIT_ROOM_USER && !m_deferred.empty() && !isOwnExit(*packet)) {
+        // The other player's departure comes after the records still waiting (the stop that
+        // ended the game, say): taken before them, it would look like a drop mid-game.
+        defer(*packet);
+        return;
+    }
     if (isDeferrable(packet->m_nMsgID) && !acceptsInState(packet->m_nMsgID)) {
         if (!overtaking)
             defer(*packet);

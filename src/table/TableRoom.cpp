@@ -126,6 +126,11 @@ void CGamePlay::showBanner(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Departure
 
+bool CGamePlay::isOwnExit(const _TPacket& packet) const {
+    _tagExitRoomUser record;
+    return readRecord(packet.m_pBody, packet.m_nBodySize, record) && record.userId == localId();
+}
+
 void CGamePlay::FN_GC_BROADCAST_EXIT_ROOM_USER(_TPacket* packet) {
     _tagExitRoomUser record;
     if (!readRecord(packet->m_pBody, packet->m_nBodySize, record)) {

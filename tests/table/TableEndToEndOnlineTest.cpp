@@ -145,7 +145,7 @@ protected:
             if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
             const E_GAME_STATE state = t->gameState();
             if (state == E_GAME_STATE_SELECT_FIRST) seen.firstTurnSelection = true;
-            if (state > E_GAME_STATE_SETTING && state < E_GAME_STATE_RESULT)
+            if (state == E_GAME_STATE_SELECT_HANDS)
                 seen.highestStake = std::max(seen.highestStake, int{t->pushMultiplier()});
             if (t->isResultShown())
                 player.answerResult(*t, pushAllowed);
@@ -182,7 +182,7 @@ protected:
     // What this client saw over its games.
     struct {
         bool firstTurnSelection = false;
-        int highestStake = 1;  // the highest push multiplier of a game being played
+        int highestStake = 1;  // the highest push multiplier seen at a turn
     } seen;
 };
 

@@ -210,6 +210,24 @@ TEST_F(TableRoom, TheTakeOverLetsTheComputerPlayTheSeat) {
         60 * 20));
 }
 
+TEST_F(TableRoom, TheOthersDepartureWaitsBehindTheRecordsBeforeIt) {
+    CGamePlay* t = toFirstTurn(firstGameDeal());
+    ASSERT_NE(t, nullptr);
+    // The other's stop cannot be taken during the local turn and waits; the other's departure
+    // after it waits behind it instead of looking like a drop mid-game.
+    _tagRetGoSTOP stop{};
+    stop.userId = kOtherId;
+    stop.choice = _ePlayStateStop;
+    game.sendRecord(FN_GC_BROADCAST_USER_GO_STOP_CHOICE, stop)
+        .sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 1});
+    takeQueued(2);
+    step(3);
+    EXPECT_EQ(t->deferredCount(), 2);
+    EXPECT_FALSE(t->m_bWaitReconnect);
+    EXPECT_FALSE(t->spinnerShown());
+    EXPECT_EQ(g_STR_UserInRoom[1].userId, kOtherId);
+}
+
 TEST_F(TableRoom, AResultWithNoHeartLeftSaysSoAndLeavesTheRoomBehindTheNotice) {
     HeartsHeld hearts(0);
     SetHeartCounter(&hearts);
