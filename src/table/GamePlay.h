@@ -428,6 +428,10 @@ private:
     // as it is applied (a deal starts the list afresh).
     bool isRecordAppliedAgain(const _TPacket& packet) const;
     void rememberAppliedRecord(const _TPacket& packet);
+    // The computer's picks of a same-card choice the leaver left open (a take-over).
+    void computerSameCardChoice();
+    // The stop of the game is being shown (its result comes next).
+    bool stopBeingShown() const { return m_eGameState == E_GAME_STATE_GOSTOP && !m_bGoFlag; }
     // A 20015 naming the local player (false for a short one).
     bool isOwnExit(const _TPacket& packet) const;
     // At an online result with no heart left: the no-heart notice, 10021 with 0, and the

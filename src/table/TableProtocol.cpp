@@ -108,9 +108,11 @@ void CGamePlay::OnRecvPacket(_TPacket* packet) {
         }
         if (overtaking) packet = overtaking.get();
     }
-    if (packet->m_nMsgID == ::FN_GC_BROADCAST_EXIT_ROOM_USER && !m_deferred.empty() && !isOwnExit(*packet)) {
-        // The other player's departure comes after the records still waiting (the stop that
-        // ended the game, say): taken before them, it would look like a drop mid-game.
+    if (packet->m_nMsgID == ::FN_GC_BROADCAST_EXIT_ROOM_USER && !isOwnExit(*packet) &&
+        (!m_deferred.empty() || stopBeingShown())) {
+        // The other player's departure comes after the records still waiting and after the
+        // stop being shown (the game is over): taken before, it would look like a drop
+        // mid-game, and the table would wait for a connection that is not coming back.
         defer(*packet);
         return;
     }

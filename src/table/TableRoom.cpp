@@ -408,6 +408,20 @@ void CGamePlay::setSoloPlaying(_TPacket* packet) {
                 m_pEngine->requestGoStopChoice(m_tPending.goStopBody);
             }
             break;
+        case E_GAME_STATE_SELECT_GET: {
+            // A same-card choice is open: the engine completes the play it opened, kept here
+            // (in the computer's name when it was the leaver's).
+            _tagRetPlayCard kept = m_tPlay;
+            if (kept.userId == m_tSavedSeat.userId) kept.userId = COMPUTER_USER_ID;
+            m_pEngine->keepPlayRecord(kept);
+            if (kept.userId == COMPUTER_USER_ID) {
+                after("ComputerSameCard", COMPUTER_DELAY, [this] { computerSameCardChoice(); });
+            } else if (m_tPending.sameCard) {
+                m_tPending.sameCard = false;
+                m_pEngine->completeSameCardChoice(m_tPending.sameCardBody.handPick, m_tPending.sameCardBody.flipPick);
+            }
+            break;
+        }
         case E_GAME_STATE_SELECT_FIRST: computerSunPick(); break;
         case E_GAME_STATE_SELECT_PRESIDENT: m_pEngine->computerPresident(); break;
         default: break;
@@ -416,6 +430,16 @@ void CGamePlay::setSoloPlaying(_TPacket* packet) {
         m_tPending.shake = false;
         m_pEngine->requestShakeChoice(true, m_tPending.shakeBody, m_nShakeSelected);
     }
+}
+
+void CGamePlay::computerSameCardChoice() {
+    // Both candidates lie open on the field: the pick needs no hidden card.
+    const GameCardState& view = m_pEngine->state();
+    auto pickOf = [&](const int32_t(&pair)[2]) -> CardId {
+        if (pair[0] == CARD_NONE) return CARD_NONE;  // nothing asked on this side
+        return pair[m_pEngine->computerOpponent().sameCardPick(view, 1, pair) == 1 ? 1 : 0];
+    };
+    m_pEngine->completeSameCardChoice(pickOf(m_nHandChoice), pickOf(m_nFlipChoice));
 }
 
 void CGamePlay::sendSoloResult(bool won) {

@@ -59,8 +59,9 @@ protected:
         g_STR_UserInRoom[1] = _STR_UserInRoom{};
         return enterTable(1);
     }
-    // The first game up to the local player's stop and its result.
-    CGamePlay* toResult() {
+    // The first game up to the local player's stop and its result; `otherLeaves`: the other
+    // player's departure comes right behind the stop.
+    CGamePlay* toResult(bool otherLeaves = false) {
         CGamePlay* t = toFirstTurn(firstGameDeal());
         if (!t) return nullptr;
         // 4 onto 5 wins at once; the player stops.
@@ -84,8 +85,9 @@ protected:
         stop.score = scorePoints(ctx, 0);
         stop.multiplier = static_cast<int32_t>(scoreMultiplier(ctx, 0, 1));
         game.sendRecord(FN_GC_BROADCAST_USER_GO_STOP_CHOICE, stop);
-        takeQueued(1);
-        EXPECT_TRUE(stepUntil([&] { return t->isResultShown(); }, 60 * 5));
+        if (otherLeaves) game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 1});
+        takeQueued(otherLeaves ? 2 : 1);
+        EXPECT_TRUE(stepUntil([&] { return t->isResultShown() || t->m_bWaitReconnect; }, 60 * 5));
         return t;
     }
 };
@@ -210,6 +212,59 @@ TEST_F(TableRoom, TheTakeOverLetsTheComputerPlayTheSeat) {
         60 * 20));
 }
 
+TEST_F(TableRoom, ATakeOverWithTheLeaversSameCardChoiceOpenHasTheComputerChoose) {
+    // August 32 and 33 lie together on the field.
+    _tagShuffleCard deal = firstGameDeal();
+    std::fill(&deal.field[0][0], &deal.field[0][0] + 72, CARD_NONE);
+    deal.field[0][0] = 32;
+    deal.field[0][1] = 33;
+    const int32_t single[6] = {40, 44, 5, 9, 13, 17};
+    for (int k = 0; k < 6; ++k) deal.field[k + 1][0] = single[k];
+    CGamePlay* t = enterTable(1);
+    ASSERT_NE(t, nullptr);
+    game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
+    ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
+    // The other player leads and plays August 34 onto the two: a choice, then 30 flipped.
+    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
+        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
+    takeQueued(2);
+    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
+    _tagRetPlayCard play = playRecord(kOtherId, _ePlayStateSelectCard, 34);
+    play.nextCards[0] = 30;
+    play.takenCards[0] = 34;
+    play.handChoice[0] = 32;
+    play.handChoice[1] = 33;
+    game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, play);
+    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_GET && t->isSettled(); }, 60 * 20));
+
+    // It drops with its choice open; the wait runs out and the computer takes the seat.
+    game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
+    takeQueued(1);
+    game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
+    harness::stepSeconds(25.1);
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    _tagRetOtherPlayerInfo info{};
+    info.result = 1;
+    std::fill(std::begin(info.hand), std::end(info.hand), -1);
+    const int32_t hand[9] = {3, 6, 7, 10, 11, 14, 15, 18, 19};
+    std::copy(std::begin(hand), std::end(hand), info.hand);
+    std::fill(std::begin(info.deck), std::end(info.deck), -1);
+    const int32_t deck[] = {21, 22, 23, 25, 26, 27, 29, 31, 35, 36, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 50};
+    std::copy(std::begin(deck), std::end(deck), info.deck);
+    game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
+    ASSERT_TRUE(stepUntil([&] { return t->soloPlaying(); }));
+    // The computer picks one of the two; the play ends and the turn comes to the local player.
+    ASSERT_TRUE(stepUntil(
+        [&] { return t->isLocalTurn() && t->gameState() == E_GAME_STATE_SELECT_HANDS && !t->isClickLocked(); },
+        60 * 20));
+    const int holds32 = t->cards().checkCardOwn(32) == 1 ? 1 : 0;
+    const int holds33 = t->cards().checkCardOwn(33) == 1 ? 1 : 0;
+    EXPECT_EQ(t->cards().checkCardOwn(34), 1);
+    EXPECT_EQ(holds32 + holds33, 1) << "one of the two was chosen";
+    EXPECT_GE(t->cards().findOnField(holds32 ? 33 : 32), 0) << "the other stays on the field";
+    EXPECT_GE(t->cards().findOnField(30), 0);
+}
+
 TEST_F(TableRoom, TheOthersDepartureWaitsBehindTheRecordsBeforeIt) {
     CGamePlay* t = toFirstTurn(firstGameDeal());
     ASSERT_NE(t, nullptr);
@@ -226,6 +281,19 @@ TEST_F(TableRoom, TheOthersDepartureWaitsBehindTheRecordsBeforeIt) {
     EXPECT_FALSE(t->m_bWaitReconnect);
     EXPECT_FALSE(t->spinnerShown());
     EXPECT_EQ(g_STR_UserInRoom[1].userId, kOtherId);
+}
+
+TEST_F(TableRoom, TheOthersDepartureDuringTheStopIsADepartureAfterTheResult) {
+    CGamePlay* t = toResult(true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->m_bWaitReconnect) << "the departure was taken for a drop";
+    EXPECT_TRUE(t->isResultShown());
+    // Re-offered once the result shows: the seat is emptied, the user data asked again.
+    game.expect(FN_CG_REQ_USER_DATA, harness::BodyIs(harness::Body().i64(kLocalId)));
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    EXPECT_EQ(g_STR_UserInRoom[1].userId, 0);
+    EXPECT_FALSE(t->m_bWaitReconnect);
+    EXPECT_FALSE(t->spinnerShown());
 }
 
 TEST_F(TableRoom, AResultWithNoHeartLeftSaysSoAndLeavesTheRoomBehindTheNotice) {
