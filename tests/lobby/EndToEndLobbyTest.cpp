@@ -13,6 +13,7 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainMenu.h"
 #include "lobby/UserListPage.h"
+#include "server/Connection.h"
 #include "table/GamePlay.h"
 #include "tests/account/EndToEndFixture.h"
 #include "tests/desktop/ProgramRun.h"
@@ -107,8 +108,9 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
     EXPECT_EQ(g_MainScene.GetCurLayer()->GetCurrentGameMode(), GAME_MODE_TABLE);
     // The guest accepts: the server seats it in the inviter's invite-only room. From then on
     // it stays seated until its program ends: back in the lobby while connected (a 10015 of
-    // its table, or the server removing it) is a fault. A connection's end takes the player
-    // out of its channel in the same step, so it never looks like that.
+    // its table, or the server removing it) is a fault. A connection's end frees the seat
+    // before it takes the player out of its channel, but the connection is shut down before
+    // either: a player back in the lobby on a connection already shut down is leaving.
     std::atomic<bool> seatedTogether{false};
     std::atomic<bool> backInLobby{false};
     std::atomic<bool> watching{true};
@@ -120,7 +122,8 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
                         room->seatOf(server->demoAccount().userId) >= 0)
                         seatedTogether = true;
             } else if (server->rooms().inLobby(guestId)) {
-                backInLobby = true;
+                const std::shared_ptr<devserver::Connection> live = server->sessions().connectionOf(guestId);
+                if (live && !live->isShutDown()) backInLobby = true;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
