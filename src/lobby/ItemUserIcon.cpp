@@ -12,16 +12,6 @@
 #include "net/http/NetUtil.h"
 #include "net/http/WebServices.h"
 
-namespace {
-
-std::string PhotoKey(long long userId) {
-    char key[48];
-    std::snprintf(key, sizeof key, "p_%lld_1.png", userId);
-    return key;
-}
-
-}  // namespace
-
 mp::RefPtr<CItemUserIcon> CItemUserIcon::create(const _tagNewUserListInfo& record, Callback callback) {
     return mp::createNode<CItemUserIcon>(record, std::move(callback));
 }
@@ -32,13 +22,13 @@ CItemUserIcon::CItemUserIcon(const _tagNewUserListInfo& record, Callback callbac
 }
 
 CItemUserIcon::~CItemUserIcon() {
-    if (m_bFetched) mp::TextureCache::instance().removeTextureForKey(PhotoKey(m_tRecord.m_llUserID));
+    if (m_bFetched) mp::TextureCache::instance().removeTextureForKey(GetProfilePhotoName(m_tRecord.m_llUserID, 1));
 }
 
 bool CItemUserIcon::init() {
     if (!mp::Node::init()) return false;
     setContentSize(mp::Size(SIZE, SIZE));
-    const std::string key = PhotoKey(m_tRecord.m_llUserID);
+    const std::string key = GetProfilePhotoName(m_tRecord.m_llUserID, 1);
     mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key);
     auto photo = cached ? mp::Sprite::createWithTexture(cached) : mp::Sprite::create("userphoto_default.pvr.ccz");
     photo->setPosition(SIZE / 2, SIZE / 2);

@@ -285,8 +285,7 @@ void CMainMenu::buildScreen() {
 
 void CMainMenu::buildSummary(mp::Node* board) {
     const long long ownId = g_STR_MyInfo.m_llUserID;
-    char key[48];
-    std::snprintf(key, sizeof key, "p_%lld_1.png", ownId);
+    const std::string key = GetProfilePhotoName(ownId, 1);
     mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key);
     auto photo = cached ? mp::Sprite::createWithTexture(cached) : mp::Sprite::create("myphoto_default.pvr.ccz");
     popup::ScaleLargerSideTo(photo.get(), 101);
@@ -885,8 +884,7 @@ void CMainMenu::openInvitation(const _tagInviteGame& invitation) {
         14, [this] { answerInvitation(true); }, [this] { answerInvitation(false); }, g_tInviteGame.m_szNickName,
         &channel, &photo);
     if (photo) {
-        char key[48];
-        std::snprintf(key, sizeof key, "p_%lld_1.png", static_cast<long long>(invitation.m_llInviterID));
+        const std::string key = GetProfilePhotoName(invitation.m_llInviterID, 1);
         mp::RefPtr<mp::Sprite> held(photo);
         NetUtil::LoadImage(
             GetProfilePhotoURL(invitation.m_llInviterID, 1), key, photo,

@@ -117,8 +117,7 @@ void CItemRanking::fill(int64_t userId, long long value, long long rankMoney, co
     m_pValue->setString(RankingValueText(m_nMeasure, value));
     m_pRankIcon->setSpriteFrame(RankIcon(rankMoney));
     if (samePlayer) return;
-    char key[48];
-    std::snprintf(key, sizeof key, "p_%lld_1.png", static_cast<long long>(userId));
+    const std::string key = GetProfilePhotoName(userId, 1);
     if (mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key)) {
         m_pPhoto->setTexture(cached);
         popup::ScaleLargerSideTo(m_pPhoto, kPhotoSide);
