@@ -12,6 +12,7 @@
 #include "app/Regions.h"
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
+#include "app/popup/PopupFrame.h"
 #include "app/shell/PictureRequest.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -26,6 +27,9 @@
 #include "net/http/WebServices.h"
 
 namespace {
+
+constexpr const char* kDefaultPhoto = "profile_photo_default.pvr.ccz";
+constexpr float kPhotoSide = 80;
 
 // The text cut to at most `maxBytes` bytes, before a character that would not fit whole.
 std::string CutToBytes(const std::string& text, size_t maxBytes) {
@@ -78,6 +82,11 @@ bool CPopupEdit::init() {
         if (m_fnPhoto) m_fnPhoto();
     });
     modify->setPosition(360, 252);
+    // The own profile photo the modify button replaces.
+    auto photo = mp::Sprite::create(kDefaultPhoto);
+    photo->setPosition(360, 175);
+    board->addChild(photo.get(), 1);
+    m_pPhoto = photo.get();
     auto save = MenuItemImage_createWithSpriteFrameName("member_btn_save_off.pvr.ccz", nullptr,
                                                         "member_btn_save_disable.pvr.ccz",
                                                         [this](mp::MenuItem*) { CallBackSave(); });
@@ -106,10 +115,20 @@ void CPopupEdit::openPopup(const std::string& greeting, int32_t location) {
     m_pNickBox->setText(m_strChecked);
     m_pGreetingBox->setText(greeting);
     m_pLocation->setString(home::LocationName(location));
+    showOwnPhoto();
     updateSave();
     CPopupLayer::openPopup();
     m_pBoard->setTouchEnabled(true);
     m_pArea->setTouchEnabled(true);
+}
+
+void CPopupEdit::showOwnPhoto() {
+    if (mp::Texture* cached =
+            mp::TextureCache::instance().getTextureForKey(GetProfilePhotoName(g_STR_MyInfo.m_llUserID, 1)))
+        m_pPhoto->setTexture(cached);
+    else
+        m_pPhoto->setSpriteFrame(kDefaultPhoto);
+    popup::ScaleLargerSideTo(m_pPhoto, kPhotoSide);
 }
 
 void CPopupEdit::updateSave() { m_pSave->setEnabled(m_pNickBox->getText() == m_strChecked); }
@@ -219,6 +238,7 @@ void CPopupEdit::CallBackPhotoData(const char* data, int length) {
     cache.removeTextureForKey(key);
     cache.addTexture(texture, key);
     cache.removeTextureForKey(key + ".new");
+    showOwnPhoto();
     NetUtil::UploadPhoto(g_STR_MyInfo.m_llUserID, 1, data, static_cast<size_t>(length), [](long status) {
         if (status != 200) CNotify::ViewToast("잠시 후 다시 시도해주세요.", 3.0f);
     });

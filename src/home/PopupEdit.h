@@ -12,6 +12,7 @@
 namespace mp {
 class Label;
 class MenuItemSprite;
+class Sprite;
 }  // namespace mp
 
 class CPopupSelect;
@@ -61,9 +62,12 @@ public:
     mp::EditBox* greetingBox() const { return m_pGreetingBox.get(); }
     mp::MenuItemSprite* saveButton() const { return m_pSave; }
     mp::Label* locationLabel() const { return m_pLocation; }
+    mp::Sprite* photo() const { return m_pPhoto; }
 
 private:
     void updateSave();
+    // The cached own profile photo, or the default picture.
+    void showOwnPhoto();
 
     CloseCallback m_fnClose;
     std::string m_strChecked;
@@ -73,6 +77,7 @@ private:
     mp::Node* m_pBoard = nullptr;
     mp::Node* m_pArea = nullptr;
     mp::Label* m_pLocation = nullptr;
+    mp::Sprite* m_pPhoto = nullptr;
     mp::MenuItemSprite* m_pSave = nullptr;
     CPopupSelect* m_pLocationSelect = nullptr;
 };

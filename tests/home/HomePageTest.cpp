@@ -4,9 +4,12 @@
 #include "app/popup/TabView.h"
 #include "engine/base/StringFormat.h"
 #include "engine/nodes/MenuItem.h"
+#include "engine/resources/Image.h"
 #include "engine/resources/Texture.h"
+#include "engine/resources/TextureCache.h"
 #include "lobby/ChannelSelect.h"
 #include "lobby/Presence.h"
+#include "net/http/WebServices.h"
 #include "tests/home/HomeFixture.h"
 
 namespace hometest {
@@ -257,6 +260,31 @@ TEST_F(HomePageTest, TheEditorSendsTheLocationAndTheGreetingWithoutANameChange) 
     EXPECT_TRUE(bodiesOf(social, FN_CS_REQ_CHANGE_NICK).empty());
     EXPECT_FALSE(editor->isVisible());
     EXPECT_NE(harness::findLabel("새 인사", page->profilePage()), nullptr);
+}
+
+TEST_F(HomePageTest, TheEditorShowsTheOwnPhotoAndTheOneJustChosen) {
+    const std::string key = GetProfilePhotoName(kOwnId, 1);
+    mp::TextureCache::instance().removeTextureForKey(key);
+    CPopupHomePage* page = open(own());
+    ASSERT_TRUE(harness::pressButton("hompy_btn_profile_off.pvr.ccz"));
+    CPopupEdit* editor = page->editor();
+    ASSERT_NE(editor->photo(), nullptr);
+    mp::Texture* shownFirst = editor->photo()->getTexture();
+    // A picture from the album: shown at once, cached as the own photo, and uploaded.
+    mp::Image image;
+    image.width = 12;
+    image.height = 8;
+    image.rgba.assign(12 * 8 * 4, 90);
+    const std::vector<uint8_t> png = mp::encodePng(image);
+    editor->CallBackPhotoData(reinterpret_cast<const char*>(png.data()), static_cast<int>(png.size()));
+    mp::Texture* cached = mp::TextureCache::instance().getTextureForKey(key);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(editor->photo()->getTexture(), cached);
+    EXPECT_NE(editor->photo()->getTexture(), shownFirst) << "the default picture before";
+    // Not an image: the photo stays.
+    editor->CallBackPhotoData("not a picture", 13);
+    EXPECT_EQ(editor->photo()->getTexture(), cached);
+    mp::TextureCache::instance().removeTextureForKey(key);
 }
 
 TEST_F(HomePageTest, ThePhotoViewerTakesTheTapsMeantForThePageUnderIt) {
