@@ -71,6 +71,12 @@ TEST_F(EndToEndLowHighTest, ThreeRoundsFromTheLogInAgreeWithTheDatabase) {
     ASSERT_NE(typeLogIn(accounttest::kPassword), nullptr);
     ASSERT_TRUE(stepUntil([] { return !harness::findButtons(kLowHighButton).empty(); }, 30)) << "no lobby";
     ASSERT_TRUE(stepUntil([] { return g_STR_MyInfo.m_llMoney == 1000000; }, 5));
+    // The day's first entry shows the attendance board before the lobby takes a touch.
+    ASSERT_TRUE(stepUntil([] { return !harness::findButtons("popup_btn_confirm_off.pvr.ccz").empty(); }, 30))
+        << "no attendance board";
+    stepUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(harness::pressButton("popup_btn_confirm_off.pvr.ccz"));
+    stepUntil([] { return false; }, 0.3);
     ASSERT_TRUE(harness::pressButton(kLowHighButton));
     ASSERT_TRUE(stepUntil([this] { return game() && game()->GetMode() == CLowHigh::MODE_WAIT; }, 10));
     CLowHigh* g = game();
