@@ -1,5 +1,6 @@
 #include "rules/Scoring.h"
 
+#include <limits>
 #include <string>
 
 #include "rules/GameResult.h"
@@ -171,7 +172,15 @@ uint32_t scoreMultiplier(const ScoreContext& ctx, int w, int l) {
 }
 
 int64_t scoreMoney(const ScoreContext& ctx, int w, int l, int64_t stake) {
-    return int64_t{scorePoints(ctx, w)} * int64_t{scoreMultiplier(ctx, w, l)} * stake;
+    // Held at the ends of the range: a stake the server sends times the product of many gos can
+    // pass 64 bits (the money that moves is capped by the settlement; this is what is shown).
+    const int64_t points = scorePoints(ctx, w);
+    const int64_t multiplier = scoreMultiplier(ctx, w, l);
+    int64_t money = 0;
+    if (!__builtin_mul_overflow(points, multiplier, &money) && !__builtin_mul_overflow(money, stake, &money))
+        return money;
+    const bool negative = (points < 0) != (stake < 0);
+    return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
 PointDisplayCounts pointDisplayCounts(const CapturedPiles& piles) {

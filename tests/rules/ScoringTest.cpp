@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "RulesTestSupport.h"
@@ -176,6 +177,9 @@ TEST(Scoring, MoneyIsPointsTimesMultiplierTimesStake) {
     EXPECT_EQ(scoreMoney(game.ctx, 0, 1, 1000), 28000);
     // Large stakes stay exact in 64 bits.
     EXPECT_EQ(scoreMoney(game.ctx, 0, 1, 10'000'000'000LL), 7 * 4 * 10'000'000'000LL);
+    // Past 64 bits the figure stops at the end of the range, on the stake's side.
+    EXPECT_EQ(scoreMoney(game.ctx, 0, 1, std::numeric_limits<int64_t>::max() / 8), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(scoreMoney(game.ctx, 0, 1, std::numeric_limits<int64_t>::min() / 8), std::numeric_limits<int64_t>::min());
 }
 
 TEST(Scoring, BreakdownMatchesTheComposites) {
