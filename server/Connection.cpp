@@ -14,6 +14,8 @@
 
 namespace devserver {
 
+unsigned long long LogId(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
+
 Connection::Connection(int fd, std::string peerAddress, uint64_t id)
     : m_nFd(fd), m_strPeer(std::move(peerAddress)), m_nId(id) {
     // A peer that stops reading must not hold a server thread forever.

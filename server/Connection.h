@@ -12,6 +12,10 @@
 
 namespace devserver {
 
+class Connection;
+// A connection's number as log lines print it ("%llu").
+unsigned long long LogId(const Connection& connection);
+
 class Connection {
 public:
     Connection(int fd, std::string peerAddress, uint64_t id);

@@ -19,11 +19,7 @@ namespace devserver {
 
 namespace {
 
-struct Served {
-    int32_t id;
-    uint32_t minimumBody;
-};
-constexpr Served kServed[] = {
+constexpr ServedRequest kServed[] = {
     {FN_CS_REQ_BANK_BALANCE, 8},    {FN_CS_REQ_BANK_DEPOSIT, 16}, {FN_CS_REQ_BANK_WITHDRAW, 16},
     {FN_CS_REQ_FREE_CHARGE, 8},     {FN_CS_REQ_OPEN_LUCKYDIP, 8}, {FN_CS_REQ_RANK_MONEY, 12},
     {FN_CS_REQ_RANK_GOOD, 12},      {FN_CS_REQ_CHECK_ATTEND, 8},  {FN_CG_REQ_ROULETTE_TICKET_COUNT, 8},
@@ -34,8 +30,6 @@ void NicknameField(const std::string& utf8, char* field, size_t size) {
     std::memset(field, 0, size);
     if (const std::optional<std::string> euckr = Utf8ToEucKr(utf8)) CopyEucKrField(*euckr, field, size);
 }
-
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
 
 std::mt19937_64 Seeded(uint64_t seed) {
     if (seed != 0) return std::mt19937_64(seed);
@@ -51,11 +45,7 @@ EconomyService::EconomyService(AccountStore& accounts, EpochClock clock, Economy
       m_settings(settings),
       m_random(Seeded(settings.seed)) {}
 
-uint32_t EconomyService::MinimumBody(int32_t msgId) {
-    for (const Served& served : kServed)
-        if (served.id == msgId) return served.minimumBody;
-    return 0;
-}
+uint32_t EconomyService::MinimumBody(int32_t msgId) { return MinimumBodyOf(kServed, msgId); }
 
 void EconomyService::handle(Connection& connection, int64_t userId, const _TPacket& packet) {
     switch (packet.m_nMsgID) {
@@ -114,7 +104,7 @@ void EconomyService::onBankMove(Connection& connection, int64_t userId, int32_t 
         mp::log("bank: user %lld %s of %lld done", static_cast<long long>(userId), what,
                 static_cast<long long>(amount));
     } else {
-        mp::log("social connection %llu: bank %s of %lld by user %lld refused: %s", IdOf(connection), what,
+        mp::log("social connection %llu: bank %s of %lld by user %lld refused: %s", LogId(connection), what,
                 static_cast<long long>(amount), static_cast<long long>(userId), answer.why);
     }
     // A store failure is reported as an amount refusal: the client ends its wait either way.
@@ -134,7 +124,7 @@ void EconomyService::onFreeCharge(Connection& connection, int64_t userId) {
     });
     if (charge.outcome != Outcome::Done || !committed) {
         if (charge.outcome != Outcome::Refused) charge.answer = _tagRetFreeCharge{-3, charge.answer.m_nUsed, 0};
-        mp::log("social connection %llu: free charge of user %lld refused (%d)", IdOf(connection),
+        mp::log("social connection %llu: free charge of user %lld refused (%d)", LogId(connection),
                 static_cast<long long>(userId), charge.answer.m_nResult);
     }
     connection.sendRecord(FN_SC_ACK_FREE_CHARGE, charge.answer);
@@ -153,7 +143,7 @@ void EconomyService::onLuckyDip(Connection& connection, int64_t userId) {
         answer = _tagRetOpenGiftBox{1, dip.kind, dip.amount};
         mp::log("lucky dip: user %lld wins %d x %d", static_cast<long long>(userId), dip.kind, dip.amount);
     } else {
-        mp::log("social connection %llu: lucky dip of user %lld refused: %s", IdOf(connection),
+        mp::log("social connection %llu: lucky dip of user %lld refused: %s", LogId(connection),
                 static_cast<long long>(userId), dip.outcome == Outcome::Refused ? "fewer than 5 points" : "store");
     }
     connection.sendRecord(FN_SC_ACK_OPEN_LUCKYDIP, answer);
@@ -161,7 +151,7 @@ void EconomyService::onLuckyDip(Connection& connection, int64_t userId) {
 
 void EconomyService::onRanking(Connection& connection, int64_t userId, int32_t msgId, int32_t kind) {
     if (kind != kRankingTotal && kind != kRankingWeekly) {
-        mp::log("social connection %llu: ranking list kind %d refused", IdOf(connection), kind);
+        mp::log("social connection %llu: ranking list kind %d refused", LogId(connection), kind);
         return;
     }
     const bool money = msgId == FN_CS_REQ_RANK_MONEY;
@@ -173,7 +163,7 @@ void EconomyService::onRanking(Connection& connection, int64_t userId, int32_t m
         return true;
     });
     if (!ranking) {
-        mp::log("social connection %llu: ranking of user %lld could not be read", IdOf(connection),
+        mp::log("social connection %llu: ranking of user %lld could not be read", LogId(connection),
                 static_cast<long long>(userId));
         return;
     }
@@ -217,7 +207,7 @@ void EconomyService::onAttendance(Connection& connection, int64_t userId) {
     });
     if (attendance.outcome != Outcome::Done || !committed) {
         // Nothing was recorded: the board stays hidden, and the next entry asks again.
-        mp::log("social connection %llu: attendance of user %lld could not be stored", IdOf(connection),
+        mp::log("social connection %llu: attendance of user %lld could not be stored", LogId(connection),
                 static_cast<long long>(userId));
         attendance.days = kAttendanceShown;
     } else if (attendance.days != kAttendanceShown) {
@@ -259,7 +249,7 @@ void EconomyService::onSpin(Connection& connection, int64_t userId, int32_t wire
     const int kind = wireKind - 1;
     _tagRetDoRoulette answer{0, 0, 0, 0};
     if (kind != kRouletteNormal && kind != kRouletteGold) {
-        mp::log("game connection %llu: roulette kind %d refused", IdOf(connection), wireKind);
+        mp::log("game connection %llu: roulette kind %d refused", LogId(connection), wireKind);
         connection.sendRecord(FN_GC_ACK_ROULETTE, answer);
         return;
     }
@@ -279,7 +269,7 @@ void EconomyService::onSpin(Connection& connection, int64_t userId, int32_t wire
                 static_cast<long long>(userId), kind == kRouletteGold ? "gold" : "normal", spin.sector, spin.prize.kind,
                 static_cast<long long>(spin.prize.amount), static_cast<long long>(spin.spinId));
     } else {
-        mp::log("game connection %llu: roulette spin of user %lld refused: %s", IdOf(connection),
+        mp::log("game connection %llu: roulette spin of user %lld refused: %s", LogId(connection),
                 static_cast<long long>(userId), spin.outcome == Outcome::Refused ? spin.why : "store");
     }
     connection.sendRecord(FN_GC_ACK_ROULETTE, answer);

@@ -15,8 +15,6 @@ namespace devserver {
 
 namespace {
 
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
-
 // Reads the own id that starts a body; false when the body is too short (logged). A body
 // whose own id is not the connection's account is refused with a log line: `own` is false.
 bool ReadOwnId(const Connection& connection, int64_t userId, const _TPacket& packet, bool& own) {
@@ -26,7 +24,7 @@ bool ReadOwnId(const Connection& connection, int64_t userId, const _TPacket& pac
     own = ownId == userId;
     if (!own)
         mp::log("game connection %llu: %d %s for user %lld refused: the connection is logged in as %lld",
-                IdOf(connection), packet.m_nMsgID, MessageName(packet.m_nMsgID), static_cast<long long>(ownId),
+                LogId(connection), packet.m_nMsgID, MessageName(packet.m_nMsgID), static_cast<long long>(ownId),
                 static_cast<long long>(userId));
     return true;
 }
@@ -68,7 +66,7 @@ bool GameLobby::handle(const std::shared_ptr<Connection>& connection, int64_t us
     }
     bool own = false;
     if (!ReadOwnId(*connection, userId, packet, own)) {
-        mp::log("game connection %llu: %d %s body of %u bytes is too short; connection closed", IdOf(*connection),
+        mp::log("game connection %llu: %d %s body of %u bytes is too short; connection closed", LogId(*connection),
                 packet.m_nMsgID, MessageName(packet.m_nMsgID), packet.m_nBodySize);
         return false;
     }
@@ -87,7 +85,7 @@ bool GameLobby::onJoinChannel(const std::shared_ptr<Connection>& connection, int
     int32_t channelId = 0;
     if (!reader.readInt32(channelId)) {
         mp::log("game connection %llu: join-channel body of %u bytes is too short; connection closed",
-                IdOf(*connection), packet.m_nBodySize);
+                LogId(*connection), packet.m_nBodySize);
         return false;
     }
     JoinChannelAnswer answer{0, channelId};
@@ -97,7 +95,7 @@ bool GameLobby::onJoinChannel(const std::shared_ptr<Connection>& connection, int
         m_rooms.joinChannel(userId, connection->id(), index);
         answer.m_nResult = 1;
     } else {
-        mp::log("game connection %llu: user %lld may not join channel id %d", IdOf(*connection),
+        mp::log("game connection %llu: user %lld may not join channel id %d", LogId(*connection),
                 static_cast<long long>(userId), channelId);
     }
     return connection->sendRecord(FN_GC_ACK_JOIN_CHANNEL, answer);
@@ -193,7 +191,7 @@ void GameLobby::onQuickMatch(const std::shared_ptr<Connection>& connection, int6
     else if (!hearts || hearts->hearts < 1)
         refusal = "has no heart left";
     if (refusal) {
-        mp::log("game connection %llu: quick match of user %lld refused: the player %s", IdOf(*connection),
+        mp::log("game connection %llu: quick match of user %lld refused: the player %s", LogId(*connection),
                 static_cast<long long>(userId), refusal);
         const InviteAnswerRecord answer{userId, 0, kInviteNotAdmitted};
         connection->sendRecord(FN_GC_BROADCAST_INVITE_RESULT, answer);
@@ -206,7 +204,7 @@ void GameLobby::onQuickMatch(const std::shared_ptr<Connection>& connection, int6
     });
     if (match.left) ReportLeave(*match.left, userId, kExitLeft);
     if (!match.seated) return;
-    mp::log("game connection %llu: user %lld seated in room %lld (%d seated)", IdOf(*connection),
+    mp::log("game connection %llu: user %lld seated in room %lld (%d seated)", LogId(*connection),
             static_cast<long long>(userId), static_cast<long long>(match.room.room->id()), match.room.seatedCount());
     sendJoinRecords(match.room, userId);
 }
@@ -216,7 +214,7 @@ void GameLobby::onExitRoom(const std::shared_ptr<Connection>& connection, int64_
     if (room && room->phase != RoomPhase::Waiting) {
         // A game runs: leaving it is the game's business.
         mp::log("game connection %llu: user %lld asks to leave room %lld while its game runs; left to the game",
-                IdOf(*connection), static_cast<long long>(userId), static_cast<long long>(room->room->id()));
+                LogId(*connection), static_cast<long long>(userId), static_cast<long long>(room->room->id()));
         return;
     }
     const std::optional<LeaveOutcome> left = m_rooms.leaveRoom(userId);

@@ -26,8 +26,6 @@ constexpr int32_t kStateTableFull = 3;
 constexpr int32_t kStateLobbyNoInvites = 4;
 constexpr int32_t kStateOffline = 5;
 
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
-
 _tagInviteGame AnswerToInviter(const Invitation& invitation, int32_t code, const char* nickname) {
     _tagInviteGame record{};
     record.m_llInviterID = invitation.inviterId;
@@ -75,13 +73,13 @@ bool GameLobby::onInvite(const std::shared_ptr<Connection>& connection, int64_t 
     _tagInviteGame request{};
     PacketReader reader(packet);
     if (!reader.readRecord(request)) {
-        mp::log("game connection %llu: invitation body of %u bytes is too short; connection closed", IdOf(*connection),
+        mp::log("game connection %llu: invitation body of %u bytes is too short; connection closed", LogId(*connection),
                 packet.m_nBodySize);
         return false;
     }
     if (request.m_llInviterID != userId) {
         mp::log("game connection %llu: invitation from user %lld refused: the connection is logged in as %lld",
-                IdOf(*connection), static_cast<long long>(request.m_llInviterID), static_cast<long long>(userId));
+                LogId(*connection), static_cast<long long>(request.m_llInviterID), static_cast<long long>(userId));
         return true;
     }
     Invitation invitation;
@@ -104,7 +102,7 @@ bool GameLobby::onInvite(const std::shared_ptr<Connection>& connection, int64_t 
         return true;
     }
     if (const char* refusal = invitationRefusal(invitation)) {
-        mp::log("game connection %llu: invitation of user %lld to %lld not deliverable: %s", IdOf(*connection),
+        mp::log("game connection %llu: invitation of user %lld to %lld not deliverable: %s", LogId(*connection),
                 static_cast<long long>(userId), static_cast<long long>(invitation.inviteeId), refusal);
         connection->sendRecord(FN_GC_ACK_INVITE_GAME, AnswerToInviter(invitation, kInviteNotDeliverable, nickname));
         const InviteAnswerRecord refused{userId, invitation.inviteeId, kInviteRefused};
@@ -127,7 +125,7 @@ bool GameLobby::onInvite(const std::shared_ptr<Connection>& connection, int64_t 
         std::memcpy(delivered.m_szNickName, nickname, sizeof delivered.m_szNickName);
         invitee->sendRecord(FN_GC_ACK_INVITE_GAME, delivered);
     }
-    mp::log("game connection %llu: user %lld invites %lld to channel %d (room %lld)", IdOf(*connection),
+    mp::log("game connection %llu: user %lld invites %lld to channel %d (room %lld)", LogId(*connection),
             static_cast<long long>(userId), static_cast<long long>(invitation.inviteeId), invitation.channelIndex,
             static_cast<long long>(invitation.roomId));
     return true;
@@ -138,12 +136,12 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
     PacketReader reader(packet);
     if (!reader.readRecord(request)) {
         mp::log("game connection %llu: invitation answer of %u bytes is too short; connection closed",
-                IdOf(*connection), packet.m_nBodySize);
+                LogId(*connection), packet.m_nBodySize);
         return false;
     }
     if (request.m_llFirstID != userId) {
         mp::log("game connection %llu: invitation answer of user %lld refused: the connection is logged in as %lld",
-                IdOf(*connection), static_cast<long long>(request.m_llFirstID), static_cast<long long>(userId));
+                LogId(*connection), static_cast<long long>(request.m_llFirstID), static_cast<long long>(userId));
         return true;
     }
     const int64_t inviterId = request.m_llSecondID;
@@ -152,7 +150,7 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
 
     if (request.m_nResult == 2) {
         if (!invitation) return true;  // withdrawn meanwhile: nobody waits for this refusal
-        mp::log("game connection %llu: user %lld refuses the invitation of %lld", IdOf(*connection),
+        mp::log("game connection %llu: user %lld refuses the invitation of %lld", LogId(*connection),
                 static_cast<long long>(userId), static_cast<long long>(inviterId));
         m_invitations.take(inviterId);
         m_rooms.closeRoom(invitation->roomId);
@@ -160,7 +158,7 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
         return true;
     }
     if (request.m_nResult != 1) {
-        mp::log("game connection %llu: invitation answer %d refused", IdOf(*connection), request.m_nResult);
+        mp::log("game connection %llu: invitation answer %d refused", LogId(*connection), request.m_nResult);
         return true;
     }
     auto refuse = [&](int32_t result) {
@@ -169,7 +167,7 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
     };
     const std::optional<RoomView> room = invitation ? m_rooms.room(invitation->roomId) : std::nullopt;
     if (!invitation || !room || room->seatedCount() != 1) {
-        mp::log("game connection %llu: user %lld accepts an invitation of %lld that is gone", IdOf(*connection),
+        mp::log("game connection %llu: user %lld accepts an invitation of %lld that is gone", LogId(*connection),
                 static_cast<long long>(userId), static_cast<long long>(inviterId));
         refuse(kInviteGone);
         return true;
@@ -197,7 +195,7 @@ bool GameLobby::onInviteAnswer(const std::shared_ptr<Connection>& connection, in
     }
     if (seating->left) ReportLeave(*seating->left, userId, kExitLeft);
     m_rooms.joinChannel(userId, connection->id(), invitation->channelIndex);
-    mp::log("game connection %llu: user %lld accepts the invitation of %lld (room %lld)", IdOf(*connection),
+    mp::log("game connection %llu: user %lld accepts the invitation of %lld (room %lld)", LogId(*connection),
             static_cast<long long>(userId), static_cast<long long>(inviterId),
             static_cast<long long>(invitation->roomId));
     const InviteAnswerRecord accepted{userId, inviterId, kInviteAccepted};
@@ -211,12 +209,12 @@ bool GameLobby::onInviteCancel(const std::shared_ptr<Connection>& connection, in
     PacketReader reader(packet);
     if (!reader.readRecord(request)) {
         mp::log("game connection %llu: invitation cancel of %u bytes is too short; connection closed",
-                IdOf(*connection), packet.m_nBodySize);
+                LogId(*connection), packet.m_nBodySize);
         return false;
     }
     if (request.m_llInviterID != userId) {
         mp::log("game connection %llu: invitation cancel of user %lld refused: the connection is logged in as %lld",
-                IdOf(*connection), static_cast<long long>(request.m_llInviterID), static_cast<long long>(userId));
+                LogId(*connection), static_cast<long long>(request.m_llInviterID), static_cast<long long>(userId));
         return true;
     }
     // The channel field carries an index here and is not needed: the open invitation says it all.

@@ -17,21 +17,15 @@ namespace devserver {
 
 namespace {
 
-struct Served {
-    int32_t id;
-    uint32_t minimumBody;
-};
-constexpr Served kServed[] = {
+constexpr ServedRequest kServed[] = {
     {FN_CS_REQ_GIFT_BADGE, 20}, {FN_CS_REQ_USE_GIFT, 12}, {FN_CS_REQ_BADGE_LIST, 8},
     {FN_CS_REQ_RECV_GIFT, 12},  {FN_CS_REQ_GIFT_LIST, 8}, {FN_CG_REQ_EMOTICON_LIST, 8},
 };
 
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
-
 const char* PortOf(int32_t msgId) { return msgId > 10000 ? "game" : "social"; }
 
 void LogRefusal(const Connection& connection, int32_t msgId, int64_t userId, const char* why) {
-    mp::log("%s connection %llu: %d %s of user %lld refused: %s", PortOf(msgId), IdOf(connection), msgId,
+    mp::log("%s connection %llu: %d %s of user %lld refused: %s", PortOf(msgId), LogId(connection), msgId,
             MessageName(msgId), static_cast<long long>(userId), why);
 }
 
@@ -47,11 +41,7 @@ bool ParseWhole(const std::string& text, long long& value) {
 ItemService::ItemService(AccountStore& accounts, EpochClock clock, int64_t zoneOffsetSeconds)
     : m_accounts(accounts), m_clock(OrWallClock(std::move(clock))), m_zoneOffsetSeconds(zoneOffsetSeconds) {}
 
-uint32_t ItemService::MinimumBody(int32_t msgId) {
-    for (const Served& served : kServed)
-        if (served.id == msgId) return served.minimumBody;
-    return 0;
-}
+uint32_t ItemService::MinimumBody(int32_t msgId) { return MinimumBodyOf(kServed, msgId); }
 
 bool ItemService::IsPublicRequest(int32_t msgId) { return msgId == FN_CS_REQ_BADGE_LIST; }
 

@@ -21,4 +21,19 @@ inline int64_t I64At(const _TPacket& packet, size_t offset) {
     return value;
 }
 
+// One request a service serves and the shortest body it reads of it.
+struct ServedRequest {
+    int32_t id;
+    uint32_t minimumBody;
+};
+
+// The shortest body a service reads of `msgId`, from its table of served requests (rows with
+// `id` and `minimumBody`); 0 when the table does not serve it.
+template <class Row, size_t N>
+constexpr uint32_t MinimumBodyOf(const Row (&table)[N], int32_t msgId) {
+    for (const Row& row : table)
+        if (row.id == msgId) return row.minimumBody;
+    return 0;
+}
+
 }  // namespace devserver

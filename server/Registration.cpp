@@ -28,8 +28,6 @@ CREATE TABLE IF NOT EXISTS profile (
 );
 )SQL";
 
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
-
 template <size_t N>
 std::string FieldText(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
@@ -153,7 +151,7 @@ int64_t Registration::onJoin(Connection& connection, const _TPacket& packet) {
 
     std::lock_guard<std::mutex> lock(m_joinMutex);
     if (!IsWellFormedEmail(email)) {
-        mp::log("social connection %llu: registration refused: malformed e-mail (5)", IdOf(connection));
+        mp::log("social connection %llu: registration refused: malformed e-mail (5)", LogId(connection));
         SendJoinCode(connection, JOIN_EMAIL_MALFORMED);
         return 0;
     }
@@ -177,7 +175,7 @@ int64_t Registration::onJoin(Connection& connection, const _TPacket& packet) {
                 m_guard.failed(connection.peerAddress());
         }
         if (!same) {
-            mp::log("social connection %llu: registration refused: the e-mail is taken (2)", IdOf(connection));
+            mp::log("social connection %llu: registration refused: the e-mail is taken (2)", LogId(connection));
             SendJoinCode(connection, JOIN_EMAIL_TAKEN);
             return 0;
         }
@@ -186,7 +184,7 @@ int64_t Registration::onJoin(Connection& connection, const _TPacket& packet) {
             SendJoinCode(connection, JOIN_STORE_FAILED);
             return 0;
         }
-        mp::log("social connection %llu: registration of user %lld repeated; answered again", IdOf(connection),
+        mp::log("social connection %llu: registration of user %lld repeated; answered again", LogId(connection),
                 static_cast<long long>(existing->userId));
         connection.sendRecord(FN_GC_ACK_JOIN, *answer);
         return existing->userId;
@@ -204,7 +202,7 @@ int64_t Registration::onJoin(Connection& connection, const _TPacket& packet) {
     if (code == JOIN_OK)
         code = JoinCodeFor(m_accounts.addAccount(NewAccount{email, password, nickname, phone}, &userId));
     if (code != JOIN_OK) {
-        mp::log("social connection %llu: registration refused (%d)", IdOf(connection), code);
+        mp::log("social connection %llu: registration refused (%d)", LogId(connection), code);
         SendJoinCode(connection, code);
         return 0;
     }
@@ -220,7 +218,7 @@ int64_t Registration::onJoin(Connection& connection, const _TPacket& packet) {
         SendJoinCode(connection, JOIN_STORE_FAILED);
         return 0;
     }
-    mp::log("social connection %llu: user %lld registered", IdOf(connection), static_cast<long long>(userId));
+    mp::log("social connection %llu: user %lld registered", LogId(connection), static_cast<long long>(userId));
     connection.sendRecord(FN_GC_ACK_JOIN, *answer);
     return userId;
 }

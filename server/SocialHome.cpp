@@ -97,10 +97,8 @@ void CopyAsEucKr(const std::string& utf8, char* field, size_t size) {
     if (const std::optional<std::string> euckr = Utf8ToEucKr(utf8)) CopyEucKrField(*euckr, field, size);
 }
 
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
-
 void Refused(const Connection& connection, int32_t msgId, int64_t sender, const char* why) {
-    mp::log("social connection %llu: %d %s of user %lld refused: %s", IdOf(connection), msgId, MessageName(msgId),
+    mp::log("social connection %llu: %d %s of user %lld refused: %s", LogId(connection), msgId, MessageName(msgId),
             static_cast<long long>(sender), why);
 }
 
@@ -109,11 +107,7 @@ void Refused(const Connection& connection, int32_t msgId, int64_t sender, const 
 SocialHome::SocialHome(AccountStore& accounts, EpochClock clock)
     : m_accounts(accounts), m_clock(OrWallClock(std::move(clock))) {}
 
-uint32_t SocialHome::MinimumBody(int32_t msgId) {
-    for (const Served& served : kServed)
-        if (served.id == msgId) return served.minimumBody;
-    return 0;
-}
+uint32_t SocialHome::MinimumBody(int32_t msgId) { return MinimumBodyOf(kServed, msgId); }
 
 SocialHome::Sender SocialHome::SenderOf(int32_t msgId) {
     for (const Served& served : kServed)

@@ -31,11 +31,7 @@ struct SmsInviteAnswer {
 #pragma pack(pop)
 static_assert(sizeof(SmsInviteAnswer) == 12);
 
-struct Served {
-    int32_t id;
-    uint32_t minimumBody;
-};
-constexpr Served kServed[] = {
+constexpr ServedRequest kServed[] = {
     {FN_CS_REQ_CHANNEL_USER_LIST, 12}, {FN_CS_REQ_FRIEND_LIST, 8},   {FN_CS_REQ_FAVORITE_ADD, 16},
     {FN_CS_REQ_FAVORITE_DEL, 16},      {FN_CS_REQ_ALLOW_INVITE, 12}, {FN_CS_REQ_SMS_INVITE, 12},
     {FN_CS_REQ_GEN_HEART, 8},          {FN_CS_REQ_BUY_ITEM, 12},     {FN_CS_REQ_REVIEW_DONE, 8},
@@ -52,18 +48,12 @@ int32_t ClampToInt32(int64_t value) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
-
 }  // namespace
 
 SocialLobby::SocialLobby(AccountStore& accounts, SessionRegistry& sessions, RoomRegistry& rooms, EpochClock clock)
     : m_accounts(accounts), m_sessions(sessions), m_rooms(rooms), m_clock(OrWallClock(std::move(clock))) {}
 
-uint32_t SocialLobby::MinimumBody(int32_t msgId) {
-    for (const Served& served : kServed)
-        if (served.id == msgId) return served.minimumBody;
-    return 0;
-}
+uint32_t SocialLobby::MinimumBody(int32_t msgId) { return MinimumBodyOf(kServed, msgId); }
 
 void SocialLobby::handle(Connection& connection, int64_t userId, const _TPacket& packet) {
     switch (packet.m_nMsgID) {
@@ -87,7 +77,7 @@ void SocialLobby::handle(Connection& connection, int64_t userId, const _TPacket&
 void SocialLobby::onSuggestedPlayers(Connection& connection, int64_t userId, int32_t channelIndex) {
     std::vector<_tagNewUserListInfo> entries(kSuggestedListSize, _tagNewUserListInfo{});
     if (channelIndex < 0 || channelIndex >= CHANNEL_COUNT) {
-        mp::log("social connection %llu: suggested players for channel index %d refused", IdOf(connection),
+        mp::log("social connection %llu: suggested players for channel index %d refused", LogId(connection),
                 channelIndex);
     } else {
         std::unordered_set<int64_t> skip{userId};
@@ -149,7 +139,7 @@ void SocialLobby::onFavorite(Connection& connection, int64_t userId, int32_t msg
         return result != FavoriteResult::Failed;
     });
     if (result == FavoriteResult::NoSuchAccount || result == FavoriteResult::Failed) {
-        mp::log("social connection %llu: %d %s of user %lld for %lld refused", IdOf(connection), msgId,
+        mp::log("social connection %llu: %d %s of user %lld for %lld refused", LogId(connection), msgId,
                 MessageName(msgId), static_cast<long long>(userId), static_cast<long long>(targetId));
         return;
     }
@@ -167,7 +157,7 @@ void SocialLobby::onAllowInvite(int64_t userId, int32_t allow) {
 
 void SocialLobby::onSmsInvite(Connection& connection, int64_t userId, int32_t phone) {
     if (phone <= 0) {
-        mp::log("social connection %llu: SMS invitation to phone %d refused", IdOf(connection), phone);
+        mp::log("social connection %llu: SMS invitation to phone %d refused", LogId(connection), phone);
         return;
     }
     const int64_t now = m_clock();
@@ -199,7 +189,7 @@ void SocialLobby::onBuyHearts(Connection& connection, int64_t userId, int32_t pr
         return result == kBuyBought;
     });
     if (result == kBuyBought && !committed) result = kBuyFailed;
-    mp::log("social connection %llu: user %lld buys product %d: %d", IdOf(connection), static_cast<long long>(userId),
+    mp::log("social connection %llu: user %lld buys product %d: %d", LogId(connection), static_cast<long long>(userId),
             productId, result);
     connection.sendRecord(FN_SC_ACK_BUY_ITEM, result);
 }

@@ -48,8 +48,6 @@ const SocialRequest* FindServed(int32_t id) {
     return nullptr;
 }
 
-unsigned long long IdOf(const Connection& connection) { return static_cast<unsigned long long>(connection.id()); }
-
 }  // namespace
 
 SocialServer::SocialServer(AccountStore& accounts, GameStore& games, SessionRegistry& sessions, RoomRegistry& rooms,
@@ -86,13 +84,13 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
     const bool isItems = !served && ItemService::IsSocialRequest(packet.m_nMsgID);
     if (isItems) served = &items;
     if (!served) {
-        mp::log("social connection %llu: %d %s is not served by this server yet; ignored", IdOf(*binding.connection),
+        mp::log("social connection %llu: %d %s is not served by this server yet; ignored", LogId(*binding.connection),
                 packet.m_nMsgID, MessageName(packet.m_nMsgID));
         return true;
     }
     if (packet.m_nBodySize < served->minimumBody) {
         mp::log("social connection %llu: %d %s body of %u bytes is shorter than %u; connection closed",
-                IdOf(*binding.connection), packet.m_nMsgID, MessageName(packet.m_nMsgID), packet.m_nBodySize,
+                LogId(*binding.connection), packet.m_nMsgID, MessageName(packet.m_nMsgID), packet.m_nBodySize,
                 served->minimumBody);
         return false;
     }
@@ -103,7 +101,7 @@ bool SocialServer::handle(Binding& binding, const _TPacket& packet) {
             binding.registered = true;
         } else if (registered != 0 && registered != binding.userId) {
             mp::log("social connection %llu: speaks for user %lld; the registration of user %lld does not rebind it",
-                    IdOf(*binding.connection), static_cast<long long>(binding.userId),
+                    LogId(*binding.connection), static_cast<long long>(binding.userId),
                     static_cast<long long>(registered));
         }
         return true;
@@ -182,7 +180,7 @@ bool SocialServer::authorise(Binding& binding, int32_t msgId, int64_t ownId) {
     const Connection& connection = *binding.connection;
     if (binding.userId != 0 && ownId != binding.userId) {
         mp::log("social connection %llu: %d %s for user %lld refused: the connection speaks for user %lld",
-                IdOf(connection), msgId, MessageName(msgId), static_cast<long long>(ownId),
+                LogId(connection), msgId, MessageName(msgId), static_cast<long long>(ownId),
                 static_cast<long long>(binding.userId));
         return false;
     }
@@ -196,7 +194,7 @@ bool SocialServer::authorise(Binding& binding, int32_t msgId, int64_t ownId) {
         case SessionRegistry::SocialBind::Taken: refusal = "another social connection speaks for that user"; break;
     }
     if (refusal) {
-        mp::log("social connection %llu: %d %s for user %lld refused: %s", IdOf(connection), msgId, MessageName(msgId),
+        mp::log("social connection %llu: %d %s for user %lld refused: %s", LogId(connection), msgId, MessageName(msgId),
                 static_cast<long long>(ownId), refusal);
         return false;
     }
@@ -208,7 +206,7 @@ void SocialServer::onSaveOption(Binding& binding, const _TPacket& packet) {
     OptionsRecord record{};
     std::memcpy(record.data(), packet.m_pBody + 8, record.size());
     if (!m_accounts.saveOptions(binding.userId, record))
-        mp::log("social connection %llu: options of user %lld could not be stored", IdOf(*binding.connection),
+        mp::log("social connection %llu: options of user %lld could not be stored", LogId(*binding.connection),
                 static_cast<long long>(binding.userId));
 }
 
@@ -224,7 +222,7 @@ void SocialServer::onNoti(Binding& binding) {
     const int64_t now = std::time(nullptr);
     const std::optional<HeartState> hearts = m_accounts.catchUpHearts(binding.userId, now);
     if (!hearts) {
-        mp::log("social connection %llu: user %lld has no account any more", IdOf(*binding.connection),
+        mp::log("social connection %llu: user %lld has no account any more", LogId(*binding.connection),
                 static_cast<long long>(binding.userId));
         return;
     }
@@ -240,7 +238,7 @@ void SocialServer::onUpdateDone(Binding& binding, const _TPacket& packet) {
     int32_t version = 0;
     std::memcpy(&version, packet.m_pBody + 8, sizeof version);
     m_accounts.setClientVersion(binding.userId, version);
-    mp::log("social connection %llu: user %lld runs client version %d", IdOf(*binding.connection),
+    mp::log("social connection %llu: user %lld runs client version %d", LogId(*binding.connection),
             static_cast<long long>(binding.userId), version);
 }
 
@@ -259,7 +257,7 @@ void SocialServer::onDeviceInfo(Binding& binding, const _TPacket& packet) {
             mp::log(
                 "social connection %llu: the phone number of user %lld is kept: other game sessions share its "
                 "address",
-                IdOf(*binding.connection), static_cast<long long>(binding.userId));
+                LogId(*binding.connection), static_cast<long long>(binding.userId));
             number = 0;  // keeps the stored number
         }
     }
@@ -271,7 +269,7 @@ void SocialServer::onLevelUp(Binding& binding) {
     // of the experience, once per level.
     const std::optional<int32_t> rewarded = m_games.rewardLevelUp(binding.userId, OrWallClock(m_settings.epochClock)());
     if (!rewarded) {
-        mp::log("social connection %llu: the level of user %lld could not be read", IdOf(*binding.connection),
+        mp::log("social connection %llu: the level of user %lld could not be read", LogId(*binding.connection),
                 static_cast<long long>(binding.userId));
         return;
     }
