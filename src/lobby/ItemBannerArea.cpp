@@ -113,6 +113,9 @@ void CItemBannerArea::RecvBannerList(mp::HttpClient*, mp::HttpResponse* response
     stBannerList list;
     if (!text || !ParseBannerList(text.get(), list)) return;  // what is shown stays
     StoredList() = list;
+    // The request keeps this strip alive, not its rows: a lobby rebuilt or left meanwhile has
+    // already cleared them (the next strip shows the list).
+    if (!isRunning()) return;
 
     showSmallBanners(list.idx1, list.idx2);
     // The big banners of this answer replace the earlier ones, each once its picture is in.
@@ -123,7 +126,7 @@ void CItemBannerArea::RecvBannerList(mp::HttpClient*, mp::HttpResponse* response
         NetUtil::LoadImage(
             banner.imgurl, NetUtil::ImageKeyFromUrl(banner.imgurl), this,
             [this, banner](mp::Texture* texture) {
-                if (texture) addBigBanner(banner, texture);
+                if (texture && isRunning()) addBigBanner(banner, texture);
             },
             true);
     }

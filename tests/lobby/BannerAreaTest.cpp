@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/NodeHelpers.h"
 #include "app/PlatformBridge.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/resources/Image.h"
@@ -156,6 +157,19 @@ TEST_F(BannerAreaTest, ABannerWhosePictureNeverComesIsNotShown) {
     EXPECT_EQ(area->pageCount(), 1u);
     harness::stepSeconds(CItemBannerArea::ROTATE_SECONDS * 2);
     EXPECT_EQ(area->currentPage(), 0u);
+}
+
+TEST_F(BannerAreaTest, AnAnswerAfterTheLobbyClearedTheStripOnlyKeepsTheList) {
+    web.setDelay(WEB_PATH_BANNER, std::chrono::milliseconds(200));
+    serveBanners(R"({"bigbanner": {"count": 0, "data": []}, "smallbanner": {"idx_1": 2, "idx_2": 0}})");
+    open();
+    const mp::RefPtr<CItemBannerArea> kept(area);
+    NodeChildrenClear(screen);  // as the lobby's rebuild of its list does, the answer still on its way
+    ASSERT_FALSE(area->isRunning());
+    ASSERT_TRUE(stepUntil([] { return CItemBannerArea::LastBannerList().idx1 == CItemBannerArea::SMALL_LOW_HIGH; }));
+    EXPECT_EQ(kept->smallBanner(0), CItemBannerArea::SMALL_FREE_CHARGE) << "the cleared strip is left as it was";
+    open();
+    EXPECT_EQ(area->smallBanner(0), CItemBannerArea::SMALL_LOW_HIGH) << "the next strip shows the answer";
 }
 
 }  // namespace

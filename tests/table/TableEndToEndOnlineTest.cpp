@@ -208,7 +208,7 @@ TEST_F(TableEndToEndOnline, QuickMatchPushTheDoubledStakeContinueAndTheOtherLeav
         },
         kGameSeconds * 4))
         << "state " << GameStateName(t->gameState()) << ", games ended " << ends.ends.size();
-    t->setObserver(nullptr);
+    if (CGamePlay* still = table()) still->setObserver(nullptr);  // `t` is gone once the table is left
     const desktoptest::ProgramResult run = rival->wait(120);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
 
@@ -262,7 +262,7 @@ TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) 
     ASSERT_TRUE(playUntil(
         t, false, [&] { return leaveAfterTheGame(t); }, kGameSeconds))
         << "the table was not left";
-    t->setObserver(nullptr);
+    if (CGamePlay* still = table()) still->setObserver(nullptr);  // `t` is gone once the table is left
     const desktoptest::ProgramResult run = rival->wait(120);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
 
@@ -303,7 +303,7 @@ TEST_F(TableEndToEndOnline, TheOthersDropRunsOutIntoTheTakeOverAndItsReport) {
     ASSERT_TRUE(playUntil(
         t, false, [&] { return ends.ends.size() > endsBefore; }, kGameSeconds))
         << GameStateName(t->gameState());
-    t->setObserver(nullptr);
+    if (CGamePlay* still = table()) still->setObserver(nullptr);  // `t` is gone once the table is left
     // The report closes the server's game (a win is paid from the other's money).
     ASSERT_TRUE(playUntil(
         t, false, [&] { return server->gameStore().games()[game].state != "running"; }, 60));
