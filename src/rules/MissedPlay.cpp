@@ -1,6 +1,8 @@
 #include "rules/MissedPlay.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -15,6 +17,14 @@ std::set<CardId> fieldCards(const GameCardState& s) {
     for (const auto& position : s.m_nBadakCard)
         for (int slot = 0; slot < 6; ++slot)
             if (position[slot] != CARD_NONE) cards.insert(position[slot]);
+    return cards;
+}
+
+std::set<CardId> wholeFieldCards(const GameCardState& s) {
+    std::set<CardId> cards;
+    for (const auto& position : s.m_nBadakCard)
+        for (CardId c : position)
+            if (c != CARD_NONE) cards.insert(c);
     return cards;
 }
 
@@ -139,4 +149,28 @@ std::optional<_tagRetPlayCard> rebuildMissedPlay(const GameCardState& table, int
         if (std::optional<_tagRetPlayCard> play = resolve(table, playerId, reading, stolen, rejoin)) return play;
     }
     return std::nullopt;
+}
+
+std::optional<_tagRetPlayCard> completeMissedSameCardChoice(const GameCardState& table, int64_t playerId,
+                                                            const _tagRetRejoinGame& rejoin) {
+    const int seat = table.seatOf(playerId);
+    if (seat < 0) return std::nullopt;
+    _tagRetPlayCard choice;
+    std::memset(&choice, 0xFF, sizeof choice);  // every field -1
+    choice.userId = playerId;
+    choice.playState = _ePlayStateNormal;
+    const std::set<CardId> serverField = recordField(rejoin);
+    size_t taken = 0;
+    for (CardId c : wholeFieldCards(table)) {
+        if (serverField.count(c)) continue;
+        if (taken == std::size(choice.takenCards)) return std::nullopt;  // more than one play can take
+        choice.takenCards[taken++] = c;
+    }
+    if (taken == 0) return std::nullopt;
+
+    GameCardState check = table;
+    if (!playOutSameCardChoice(check, choice)) return std::nullopt;
+    if (wholeFieldCards(check) != serverField) return std::nullopt;
+    if (pileCards(check.pilesOf(seat)) != recordTaken(rejoin)) return std::nullopt;
+    return choice;
 }

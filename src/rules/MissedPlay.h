@@ -15,3 +15,12 @@
 // 4, a same-card choice still open) or when no reading of it gives the server's cards.
 std::optional<_tagRetPlayCard> rebuildMissedPlay(const GameCardState& table, int64_t playerId,
                                                  const _tagRetRejoinGame& rejoin);
+
+// The other seat's same-card choice that was open when the connection was lost, completed
+// from the rejoin answer: the cards that left the field since are the ones the choice took
+// (the played and flipped cards and the chosen one). The record is in `playerId`'s name
+// with playState 1 and those cards as its captures; the steal of the play that asked the
+// choice is still pending on the table and is applied with it. nullopt when the record
+// taken on a copy of the table does not leave the server's field and piles.
+std::optional<_tagRetPlayCard> completeMissedSameCardChoice(const GameCardState& table, int64_t playerId,
+                                                            const _tagRetRejoinGame& rejoin);

@@ -163,7 +163,22 @@ void CGamePlay::Reconnect(const _tagRetRejoinGame& record) {
                 adoptMissedTurn(record);
             }
             break;
-        case E_GAME_STATE_SELECT_GET: adoptMissedTurn(record); break;
+        case E_GAME_STATE_SELECT_GET:
+            // The other's same-card choice was made meanwhile: its captures, read from what
+            // left the field, resolve the play as the server's answer would have.
+            if (const std::optional<_tagRetPlayCard> choice =
+                    completeMissedSameCardChoice(m_cards, m_cards.m_nTurnUserId, record)) {
+                closeDecisionPopup();
+                removeChoiceSprites();
+                m_bHandChoiceOpen = m_bFlipChoiceOpen = false;
+                m_bChoosing = false;
+                m_bChoicesDone = true;
+                mp::log("table: the missed same-card choice is completed from the rejoin answer");
+                BroadcastSelectCard(*choice);
+            } else {
+                adoptMissedTurn(record);
+            }
+            break;
         case E_GAME_STATE_SELECT_NINE: closeDecisionPopup(); break;
         case E_GAME_STATE_SELECT_GOSTOP:
             closeDecisionPopup();

@@ -24,46 +24,51 @@ struct MissedCase {
     Cards ownPilesLeft;  // the local piles after it is played out
 };
 
+// The rejoin answer holding the server's field (one card a position) and the other seat's cards.
+_tagRetRejoinGame rejoinRecord(const Cards& serverField, const Cards& serverTaken) {
+    _tagRetRejoinGame r{};
+    r.result = 1;
+    r.turnUserId = kLocalId;
+    std::fill(std::begin(r.takenCards), std::end(r.takenCards), CARD_NONE);
+    std::fill(&r.field[0][0], &r.field[0][0] + 72, CARD_NONE);
+    for (size_t i = 0; i < serverField.size(); ++i) r.field[i][0] = serverField[i];
+    for (size_t i = 0; i < serverTaken.size(); ++i) r.takenCards[i] = serverTaken[i];
+    return r;
+}
+std::set<CardId> fieldOf(const GameCardState& s) {
+    std::set<CardId> out;
+    for (const auto& p : s.m_nBadakCard)
+        for (CardId c : p)
+            if (c != CARD_NONE) out.insert(c);
+    return out;
+}
+std::set<CardId> pileOf(const GameCardState& s, int seat) {
+    std::set<CardId> out;
+    for (const auto& row : s.pilesOf(seat).rows)
+        for (CardId c : row)
+            if (c != CARD_NONE) out.insert(c);
+    return out;
+}
+
 // The table before the play: January 0, February 4, two Marches 8 and 9, April 12 on the
 // field; the local player holds the June pi 22 and 23, the other seat the May animal 16.
-class MissedPlay : public ::testing::TestWithParam<MissedCase> {
+template <class Case>
+class RejoinTable : public ::testing::TestWithParam<Case> {
 protected:
-    MissedPlay() {
+    RejoinTable() {
         f.field({{0}, {4}, {8, 9}, {12}});
         f.pile(0, {22, 23});
         f.pile(1, {16});
         f.s.m_nYourHandCount = 5;
     }
-    _tagRetRejoinGame record(const MissedCase& c) const {
-        _tagRetRejoinGame r{};
-        r.result = 1;
-        r.turnUserId = kLocalId;
-        std::fill(std::begin(r.takenCards), std::end(r.takenCards), CARD_NONE);
-        std::fill(&r.field[0][0], &r.field[0][0] + 72, CARD_NONE);
-        for (size_t i = 0; i < c.serverField.size(); ++i) r.field[i][0] = c.serverField[i];
-        for (size_t i = 0; i < c.serverTaken.size(); ++i) r.takenCards[i] = c.serverTaken[i];
-        return r;
-    }
-    static std::set<CardId> fieldOf(const GameCardState& s) {
-        std::set<CardId> out;
-        for (const auto& p : s.m_nBadakCard)
-            for (CardId c : p)
-                if (c != CARD_NONE) out.insert(c);
-        return out;
-    }
-    static std::set<CardId> pileOf(const GameCardState& s, int seat) {
-        std::set<CardId> out;
-        for (const auto& row : s.pilesOf(seat).rows)
-            for (CardId c : row)
-                if (c != CARD_NONE) out.insert(c);
-        return out;
-    }
     EngineFixture f;
 };
+using MissedPlay = RejoinTable<MissedCase>;
 
 TEST_P(MissedPlay, TheRebuiltPlayLeavesTheServersCards) {
     const MissedCase& c = GetParam();
-    const std::optional<_tagRetPlayCard> play = rebuildMissedPlay(f.s, COMPUTER_USER_ID, record(c));
+    const std::optional<_tagRetPlayCard> play =
+        rebuildMissedPlay(f.s, COMPUTER_USER_ID, rejoinRecord(c.serverField, c.serverTaken));
     if (c.played.empty()) {
         EXPECT_FALSE(play) << c.name;
         return;
@@ -103,6 +108,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, MissedPlay,
                              MissedCase{"ThreeNewCards", {0, 4, 8, 9, 12, 30, 40, 44}, {16}, {}, {}, {}},
                              // February 4 gone from the field and March 10 taken alone: no play of 10 or 30 does that.
                              MissedCase{"NoReadingFits", {0, 8, 9, 12, 30}, {16, 10}, {}, {}, {}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The other seat's same-card choice completed from the rejoin answer. Before it, March 10
+// was played onto 8 and 9 (the choice between them open), July 30 flipped onto nothing, and
+// the play stole the local June pi 23 (pending until the choice is made).
+struct ChoiceCase {
+    const char* name;
+    Cards serverField;  // the record's field after the choice
+    Cards serverTaken;  // the other seat's captured cards after it
+    Cards captured;     // the completion's captures, in card order (empty: none built)
+};
+
+using MissedSameCardChoice = RejoinTable<ChoiceCase>;
+
+TEST_P(MissedSameCardChoice, TheCompletionLeavesTheServersCards) {
+    const ChoiceCase& c = GetParam();
+    f.field({{0}, {4}, {8, 9, 10}, {12}, {30}});
+    f.s.m_nPendingStealUserId = COMPUTER_USER_ID;
+    f.s.m_nPendingStolenPi[0] = 23;
+    const std::optional<_tagRetPlayCard> choice =
+        completeMissedSameCardChoice(f.s, COMPUTER_USER_ID, rejoinRecord(c.serverField, c.serverTaken));
+    if (c.captured.empty()) {
+        EXPECT_FALSE(choice) << c.name;
+        return;
+    }
+    ASSERT_TRUE(choice) << c.name;
+    EXPECT_EQ(choice->userId, COMPUTER_USER_ID);
+    EXPECT_EQ(choice->playState, _ePlayStateNormal);
+    EXPECT_EQ(listOf(choice->takenCards, 10), c.captured) << c.name;
+    EXPECT_EQ(listOf(choice->playedCards, 3), Cards{}) << c.name;
+    EXPECT_EQ(listOf(choice->stolenPi, 10), Cards{}) << "the steal is the asking play's";
+    EXPECT_EQ(choice->handChoice[0], CARD_NONE);
+    EXPECT_EQ(choice->flipChoice[0], CARD_NONE);
+    GameCardState after = f.s;
+    std::string error;
+    ASSERT_TRUE(playOutSameCardChoice(after, *choice, &error)) << c.name << ": " << error;
+    EXPECT_EQ(fieldOf(after), std::set<CardId>(c.serverField.begin(), c.serverField.end())) << c.name;
+    EXPECT_EQ(pileOf(after, 1), std::set<CardId>(c.serverTaken.begin(), c.serverTaken.end())) << c.name;
+    EXPECT_EQ(pileOf(after, 0), std::set<CardId>{22}) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissedSameCardChoice,
+                         ::testing::Values(
+                             // 9 chosen: 9 and 10 taken, 8 stays; the pending pi 23 goes with them.
+                             ChoiceCase{"TheSecondCandidate", {0, 4, 8, 12, 30}, {16, 9, 10, 23}, {9, 10}},
+                             ChoiceCase{"TheFirstCandidate", {0, 4, 9, 12, 30}, {16, 8, 10, 23}, {8, 10}},
+                             // The server's field still holds every card: nothing to complete.
+                             ChoiceCase{"NothingLeftTheField", {0, 4, 8, 9, 10, 12, 30}, {16, 23}, {}},
+                             // 8 gone from the field but not among the other's cards: the server holds something else.
+                             ChoiceCase{"AGoneCardTheOtherDoesNotHold", {0, 4, 9, 12, 30}, {16, 10, 23}, {}},
+                             // The right cards gone, but the server's piles miss the stolen pi.
+                             ChoiceCase{"TheStealMissingFromTheServersPiles", {0, 4, 9, 12, 30}, {16, 8, 10}, {}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

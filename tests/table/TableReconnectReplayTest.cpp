@@ -1,7 +1,8 @@
 // The rejoin after a lost connection, against the fake server. The server sends the player's
 // own game records since its last request again, whether or not they had arrived: a record
 // the table has applied already is dropped. A play of the other player missed meanwhile is
-// rebuilt from the rejoin answer and played as if it had come.
+// rebuilt from the rejoin answer and played as if it had come; a same-card choice of the
+// other made meanwhile is completed from what left the field.
 #include "net/MessageCatalogue.h"
 #include "tests/harness/common/LogCapture.h"
 #include "tests/table/TableFixture.h"
@@ -100,6 +101,55 @@ TEST_F(TableReconnectReplay, AMissedPlayOfTheOtherIsRebuiltAndPlayedOnTheTable) 
     EXPECT_EQ(t->cards().findOnField(32), -1);
     EXPECT_EQ(t->cards().fieldCardCount(), 8);
     EXPECT_EQ(t->cards().m_nYourHandCount, 9);
+}
+
+TEST_F(TableReconnectReplay, TheOthersSameCardChoiceMadeMeanwhileIsCompletedOnTheTable) {
+    CGamePlay* t = enterTable(1);
+    ASSERT_NE(t, nullptr);
+    // Two Novembers, 40 and 41, lie on the field.
+    _tagShuffleCard deal = firstGameDeal();
+    deal.field[3][0] = 41;
+    game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
+    ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
+    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
+        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
+    takeQueued(2);
+    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
+    ASSERT_FALSE(t->isLocalTurn());
+    // The other plays 43 onto them and flips 30 onto nothing: its choice between 40 and 41 opens.
+    _tagRetPlayCard asking = playRecord(kOtherId, _ePlayStateSelectCard, 43);
+    asking.nextCards[0] = 30;
+    asking.handChoice[0] = 40;
+    asking.handChoice[1] = 41;
+    game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, asking);
+    ASSERT_TRUE(stepUntil(
+        [&] { return t->gameState() == E_GAME_STATE_SELECT_GET && t->openPanelKind() == POPUP_SAME_CARD; }, 60 * 20));
+    ASSERT_EQ(t->cards().m_nYourHandCount, 9);
+
+    // Lost and back: meanwhile the other chose 40, and the turn is the local player's.
+    dropAndRelogin();
+    mp::test::LogCapture captured;
+    _tagRetRejoinGame back{};
+    back.result = 1;
+    back.turnUserId = kLocalId;
+    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
+    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
+    const int32_t field[8] = {32, 36, 41, 5, 9, 13, 17, 30};
+    for (int p = 0; p < 8; ++p) back.field[p][0] = field[p];
+    back.takenCards[0] = 43;
+    back.takenCards[1] = 40;
+    game.sendRecord(FN_GC_ACK_REJOIN_GAME, back);
+    ASSERT_TRUE(stepUntil(
+        [&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && !t->isClickLocked(); },
+        60 * 20));
+    EXPECT_TRUE(captured.contains("same-card choice is completed from the rejoin answer"));
+    EXPECT_FALSE(t->isPopupOpen());
+    EXPECT_FALSE(captured.contains("same-card choice:")) << "the completion captures what lies on the field";
+    EXPECT_EQ(desktop::CapturedCardsText(*t), "own  / other 40,43");
+    EXPECT_GE(t->cards().findOnField(41), 0);
+    EXPECT_GE(t->cards().findOnField(30), 0);
+    EXPECT_EQ(t->cards().fieldCardCount(), 8);
+    EXPECT_EQ(t->cards().m_nYourHandCount, 9) << "the other's one card was played before the drop";
 }
 
 }  // namespace
