@@ -196,6 +196,7 @@ void CGamePlay::Reconnect(const _tagRetRejoinGame& record) {
 void CGamePlay::adoptMissedTurn(const _tagRetRejoinGame& record) {
     // The table takes the server's field and the other player's captured cards as they
     // stand, so that it never plays on with a field that differs from the server's.
+    const bool choiceWasOpen = m_eGameState == E_GAME_STATE_SELECT_GET;
     closeDecisionPopup();
     removeChoiceSprites();
     m_bHandChoiceOpen = m_bFlipChoiceOpen = false;
@@ -237,9 +238,10 @@ void CGamePlay::adoptMissedTurn(const _tagRetRejoinGame& record) {
         theirs.add(c);
     }
     m_cards.m_nYourBadakCard = theirs;
-    // The other player played one card (three for a bomb); the rest came from the deck.
+    // The other player played one card (three for a bomb); the rest came from the deck. With
+    // its same-card choice open the play was shown already: its card has left the hand.
     const bool bomb = std::any_of(std::begin(month), std::end(month), [](int n) { return n >= 3; });
-    const int played = bomb ? 3 : 1;
+    const int played = choiceWasOpen ? 0 : bomb ? 3 : 1;
     m_cards.m_nYourHandCount = std::max(0, m_cards.m_nYourHandCount - played);
     for (int drawn = std::max(0, newCards - played); drawn > 0 && !m_vDeckSprites.empty(); --drawn) {
         m_vDeckSprites.back()->removeFromParent();

@@ -26,6 +26,32 @@ protected:
             .expect(FN_CG_REQ_REJOIN_GAME, harness::BodyIs(harness::Body().i64(kLocalId)));
         ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
     }
+    // The other player leads and plays 43 onto the two Novembers 40 and 41 on the field,
+    // flipping 30 onto nothing: its choice between them is open on the local table.
+    void toOthersOpenChoice(CGamePlay*& t) {
+        t = enterTable(1);
+        ASSERT_NE(t, nullptr);
+        // Two Novembers, 40 and 41, lie on the field.
+        _tagShuffleCard deal = firstGameDeal();
+        deal.field[3][0] = 41;
+        game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
+        ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
+        game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
+            .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
+        takeQueued(2);
+        ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
+        ASSERT_FALSE(t->isLocalTurn());
+        // The play that asks the choice.
+        _tagRetPlayCard asking = playRecord(kOtherId, _ePlayStateSelectCard, 43);
+        asking.nextCards[0] = 30;
+        asking.handChoice[0] = 40;
+        asking.handChoice[1] = 41;
+        game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, asking);
+        ASSERT_TRUE(stepUntil(
+            [&] { return t->gameState() == E_GAME_STATE_SELECT_GET && t->openPanelKind() == POPUP_SAME_CARD; },
+            60 * 20));
+        ASSERT_EQ(t->cards().m_nYourHandCount, 9);
+    }
 };
 
 TEST_F(TableReconnectReplay, AnOwnPlaySentAgainAfterTheRejoinIsNotPlayedTwice) {
@@ -104,28 +130,8 @@ TEST_F(TableReconnectReplay, AMissedPlayOfTheOtherIsRebuiltAndPlayedOnTheTable) 
 }
 
 TEST_F(TableReconnectReplay, TheOthersSameCardChoiceMadeMeanwhileIsCompletedOnTheTable) {
-    CGamePlay* t = enterTable(1);
-    ASSERT_NE(t, nullptr);
-    // Two Novembers, 40 and 41, lie on the field.
-    _tagShuffleCard deal = firstGameDeal();
-    deal.field[3][0] = 41;
-    game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
-    ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
-    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
-        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
-    takeQueued(2);
-    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
-    ASSERT_FALSE(t->isLocalTurn());
-    // The other plays 43 onto them and flips 30 onto nothing: its choice between 40 and 41 opens.
-    _tagRetPlayCard asking = playRecord(kOtherId, _ePlayStateSelectCard, 43);
-    asking.nextCards[0] = 30;
-    asking.handChoice[0] = 40;
-    asking.handChoice[1] = 41;
-    game.sendRecord(FN_GC_BROADCAST_USER_CARD_SELECT, asking);
-    ASSERT_TRUE(stepUntil(
-        [&] { return t->gameState() == E_GAME_STATE_SELECT_GET && t->openPanelKind() == POPUP_SAME_CARD; }, 60 * 20));
-    ASSERT_EQ(t->cards().m_nYourHandCount, 9);
-
+    CGamePlay* t = nullptr;
+    ASSERT_NO_FATAL_FAILURE(toOthersOpenChoice(t));
     // Lost and back: meanwhile the other chose 40, and the turn is the local player's.
     dropAndRelogin();
     mp::test::LogCapture captured;
@@ -149,6 +155,33 @@ TEST_F(TableReconnectReplay, TheOthersSameCardChoiceMadeMeanwhileIsCompletedOnTh
     EXPECT_GE(t->cards().findOnField(41), 0);
     EXPECT_GE(t->cards().findOnField(30), 0);
     EXPECT_EQ(t->cards().fieldCardCount(), 8);
+    EXPECT_EQ(t->cards().m_nYourHandCount, 9) << "the other's one card was played before the drop";
+}
+
+TEST_F(TableReconnectReplay, AChoiceTheServersCardsDoNotExplainIsTakenAsTheServerHoldsIt) {
+    CGamePlay* t = nullptr;
+    ASSERT_NO_FATAL_FAILURE(toOthersOpenChoice(t));
+    dropAndRelogin();
+    // The server's field also lost 36, which the other does not hold: no choice gives that.
+    mp::test::LogCapture captured;
+    _tagRetRejoinGame back{};
+    back.result = 1;
+    back.turnUserId = kLocalId;
+    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
+    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
+    const int32_t field[7] = {32, 41, 5, 9, 13, 17, 30};
+    for (int p = 0; p < 7; ++p) back.field[p][0] = field[p];
+    back.takenCards[0] = 43;
+    back.takenCards[1] = 40;
+    game.sendRecord(FN_GC_ACK_REJOIN_GAME, back);
+    ASSERT_TRUE(stepUntil(
+        [&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && !t->isClickLocked(); },
+        60 * 20));
+    EXPECT_TRUE(captured.contains("taken as the server holds it"));
+    EXPECT_FALSE(t->isPopupOpen());
+    EXPECT_EQ(desktop::CapturedCardsText(*t), "own  / other 40,43");
+    EXPECT_EQ(t->cards().findOnField(36), -1);
+    EXPECT_EQ(t->cards().fieldCardCount(), 7);
     EXPECT_EQ(t->cards().m_nYourHandCount, 9) << "the other's one card was played before the drop";
 }
 
