@@ -36,10 +36,14 @@ bool CItemUserIcon::init() {
     addChild(photo.get());
     m_pPhoto = photo.get();
     if (!cached) {
-        // The loader holds the icon until the answer: `this` is alive when it runs.
+        // The loader holds the icon until the answer, not its children: a list rebuilt or left
+        // meanwhile has cleared them (and the icon is no longer running).
         NetUtil::LoadImage(
             GetProfilePhotoURL(m_tRecord.m_llUserID, 1), key, this,
-            [this](mp::Texture* texture) { showPhoto(texture); }, false);
+            [this](mp::Texture* texture) {
+                if (isRunning()) showPhoto(texture);
+            },
+            false);
     }
 
     // The frame is the button: a tap on the photo opens the player's home page.

@@ -129,7 +129,8 @@ void CItemRanking::fill(int64_t userId, long long value, long long rankMoney, co
     NetUtil::LoadImage(
         GetProfilePhotoURL(userId, 1), key, this,
         [this, wanted](mp::Texture* texture) {
-            if (!texture || m_llUserID != wanted) return;
+            // The loader holds the row, not its children: a list cleared meanwhile stops it running.
+            if (!texture || m_llUserID != wanted || !isRunning()) return;
             m_pPhoto->setTexture(texture);
             popup::ScaleLargerSideTo(m_pPhoto, kPhotoSide);
         },
