@@ -30,6 +30,17 @@ if(MOONPINE_SANITIZE)
   endif()
 endif()
 
+# Debug information is most of a build folder (CI keeps a sanitizer and a fuzzer build on one
+# disk): it is written compressed. gdb, valgrind and the sanitizers' symbolizer read it so.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+check_cxx_compiler_flag(-gz MOONPINE_COMPILER_HAS_GZ)
+check_linker_flag(CXX -gz MOONPINE_LINKER_HAS_GZ)
+if(MOONPINE_COMPILER_HAS_GZ AND MOONPINE_LINKER_HAS_GZ)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
+
 # add_subdirectory() for every direct child of DIR that has a CMakeLists.txt, in name order.
 function(moonpine_add_subdirs dir)
   set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
