@@ -763,6 +763,31 @@ protected:
         }
         return std::nullopt;
     }
+    // Asks the remaining seat's take-over (10034) until the server's wait, counted from the
+    // drop, has run out and it answers 20016; it never answers before.
+    std::optional<harness::WireFrame> takeOverOnceTheWaitRunsOut(std::chrono::steady_clock::time_point dropped) {
+        const int64_t y = seats[0].userId;
+        const auto until = dropped + 60s;
+        while (std::chrono::steady_clock::now() < until) {
+            seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
+            while (std::optional<harness::WireFrame> frame = seats[0].client->receive(500ms)) {
+                if (frame->id == FN_GC_BROADCAST_OTHER_PLAYER_INFO) return frame;
+            }
+        }
+        return std::nullopt;
+    }
+    // A refused request has no answer: the next frame is the answer to a 10034 sent after it
+    // (the server handles one connection's requests in order).
+    void nextIsTheChannelDeal(const char* what) {
+        seats[0].client->send(FN_CG_REQ_CHANNEL_DEAL, harness::Body().i64(seats[0].userId));
+        const std::optional<harness::WireFrame> frame = seats[0].client->receive(10s);
+        ASSERT_TRUE(frame) << what;
+        EXPECT_EQ(frame->id, FN_GC_BROADCAST_CHANNEL_DEAL) << what;
+    }
+    static harness::Bytes soloReport(int64_t reporter, int64_t leaver, int32_t notWon, int32_t score,
+                                     int32_t multiplier) {
+        return harness::Body().i64(reporter).i64(leaver).i32(notWon).i32(score).i32(multiplier).zeros(48).bytes();
+    }
 };
 
 TEST_F(DroppedPlayerTest, AConnectionThatEndsBetweenGamesIsKindThreeToTheOtherSeat) {
@@ -920,19 +945,8 @@ TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
     const std::optional<harness::WireFrame> early = seats[0].client->receive(10s);
     ASSERT_TRUE(early);
     EXPECT_EQ(early->id, FN_GC_BROADCAST_CHANNEL_DEAL) << "the wait was cut short";
-    // Asked again until the server's wait (shortened for the test) has run out; it never
-    // answers before.
-    std::optional<harness::WireFrame> info;
-    const auto until = dropped + 60s;
-    while (!info && std::chrono::steady_clock::now() < until) {
-        seats[0].client->send(FN_CG_REQ_EXPIRE_WAIT, harness::Body().i64(y));
-        while (std::optional<harness::WireFrame> frame = seats[0].client->receive(500ms)) {
-            if (frame->id == FN_GC_BROADCAST_OTHER_PLAYER_INFO) {
-                info = frame;
-                break;
-            }
-        }
-    }
+    // Asked again until the server's wait (shortened for the test) has run out.
+    const std::optional<harness::WireFrame> info = takeOverOnceTheWaitRunsOut(dropped);
     ASSERT_TRUE(info);
     EXPECT_GE(std::chrono::steady_clock::now() - dropped, 3s);
     ASSERT_EQ(info->body.size(), 356u);
@@ -951,17 +965,9 @@ TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
     EXPECT_GT(deckCards, 0);
 
     auto report = [&](int32_t notWon, int32_t score, int32_t multiplier) {
-        return harness::Body().i64(y).i64(x).i32(notWon).i32(score).i32(multiplier).zeros(48).bytes();
+        return soloReport(y, x, notWon, score, multiplier);
     };
     const int64_t before = money(y);
-    // Refused requests have no answer: the next frame is the answer to a 10034 sent after
-    // them (the server handles one connection's requests in order).
-    auto nextIsTheChannelDeal = [&](const char* what) {
-        seats[0].client->send(FN_CG_REQ_CHANNEL_DEAL, harness::Body().i64(y));
-        const std::optional<harness::WireFrame> frame = seats[0].client->receive(10s);
-        ASSERT_TRUE(frame) << what;
-        EXPECT_EQ(frame->id, FN_GC_BROADCAST_CHANNEL_DEAL) << what;
-    };
     // A claim beyond every card that was left is refused.
     seats[0].client->send(FN_CG_REQ_SOLO_RESULT, report(0, 500, 1));
     nextIsTheChannelDeal("an impossible claim was answered");
@@ -983,6 +989,36 @@ TEST_F(DroppedPlayerTest, TheRemainingPlayerTakesOverAndReportsOnce) {
     std::optional<harness::WireFrame> none = next(again, FN_GC_ACK_REJOIN_GAME);
     ASSERT_TRUE(none);
     EXPECT_EQ(harness::I32At(none->body, 0), 3);
+}
+
+// A take-over game the remaining player did not win (lost, or a draw) is reported with 1 at
+// offset 16: the game is closed with no winner and no money moves; a win claimed after it is
+// refused.
+TEST_F(DroppedPlayerTest, ANotWonReportClosesTheTakeOverWithoutMoney) {
+    seatTwo();
+    playIntoTheGame();
+    const int64_t x = seats[1].userId;
+    const int64_t y = seats[0].userId;
+    const int64_t moneyBefore[2] = {money(y), money(x)};
+    const auto dropped = std::chrono::steady_clock::now();
+    seats[1].client->close();
+    ASSERT_TRUE(next(*seats[0].client, FN_GC_BROADCAST_EXIT_ROOM_USER));
+    ASSERT_TRUE(takeOverOnceTheWaitRunsOut(dropped));
+    seats[0].client->send(FN_CG_REQ_SOLO_RESULT, soloReport(y, x, 1, 0, 0));
+    // The report has no answer; the 10034 after it is answered first and nothing else came.
+    nextIsTheChannelDeal("the not-won report was answered");
+    EXPECT_EQ(money(y), moneyBefore[0]);
+    EXPECT_EQ(money(x), moneyBefore[1]);
+    const std::vector<devserver::GameStore::GameRow> games = server().gameStore().games();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].kind, "take-over");
+    EXPECT_EQ(games[0].winner, 0);
+    EXPECT_EQ(games[0].amount, 0);
+    EXPECT_EQ(games[0].fee, 0);
+    seats[0].client->send(FN_CG_REQ_SOLO_RESULT, soloReport(y, x, 0, 7, 1));
+    nextIsTheChannelDeal("a win claimed after the not-won report was answered");
+    EXPECT_EQ(money(y), moneyBefore[0]);
+    EXPECT_EQ(server().gameStore().moneyAndFeesTotal(), 3'000'000);
 }
 
 }  // namespace

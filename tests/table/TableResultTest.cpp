@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/ChannelTables.h"
 #include "app/Options.h"
@@ -359,25 +360,43 @@ TEST_F(TableResult, ALevelUpIsClaimedOnTheSocialPort) {
 
 // A take-over game reports once at its result with 10017 (76 bytes, offset 16: 0 won, 1 lost),
 // offers {continue, out}, and asks for no next game: after it the table waits alone.
-class TableResultTakeOver : public TableResult, public ::testing::WithParamInterface<int64_t> {};
+class TableResultTakeOver : public TableResult {
+protected:
+    // The other player drops on the first turn; once the wait has run out the server hands
+    // the seat to the computer with the leaver's hand and the deck in drawing order (the
+    // first card drawn first; the record lists them drawn from its end).
+    void takeOver(CGamePlay* t, const std::vector<CardId>& otherHand, const std::vector<CardId>& drawOrder) {
+        game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
+        takeQueued(1);
+        game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
+        harness::stepSeconds(25.1);
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+        _tagRetOtherPlayerInfo info{};
+        info.result = 1;
+        std::fill(std::begin(info.hand), std::end(info.hand), CARD_NONE);
+        std::copy(otherHand.begin(), otherHand.end(), info.hand);
+        std::fill(std::begin(info.deck), std::end(info.deck), -1);
+        std::copy(drawOrder.rbegin(), drawOrder.rend(), info.deck);
+        game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
+        ASSERT_TRUE(stepUntil([&] { return t->soloPlaying(); }));
+    }
+    // The exit is the next request the server sees: a second report or a 10006 for a next
+    // game would arrive first and fail.
+    void exitIsTheNextRequest() {
+        game.expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
+        ASSERT_TRUE(harness::pressButton("InGame_Wait_Exit_Off.pvr.ccz"));
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    }
+};
 
-TEST_P(TableResultTakeOver, TheGameIsReportedOnceAtItsResult) {
+class TableResultTakeOverSeeded : public TableResultTakeOver, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(TableResultTakeOverSeeded, TheGameIsReportedOnceAtItsResult) {
     CGamePlay* t = toFirstTurn(firstGameDeal());
     ASSERT_NE(t, nullptr);
-    game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
-    takeQueued(1);
-    game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
-    harness::stepSeconds(25.1);
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-    _tagRetOtherPlayerInfo info{};
-    info.result = 1;
-    const int32_t hand[10] = {3, 6, 7, 10, 11, 14, 15, 18, 19, 22};
-    std::copy(std::begin(hand), std::end(hand), info.hand);
-    std::fill(std::begin(info.deck), std::end(info.deck), -1);
-    const int32_t deck[] = {23, 25, 26, 27, 29, 30, 31, 33, 34, 35, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 50};
-    std::copy(std::begin(deck), std::end(deck), info.deck);
-    game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
-    ASSERT_TRUE(stepUntil([&] { return t->soloPlaying(); }));
+    takeOver(t, {3, 6, 7, 10, 11, 14, 15, 18, 19, 22},
+             {50, 49, 48, 47, 46, 45, 43, 42, 41, 39, 38, 37, 35, 34, 33, 31, 30, 29, 27, 26, 25, 23});
+    if (HasFatalFailure()) return;
     int32_t notWon = -1;
     int64_t reporter = 0, other = 0;
     game.expect(FN_CG_REQ_SOLO_RESULT, [&](const harness::Bytes& body, std::string& why) {
@@ -401,16 +420,62 @@ TEST_P(TableResultTakeOver, TheGameIsReportedOnceAtItsResult) {
     EXPECT_EQ(t->resultPopup()->shown().buttons, ResultButtons::ContinueOut);
     EXPECT_FALSE(t->soloPlaying());
     EXPECT_EQ(t->cards().seatUserId[1], 0) << "the table waits alone";
-    // Continue closes the popup and asks for nothing: the next request the server sees is the
-    // exit (a second report or a 10006 would arrive first and fail).
+    // Continue closes the popup and asks for nothing.
     ASSERT_TRUE(harness::pressButton("Result_Btn_Continue_Off.pvr.ccz"));
     harness::stepSeconds(3.5);
-    game.expect(FN_CG_REQ_EXIT_ROOM, harness::BodyIs(harness::Body().i64(kLocalId)));
-    ASSERT_TRUE(harness::pressButton("InGame_Wait_Exit_Off.pvr.ccz"));
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    exitIsTheNextRequest();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TableResultTakeOver, ::testing::Values(1, 2, 3));
+// A take-over game nobody wins: the local player goes at each new high, its last card takes
+// nothing, and the computer never reaches seven points (nor five with the September animal).
+// Every month of the field differs and no hand holds three of a month, so the game has no
+// question but the go/stop and no same-card choice. The draw is reported as not won (10017
+// with 1 at offset 16 and no figures), no result shows and no next game is asked for.
+TEST_F(TableResultTakeOver, ADrawnGameIsReportedAsNotWonAndAsksForNoNextGame) {
+    const CardId localOrder[10] = {1, 2, 4, 19, 25, 30, 38, 41, 43, 46};
+    _tagShuffleCard deal = firstGameDeal();
+    std::copy(std::begin(localOrder), std::end(localOrder), deal.hand);
+    std::fill(&deal.field[0][0], &deal.field[0][0] + 72, CARD_NONE);
+    const int32_t field[8] = {47, 23, 13, 11, 42, 3, 31, 27};
+    for (int k = 0; k < 8; ++k) deal.field[k][0] = field[k];
+    CGamePlay* t = toFirstTurn(deal);
+    ASSERT_NE(t, nullptr);
+    takeOver(t, {0, 5, 9, 10, 12, 21, 35, 36, 39, 44},
+             {45, 37, 22, 28, 16, 33, 40, 18, 17, 7, 8, 29, 34, 6, 20, 24, 26, 32, 14, 15});
+    if (HasFatalFailure()) return;
+    game.expect(FN_CG_REQ_SOLO_RESULT, harness::BodyIs(harness::Body().i64(kLocalId).i64(kOtherId).i32(1).zeros(56)));
+    const auto inHand = [t](CardId card) {
+        return std::find(std::begin(t->cards().m_nMyHandCard), std::end(t->cards().m_nMyHandCard), card) !=
+               std::end(t->cards().m_nMyHandCard);
+    };
+    int played = 0, goes = 0;
+    bool goAnswered = false;  // for the go/stop panel now open
+    for (int frame = 0; frame < 60 * 600 && t->soloPlaying(); ++frame) {
+        if (t->openPanelKind() != POPUP_GOSTOP) {
+            goAnswered = false;
+        } else if (!goAnswered && !harness::findButtons("InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz").empty()) {
+            ASSERT_TRUE(harness::pressButton("InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz"));
+            goAnswered = true;
+            ++goes;
+        }
+        while (played < 10 && !inHand(localOrder[played])) ++played;
+        if (played < 10 && t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && !t->isClickLocked())
+            harness::tap(harness::worldCentre(t->cardSprite(localOrder[played])));
+        step();
+    }
+    const bool ended = !t->soloPlaying();
+    ASSERT_TRUE(ended) << played << " cards played";
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+    EXPECT_EQ(goes, 3);
+    EXPECT_FALSE(t->isResultShown());
+    EXPECT_EQ(t->cards().seatUserId[1], 0) << "the table waits alone";
+    // Past the second a next game would have waited for.
+    harness::stepSeconds(3.5);
+    EXPECT_EQ(t->gameState(), E_GAME_STATE_READY);
+    exitIsTheNextRequest();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TableResultTakeOverSeeded, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace tabletest
