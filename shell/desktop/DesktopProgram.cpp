@@ -31,6 +31,7 @@
 #include "net/http/WebServices.h"
 #include "shell/desktop/CardFanScene.h"
 #include "shell/desktop/FirstScreen.h"
+#include "shell/desktop/NodeDump.h"
 #include "shell/desktop/ScriptRunner.h"
 #include "shell/desktop/TableScene.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
@@ -214,6 +215,9 @@ int runDesktop(const CommandLine& options) {
         const ScriptRunner::State state = runner->tick(director.getTotalTime());
         if (state == ScriptRunner::State::Failed) {
             std::fprintf(stderr, "moonpine: script failed at %s\n", runner->failure().c_str());
+            // What was on screen tells a failed run in CI from a slow one without a rerun.
+            std::fprintf(stderr, "moonpine: on screen when it failed:\n%s",
+                         dumpVisibleTree(director.getRunningScene()).c_str());
             status = 1;
             director.end();
         } else if (state == ScriptRunner::State::Passed) {

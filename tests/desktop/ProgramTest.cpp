@@ -98,6 +98,9 @@ TEST_P(FailingScriptTest, StopsAtTheFirstFailedLineWithAClearMessage) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_NE(run.err.find(dir + "/run.txt:" + c.message), std::string::npos) << run.err;
     EXPECT_FALSE(fileExists(dir + "/after.png")) << "nothing after the failed line ran";
+    // A line that failed while running leaves the screen's nodes in the report; one that does
+    // not parse stops before anything is on screen.
+    EXPECT_EQ(run.err.find("on screen when it failed:\nScene") != std::string::npos, c.exitCode == 1) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
