@@ -3,8 +3,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/resources/Image.h"
@@ -47,6 +49,36 @@ HttpResponse NotFound() {
 
 void String(JsonWriter& writer, const std::string& text) {
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+// The picture of a player without a photo: the client's own stand-in, a grey figure (head and
+// shoulders) on a light ground inside a darker border, so that a player sees one default look
+// whether the client or the server supplies it.
+std::string DefaultPhoto(int side) {
+    const uint8_t ground[3] = {200, 205, 215}, figure[3] = {140, 148, 165}, border[3] = {110, 115, 130};
+    mp::Image image;
+    image.width = side;
+    image.height = side;
+    image.rgba.resize(static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
+    const float s = static_cast<float>(side);
+    const float borderWidth = std::max(2.0f, s / 40);
+    const auto inCircle = [](float x, float y, float cx, float cy, float r) {
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    };
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            const float x = static_cast<float>(column) + 0.5f, y = static_cast<float>(row) + 0.5f;
+            const bool edge = x < borderWidth || y < borderWidth || x > s - borderWidth || y > s - borderWidth;
+            const bool body = inCircle(x, y, s / 2, s * 0.4f, s * 0.2f) || inCircle(x, y, s / 2, s * 1.02f, s * 0.42f);
+            const uint8_t* colour = edge ? border : body ? figure : ground;
+            uint8_t* p = image.rgba.data() +
+                         (static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(column)) * 4;
+            std::copy(colour, colour + 3, p);
+            p[3] = 255;
+        }
+    }
+    const std::vector<uint8_t> png = mp::encodePng(image);
+    return std::string(png.begin(), png.end());
 }
 
 // A vertical two-colour gradient, so the picture is visibly there and not a flat block.
@@ -99,10 +131,9 @@ bool ParsePhoneNumber(const std::string& text, int64_t& phone) {
 
 WebServices::WebServices(AccountStore& accounts, AccountRecovery& recovery, WebSettings settings)
     : m_accounts(accounts), m_recovery(recovery), m_settings(std::move(settings)) {
-    const uint8_t greyTop[3] = {200, 200, 205}, greyBottom[3] = {150, 150, 160};
     const uint8_t adTop[3] = {30, 90, 60}, adBottom[3] = {10, 30, 20};
     const uint8_t noticeTop[3] = {250, 230, 170}, noticeBottom[3] = {220, 170, 90};
-    m_strDefaultPhoto = Gradient(128, 128, greyTop, greyBottom);
+    m_strDefaultPhoto = DefaultPhoto(128);
     m_strAdImage = Gradient(576, 1024, adTop, adBottom);
     m_strNoticeImage = Gradient(480, 640, noticeTop, noticeBottom);
 }

@@ -99,13 +99,13 @@ bool CPopupHomePage::init() {
         const std::string off = mp::formatText("hompy_tab%02d_off.pvr.ccz", i + 1);
         const std::string on = mp::formatText("hompy_tab%02d_on.pvr.ccz", i + 1);
         tabs->setButtonImages(i, off.c_str(), on.c_str());
-        tabs->getButton(i)->setPosition(108 + 120 * static_cast<float>(i), 850);
+        tabs->getButton(i)->setPosition(108 + 120 * static_cast<float>(i), 866);
     }
     addChild(tabs.get(), 2);
     m_pTabs = tabs.get();
     for (int i : {TAB_PHOTO, TAB_BOARD}) {
         auto badge = mp::Sprite::create("gift_new.pvr.ccz");
-        badge->setPosition(150 + 120 * static_cast<float>(i), 872);
+        badge->setPosition(150 + 120 * static_cast<float>(i), 888);
         badge->setVisible(false);
         addChild(badge.get(), 3);
         (i == TAB_PHOTO ? m_pPhotoNew : m_pBoardNew) = badge.get();

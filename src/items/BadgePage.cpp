@@ -75,7 +75,7 @@ bool CBadgePageItem::init() {
     auto photo = mp::Sprite::create("userphoto_default.pvr.ccz");
     m_pGiverPhoto = photo.get();
     auto giver = mp::MenuItemSprite::create(photo.get(), nullptr, [this](mp::MenuItem*) { CallBackGiver(this); });
-    giver->setPosition(WIDTH - 60, HEIGHT / 2);
+    giver->setPosition(WIDTH - 44, HEIGHT / 2);
     auto menu = mp::Menu::create({giver.get()});
     menu->setPosition(0, 0);
     addChild(menu.get(), 1);

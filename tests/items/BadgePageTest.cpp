@@ -2,6 +2,7 @@
 // badges the catalogues do not know, and the giver's photo.
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "tests/items/ItemsScreenFixture.h"
 
 namespace itemstest {
@@ -10,11 +11,12 @@ namespace {
 
 class BadgePageTest : public ItemsScreenTest {
 protected:
+    CPopupHomePage* home = nullptr;
     CBadgePage* openBadges() {
-        CPopupHomePage* page = open(hometest::Profile{});
-        if (!page) return nullptr;
-        page->tabs()->SelectCallback(nullptr, CPopupHomePage::TAB_BADGE);
-        return page->badgePage();
+        home = open(hometest::Profile{});
+        if (!home) return nullptr;
+        home->tabs()->SelectCallback(nullptr, CPopupHomePage::TAB_BADGE);
+        return home->badgePage();
     }
     static std::vector<int32_t> idsOf(CBadgeListPage* list) {
         std::vector<int32_t> ids;
@@ -88,6 +90,40 @@ TEST_F(BadgePageTest, TheGiversPhotoOpensTheGiversHomePage) {
     ASSERT_TRUE(harness::pressButton("userphoto_default.pvr.ccz", item));
     ASSERT_TRUE(waitForMessage(social, FN_CS_REQ_VISIT_USER, visits + 1));
     EXPECT_EQ(bodiesOf(social, FN_CS_REQ_VISIT_USER).back(), harness::Bytes(harness::Body().i64(kOwnId).i64(4242)));
+}
+
+// The tab's title lies where the page puts it, under the home page's tab row and clear of it
+// (it must not read as a second caption of a tab), and so do the sub-tabs. The home page's
+// sheets are loaded so that every part has its real size.
+TEST_F(BadgePageTest, TheTitleAndSubTabsLieClearOfTheHomePagesTabs) {
+    struct Sheets {
+        const char* names[2] = {"HomePage.plist", "HomePage_Badge.plist"};
+        Sheets() {
+            for (const char* sheet : names)
+                EXPECT_TRUE(mp::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet));
+        }
+        ~Sheets() {
+            for (const char* sheet : names) mp::SpriteFrameCache::instance().removeSpriteFramesFromFile(sheet);
+        }
+    } sheets;
+    CBadgePage* badges = openBadges();
+    ASSERT_NE(badges, nullptr);
+    const std::vector<mp::Node*> titles = harness::findBySpriteFrame("badge_title.pvr.ccz", badges);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_NEAR(harness::worldCentre(titles[0]).x, 389, 0.5);
+    EXPECT_NEAR(harness::worldCentre(titles[0]).y, 811, 0.5);
+    for (const char* frame :
+         {"badge_title.pvr.ccz", "badge_tab_bg.pvr.ccz", "badge_using_on.pvr.ccz", "badge_expried_off.pvr.ccz"}) {
+        const std::vector<mp::Node*> parts = harness::findBySpriteFrame(frame, badges);
+        ASSERT_FALSE(parts.empty()) << frame;
+        const mp::Rect part = harness::worldBox(parts[0]);
+        for (int tab = 0; tab < 4; ++tab) {
+            const mp::Rect button = harness::worldBox(home->tabs()->getButton(tab));
+            EXPECT_FALSE(part.intersects(button))
+                << frame << " (" << part.minY() << ".." << part.maxY() << ") overlaps home tab " << tab << " ("
+                << button.minY() << ".." << button.maxY() << ")";
+        }
+    }
 }
 
 }  // namespace itemstest
