@@ -60,10 +60,10 @@ bool CPopupEdit::init() {
     // through the board.
     auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 127}, mp::Director::kDesignSize);
     addChild(shade.get(), -1);
-    // The fields lie on a layer over the board's area (520 x 760 around the centre), so they keep
-    // their places whatever size the board's picture has.
+    // The fields lie on a layer over the board's area (450 x 552 around the centre, as the other
+    // member popups' boards), so they keep their places whatever size the board's picture has.
     auto area = mp::Node::create();
-    area->setPosition(288 - 260, 512 - 380);
+    area->setPosition(288 - 225, 512 - 276);
     addChild(area.get(), 1);
     mp::Node* board = area.get();
     m_pArea = board;
@@ -81,10 +81,10 @@ bool CPopupEdit::init() {
     auto modify = MenuItemImage_createWithSpriteFrameName("member_btn_modify_off.pvr.ccz", [this](mp::MenuItem*) {
         if (m_fnPhoto) m_fnPhoto();
     });
-    modify->setPosition(360, 252);
+    modify->setPosition(345, 252);
     // The own profile photo the modify button replaces.
     auto photo = mp::Sprite::create(kDefaultPhoto);
-    photo->setPosition(360, 175);
+    photo->setPosition(345, 175);
     board->addChild(photo.get(), 1);
     m_pPhoto = photo.get();
     auto save = MenuItemImage_createWithSpriteFrameName("member_btn_save_off.pvr.ccz", nullptr,

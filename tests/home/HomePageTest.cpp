@@ -1,10 +1,15 @@
 // The home page's profile tab and its popups: the like countdown, favourites, reports, the
 // presence states, the own page's buttons, locations, the Back order and the profile editor.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "account/PopupSelect.h"
 #include "app/popup/TabView.h"
 #include "engine/base/StringFormat.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/resources/Image.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/Texture.h"
 #include "engine/resources/TextureCache.h"
 #include "lobby/ChannelSelect.h"
@@ -285,6 +290,48 @@ TEST_F(HomePageTest, TheEditorShowsTheOwnPhotoAndTheOneJustChosen) {
     editor->CallBackPhotoData("not a picture", 13);
     EXPECT_EQ(editor->photo()->getTexture(), cached);
     mp::TextureCache::instance().removeTextureForKey(key);
+}
+
+// With the editor's sheets loaded (every part at its real size) the title sits at the top of
+// the board and every button and the photo lie on the board.
+TEST_F(HomePageTest, TheEditorsTitleAndButtonsLieOnItsBoard) {
+    struct Sheets {
+        const char* names[3] = {"Popup2.plist", "Popup3.plist", "HomePage_Profile_Edit.plist"};
+        Sheets() {
+            for (const char* sheet : names)
+                EXPECT_TRUE(mp::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet));
+        }
+        ~Sheets() {
+            for (const char* sheet : names) mp::SpriteFrameCache::instance().removeSpriteFramesFromFile(sheet);
+        }
+    } sheets;
+    CPopupHomePage* page = open(own());
+    ASSERT_TRUE(harness::pressButton("hompy_btn_profile_off.pvr.ccz"));
+    CPopupEdit* editor = page->editor();
+    const std::vector<mp::Node*> boards = harness::findBySpriteFrame("member_bg.pvr.ccz", editor);
+    const std::vector<mp::Node*> titles = harness::findBySpriteFrame("member_profile2_ttl.pvr.ccz", editor);
+    ASSERT_EQ(boards.size(), 1u);
+    ASSERT_EQ(titles.size(), 1u);
+    const mp::Rect board = harness::worldBox(boards[0]);
+    const mp::Rect title = harness::worldBox(titles[0]);
+    EXPECT_GE(title.minX() - board.minX(), 0);
+    EXPECT_LE(title.minX() - board.minX(), 20);
+    EXPECT_GE(board.maxY() - title.maxY(), 0);
+    EXPECT_LE(board.maxY() - title.maxY(), 20)
+        << "the title sits " << board.maxY() - title.maxY() << " points under the board's top";
+    std::vector<std::pair<std::string, const mp::Node*>> parts = {{"the photo", editor->photo()}};
+    for (const char* button :
+         {"member_btn_overlap_off.pvr.ccz", "member_btn_modify_off.pvr.ccz", "member_btn_save_off.pvr.ccz"}) {
+        const std::vector<mp::MenuItemSprite*> found = harness::findButtons(button, editor);
+        ASSERT_EQ(found.size(), 1u) << button;
+        parts.emplace_back(button, found[0]);
+    }
+    for (const auto& [name, node] : parts) {
+        const mp::Rect box = harness::worldBox(node);
+        EXPECT_TRUE(box.minX() >= board.minX() && box.maxX() <= board.maxX() && box.minY() >= board.minY() &&
+                    box.maxY() <= board.maxY() && !box.intersects(title))
+            << name << " is off the board or on the title";
+    }
 }
 
 TEST_F(HomePageTest, ThePhotoViewerTakesTheTapsMeantForThePageUnderIt) {

@@ -63,8 +63,8 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
     // The guest logs in, waits in the lobby for the invitation (as long as the inviter takes on a
     // busy machine), accepts it, and waits for the table with both seats.
     desktoptest::writeFile(serverFolder + "/guest.txt",
-                           "timeout 60\ntap btn_login_off.pvr.ccz\nwait 0.5\ntap 356 544\nwait 0.5\ntap 직접입력\n"
-                           "wait 0.5\ntap 168 544\ntype guest\ntap 356 544\ntype moonpine.local\ntap 254 472\n"
+                           "timeout 60\ntap btn_login_off.pvr.ccz\nwait 0.5\ntap 391 648\nwait 0.5\ntap 직접입력\n"
+                           "wait 0.5\ntap 203 648\ntype guest\ntap 391 648\ntype moonpine.local\ntap 289 576\n"
                            "type guest-pw-1\ntap member_btn_login_off.pvr.ccz\n"
                            "timeout 180\ntap btn_accept_off.pvr.ccz\nexpect +0냥\ndump\nwait 2\n");
     desktoptest::ProgramResult guest;
