@@ -32,6 +32,7 @@ void GameCardState::resetForNewGame() {
     m_bShakeAniPending = false;
     std::fill(std::begin(m_nPendingStolenPi), std::end(m_nPendingStolenPi), CARD_NONE);
     m_nPendingStealUserId = 0;
+    m_playHistory.clear();
     m_nMyJjokCount = m_nMyBbuckCount = m_nMyTtadakCount = m_nMySweepCount = 0;
     std::fill(std::begin(m_nMyBbuckMonths), std::end(m_nMyBbuckMonths), uint8_t{0});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rules/CapturedPiles.h"
+#include "rules/PlayHistory.h"
 #include "rules/Scoring.h"
 
 constexpr int kHandSize = 10;
@@ -61,6 +62,9 @@ struct GameCardState {
     // Pi stolen by a play whose capture waits for a same-card choice.
     int32_t m_nPendingStolenPi[10];
     int64_t m_nPendingStealUserId = 0;
+
+    // The hand plays and shakes seen this game (rules/PlayHistory.h).
+    PlayHistory m_playHistory;
 
     GameCardState();
     // Everything a new game starts from: hands, field, piles and deck empty, counters

@@ -10,6 +10,7 @@ constexpr int kComputerSeat = 1;
 
 void CSingleModeEngine::setComputerOpponent(IOpponent* opponent) {
     m_pOpponent = opponent ? opponent : m_pSlotOpponent.get();
+    m_state.m_playHistory.recording = m_pOpponent->readsPlayHistory();
     if (!opponent) {
         m_referee.setSameCardPicker({});
         return;
@@ -45,6 +46,7 @@ void CSingleModeEngine::SingleModeAISelectCard() {
         for (int i = 0; i < 3; ++i) m_state.m_nShakeCards[i] = play.cards[i];
         m_state.m_nShakePlayCard = card;
         ++m_state.m_nShakeCount[1];
+        rememberShown(m_state, kComputerSeat, play.cards);
         m_state.m_bShakeAniPending = true;
         return;
     }

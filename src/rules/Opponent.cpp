@@ -55,8 +55,10 @@ GameCardState visibleTo(const GameCardState& state, int seat) {
 void visibleTo(const GameCardState& state, int seat, GameCardState& view) {
     view = state;  // the deck vector keeps its storage when it is large enough
     CardId* other = view.handOf(1 - seat);
+    const uint64_t shown = state.m_playHistory.shown[1 - seat];
     for (int i = 0; i < kHandSize; ++i) {
-        if (other[i] != CARD_NONE && other[i] != DUMMY_CARD) other[i] = FACE_DOWN_CARD;
+        const bool seen = other[i] == CARD_NONE || other[i] == DUMMY_CARD || (cardBit(other[i]) & shown) != 0;
+        if (!seen) other[i] = FACE_DOWN_CARD;
     }
     for (CardId& card : view.m_vDeck) card = FACE_DOWN_CARD;
 }

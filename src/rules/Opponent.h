@@ -25,6 +25,9 @@ public:
     // True for an opponent that reads nothing but its own hand: it may be handed the
     // state itself instead of a view, which saves a copy per decision.
     virtual bool readsOnlyItsHand() const { return false; }
+    // True for an opponent that reads the plays seen so far (GameCardState::m_playHistory):
+    // whoever seats it sets the state's history recording.
+    virtual bool readsPlayHistory() const { return false; }
     // view: visibleTo(state, seat). Every answer is about the seat's own move.
     // The card to play: one the seat's hand holds (a dummy card included).
     virtual CardId chooseCard(const GameCardState& view, int seat) = 0;
@@ -43,8 +46,8 @@ public:
 };
 
 // What a player at `seat` sees of the state: the other hand's cards are face down
-// (dummy cards, shown by the bomb that made them, stay), every undealt card is face
-// down. Sizes are kept.
+// (dummy cards, shown by the bomb that made them, and cards shown by a shake stay),
+// every undealt card is face down. Sizes and the plays seen so far are kept.
 GameCardState visibleTo(const GameCardState& state, int seat);
 // The same view written into `view`, whose deck storage is reused.
 void visibleTo(const GameCardState& state, int seat, GameCardState& view);
@@ -63,6 +66,12 @@ struct StrongOpponentSettings {
     // that the search weighs how often it wins before by how much: a play-out's
     // money (points × multiplier) rarely reaches it.
     int winBonus = 1000;
+    // The other hand is read from its plays: each sample keeps one of this many drawn
+    // hands, chosen by how likely a reasonable player holding it was to play as the
+    // other seat did. 1: every hand drawn alike.
+    int handCandidates = 32;
+    // How sharply that player prefers the better immediate capture (softmax scale).
+    double playSharpness = 1.5;
 };
 
 std::unique_ptr<IOpponent> makeOpponent(OpponentLevel level, const StrongOpponentSettings& strong = {});

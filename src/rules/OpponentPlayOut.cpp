@@ -102,6 +102,21 @@ int64_t CPlayOutGame::go(int seat) {
     return fromTurn();
 }
 
+int64_t CPlayOutGame::sameCardPick(int seat, CardId taken, CardId left) {
+    for (auto& position : m_world.m_nBadakCard) {
+        for (CardId& card : position) {
+            if (isRegularCard(card) && cardMonth(card) == cardMonth(taken) && card != left) {
+                m_world.pilesOf(seat).add(card);
+                card = CARD_NONE;
+            }
+        }
+    }
+    m_world.arrangeBadak();
+    const int points = SingleModeScoreCalc(m_world.pilesOf(seat));
+    if (points > 6 && points > m_world.m_nLastScore[seat]) return stopValue(seat);
+    return afterPlay(seat, _ePlayStateNormal);
+}
+
 int64_t CPlayOutGame::nineAnswer(int seat, bool move) {
     // The computer's seat answers by its own rule, as the engine does.
     const _tagRetSelectNine record = m_referee.nineAnswer(seat, move ? 1 : 2, seat == 1);

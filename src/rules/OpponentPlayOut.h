@@ -24,6 +24,11 @@ public:
     int64_t go(int seat);
     // The seat answers the double-pi question, then the game is played out.
     int64_t nineAnswer(int seat, bool move);
+    // The seat's same-card choice: it takes `taken` of the two field cards of a month,
+    // leaves `left`, and takes every other card of that month on the field (the played
+    // or flipped card the choice waits for); a capture that reaches a win stops, else
+    // the other seat moves and the game is played out.
+    int64_t sameCardPick(int seat, CardId taken, CardId left);
     // The game is played out from the turn of m_nTurnUserId.
     int64_t fromTurn();
     // What a stop by the seat now earns the viewer.

@@ -43,11 +43,96 @@ GameCardState CStrongOpponent::sampleWorld(const GameCardState& view, int seat) 
 }
 
 void CStrongOpponent::sampleWorldInto(const GameCardState& view, int seat, GameCardState& world) {
+    readEvidence(view, seat);
+    drawWorld(view, seat, world);
+}
+
+uint64_t CStrongOpponent::nextRandom() { return splitMix(m_rng); }
+
+namespace {
+
+CapturedPiles pilesOfBits(uint64_t bits) {
+    CapturedPiles piles;
+    for (CardId card = 0; card < kDeckCardCount; ++card) {
+        if ((bits & cardBit(card)) != 0) piles.add(card);
+    }
+    return piles;
+}
+
+// What a reasonable player expects of playing `card` on the field of the memory:
+// nothing when it takes nothing, else more for more card points, then more worth.
+double captureScore(const HandPlayMemory& memory, const CapturedPiles& piles, int pointsNow, CardId card) {
+    CardId taken[4] = {card, CARD_NONE, CARD_NONE, CARD_NONE};
+    int count = 1;
+    if (isRegularCard(card)) {
+        CardId month[4];
+        int onField = 0;
+        for (CardId other = cardMonth(card) * 4; other < cardMonth(card) * 4 + 4; ++other) {
+            if ((memory.fieldBefore & cardBit(other)) != 0) month[onField++] = other;
+        }
+        if (onField == 0) return 0.0;
+        if (onField == 2) {
+            // Of two it takes the better one.
+            const CaptureGain first = captureGain(piles, &month[0], 1, pointsNow);
+            taken[count++] = captureGain(piles, &month[1], 1, pointsNow).betterThan(first) ? month[1] : month[0];
+        } else {
+            for (int i = 0; i < onField; ++i) taken[count++] = month[i];
+        }
+    } else if (!isBonusCard(card)) {
+        return 0.0;
+    }
+    const CaptureGain gain = captureGain(piles, taken, count, pointsNow);
+    return 1.0 + gain.points + gain.worth / 4.0;
+}
+
+}  // namespace
+
+void CStrongOpponent::readEvidence(const GameCardState& view, int seat) {
+    m_evidence.clear();
+    if (m_settings.handCandidates <= 1) return;
+    const PlayHistory& history = view.m_playHistory;
+    uint64_t heldSince = 0;  // the cards the other seat played from this play on
+    for (int t = std::min(history.count, PlayHistory::kMaxPlays) - 1; t >= 0; --t) {
+        const HandPlayMemory& memory = history.plays[t];
+        if (memory.seat != 1 - seat) continue;
+        for (int8_t card : memory.cards) heldSince |= cardBit(card);
+        const CardId played = memory.cards[0];
+        if (!isRegularCard(played) && !isBonusCard(played)) continue;  // a dummy card: nothing was chosen
+        const CapturedPiles piles = pilesOfBits(memory.pilesBefore);
+        const int pointsNow = cardPoints(piles);
+        PlayEvidence& evidence = m_evidence.emplace_back();
+        evidence.known = 0;
+        for (CardId card = 0; card < kDeckCardCount; ++card) {
+            evidence.weight[card] = std::exp(m_settings.playSharpness * captureScore(memory, piles, pointsNow, card));
+            if ((heldSince & cardBit(card)) != 0 && card != DUMMY_CARD) evidence.known += evidence.weight[card];
+        }
+    }
+}
+
+double CStrongOpponent::handLikelihood(const CardId* hand, int count) const {
+    // The played card's own weight is the same for every hand: only the sums differ.
+    double likelihood = 1.0;
+    for (const PlayEvidence& evidence : m_evidence) {
+        double sum = evidence.known;
+        for (int i = 0; i < count; ++i) {
+            if (hand[i] >= 0 && hand[i] < kDeckCardCount) sum += evidence.weight[hand[i]];
+        }
+        likelihood /= sum;
+    }
+    return likelihood;
+}
+
+void CStrongOpponent::drawWorld(const GameCardState& view, int seat, GameCardState& world) {
     bool seen[kDeckCardCount] = {};
     auto see = [&seen](CardId card) {
         if (card >= 0 && card < kDeckCardCount) seen[card] = true;
     };
     for (int i = 0; i < kHandSize; ++i) see(view.handOf(seat)[i]);
+    for (int i = 0; i < kHandSize; ++i) see(view.handOf(1 - seat)[i]);  // shown by a shake
+    for (CardId card = 0; card < kDeckCardCount; ++card) {
+        // Shown cards are known wherever they are, a shaken card waiting to be played included.
+        if (((view.m_playHistory.shown[0] | view.m_playHistory.shown[1]) & cardBit(card)) != 0) see(card);
+    }
     for (const auto& position : view.m_nBadakCard) {
         for (CardId card : position) see(card);
     }
@@ -61,20 +146,56 @@ void CStrongOpponent::sampleWorldInto(const GameCardState& view, int seat, GameC
     for (CardId card = 0; card < kDeckCardCount; ++card) {
         if (!seen[card]) hidden[hiddenCount++] = card;
     }
-    for (int i = hiddenCount - 1; i > 0; --i) {
-        const int j = static_cast<int>(splitMix(m_rng) % static_cast<uint64_t>(i + 1));
-        std::swap(hidden[i], hidden[j]);
-    }
+    const auto below = [this](int bound) { return static_cast<int>(nextRandom() % static_cast<uint64_t>(bound)); };
 
     world = view;  // the deck keeps its storage
-    int next = 0;
     CardId* other = world.handOf(1 - seat);
+    int faceDown = 0;
+    for (int i = 0; i < kHandSize; ++i) faceDown += other[i] == FACE_DOWN_CARD;
+    faceDown = std::min(faceDown, hiddenCount);
+    if (!m_evidence.empty() && faceDown > 0) {
+        // Weighted choice among drawn hands, kept one at a time (a reservoir of one): each
+        // draw puts a uniform choice of faceDown cards first in `hidden`.
+        CardId hand[kHandSize];
+        int known = 0;
+        for (int i = 0; i < kHandSize; ++i) {
+            if (other[i] != FACE_DOWN_CARD && other[i] != CARD_NONE) hand[known++] = other[i];
+        }
+        CardId chosen[kHandSize];
+        double total = 0;
+        for (int candidate = 0; candidate < m_settings.handCandidates; ++candidate) {
+            for (int i = 0; i < faceDown; ++i) {
+                std::swap(hidden[i], hidden[i + below(hiddenCount - i)]);
+                hand[known + i] = hidden[i];
+            }
+            const double likelihood = handLikelihood(hand, known + faceDown);
+            total += likelihood;
+            const double unit = static_cast<double>(nextRandom() >> 11) * 0x1.0p-53;
+            if (candidate == 0 || unit * total < likelihood) std::copy(hidden, hidden + faceDown, chosen);
+        }
+        // The chosen hand first, the rest after it.
+        uint64_t inHand = 0;
+        for (int i = 0; i < faceDown; ++i) inHand |= cardBit(chosen[i]);
+        int next = faceDown;
+        std::copy(chosen, chosen + faceDown, hidden);
+        for (CardId card = 0; card < kDeckCardCount; ++card) {
+            if (!seen[card] && (inHand & cardBit(card)) == 0) hidden[next++] = card;
+        }
+    } else {
+        faceDown = 0;
+    }
+    // The cards after the hand (all of them without evidence) in a uniform order; without
+    // evidence this is the plain shuffle of every hidden card.
+    for (int i = hiddenCount - 1; i > faceDown; --i) std::swap(hidden[i], hidden[faceDown + below(i - faceDown + 1)]);
+
+    int next = 0;
     for (int i = 0; i < kHandSize; ++i) {
         if (other[i] == FACE_DOWN_CARD) other[i] = next < hiddenCount ? hidden[next++] : CARD_NONE;
     }
     world.m_vDeck.clear();
     const size_t deckSize = view.m_vDeck.size();
     while (world.m_vDeck.size() < deckSize && next < hiddenCount) world.m_vDeck.push_back(hidden[next++]);
+    world.m_playHistory.recording = false;  // play-outs need no history
 }
 
 namespace {
@@ -123,13 +244,14 @@ int CStrongOpponent::bestChoice(const GameCardState& view, int seat, int choices
     m_lastIterations = 0;
     if (choices <= 1) return 0;
     const CQuietRulesLog quiet;
+    readEvidence(view, seat);
     m_values.clear();
     m_alive.assign(static_cast<size_t>(choices), true);
     const double started = m_clock();
     const bool timed = m_settings.budgetMs > 0;
     int alive = choices;
     for (int iteration = 0; iteration < m_settings.maxIterations && alive > 1; ++iteration) {
-        sampleWorldInto(view, seat, m_world);
+        drawWorld(view, seat, m_world);
         for (int k = 0; k < choices; ++k) {
             int64_t value = 0;
             if (m_alive[static_cast<size_t>(k)]) {
@@ -226,5 +348,11 @@ bool CStrongOpponent::go(const GameCardState& view, int seat) {
 }
 
 int CStrongOpponent::sameCardPick(const GameCardState& view, int seat, const int32_t (&pair)[2]) {
-    return greedySameCardPick(view, seat, pair);
+    // The greedy rule's pick is weighed first, so that it keeps the card on a tie.
+    const int first = greedySameCardPick(view, seat, pair);
+    const int best = bestChoice(view, seat, 2, [&](int k, GameCardState& world) {
+        const int pick = k == 0 ? first : 1 - first;
+        return CPlayOutGame(world, seat).sameCardPick(seat, pair[pick], pair[1 - pick]);
+    });
+    return best == 0 ? first : 1 - first;
 }

@@ -181,6 +181,7 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
     events = PlayEvents{};
     const int seat = s.seatOf(r.userId);
     if (seat < 0) return fail(error, "play of an unknown player");
+    rememberHandPlay(s, seat, r.playedCards);
     bool ok = true;
     CardId* hand = s.handOf(seat);
     const CardId played = r.playedCards[0];
@@ -293,6 +294,7 @@ bool playOutShake(GameCardState& s, const _tagRetShakeCard& r, std::string* erro
     const int seat = s.seatOf(r.userId);
     if (seat < 0) return fail(error, "shake of an unknown player");
     ++s.m_nShakeCount[seat];
+    rememberShown(s, seat, r.cards);
     return true;
 }
 

@@ -365,6 +365,42 @@ TEST(OpponentSearch, TakesTheWinningCaptureAndDropsTheCardsThatTrail) {
     EXPECT_LT(strong.lastIterations(), cap);
 }
 
+// The same-card pick is searched: of February's animal and red ribbon, the animal
+// completes the computer's godori (five points, the greedy pick), but the card left is
+// the local seat's to take (with the February pi in its hand or flipped after its
+// last card), and the ribbon gives it five ribbons with the red ones: seven points.
+// Taking the ribbon leaves it three.
+TEST(OpponentSearch, TheSameCardPickKeepsTheOtherSeatFromItsWinningCard) {
+    EngineFixture f;
+    f.field({{4, 5},
+             {2, 3},
+             {10, 11},
+             {14, 15},
+             {16, 18, 19},
+             {20, 21, 22, 23},
+             {24, 25, 26, 27},
+             {30, 31},
+             {32, 33, 34, 35},
+             {36, 37, 38, 39},
+             {40, 41, 42, 43}});
+    f.pile(0, {0, 8, 28, 1, 9, 13, 17});
+    f.pile(1, {12, 29, 44, 45, 46, 7, 48, 49, 50});
+    f.hand(1, {});
+    f.hand(0, {6});
+    f.deck({47});
+    f.s.m_nTurnUserId = COMPUTER_USER_ID;
+    const int32_t pair[2] = {4, 5};
+    const GameCardState view = visibleTo(f.s, 1);
+    EXPECT_EQ(CGreedyOpponent().sameCardPick(view, 1, pair), 0);
+    for (const Cards& hiddenOrder : {Cards{6, 47}, Cards{47, 6}}) {
+        f.hand(0, {hiddenOrder[0]});
+        f.deck({hiddenOrder[1]});
+        CStrongOpponent strong(capped(4, 40));
+        EXPECT_EQ(strong.sameCardPick(visibleTo(f.s, 1), 1, pair), 1);
+        EXPECT_GE(strong.lastIterations(), 1);
+    }
+}
+
 // Whole games with the strong opponent in both seats' hands: the same seed and cap
 // give the same games; every game keeps the table's invariants.
 std::vector<std::string> strongMatch(uint64_t seed) {

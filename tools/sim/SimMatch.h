@@ -16,6 +16,7 @@ public:
     explicit CTimedOpponent(std::unique_ptr<IOpponent> inner) : m_inner(std::move(inner)) {}
     OpponentLevel level() const override { return m_inner->level(); }
     bool readsOnlyItsHand() const override { return m_inner->readsOnlyItsHand(); }
+    bool readsPlayHistory() const override { return m_inner->readsPlayHistory(); }
     CardId chooseCard(const GameCardState& view, int seat) override {
         return timed([&] { return m_inner->chooseCard(view, seat); });
     }

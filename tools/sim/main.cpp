@@ -33,7 +33,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: moonpine-sim [--games N] [--seed S] [--quiet] [--trace-game G]\n"
                  "                    [--ai0 slot|greedy|strong] [--ai1 slot|greedy|strong]\n"
-                 "                    [--iterations N] [--budget-ms MS] [--win-bonus P]\n");
+                 "                    [--iterations N] [--budget-ms MS] [--win-bonus P]\n"
+                 "                    [--hand-candidates N] [--play-sharpness TENTHS]\n");
     return 2;
 }
 
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--win-bonus") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], number) || number < 0 || number > 1000) return usage();
             strong.winBonus = static_cast<int>(number);
+        } else if (std::strcmp(argv[i], "--hand-candidates") == 0 && i + 1 < argc) {
+            if (!parseNumber(argv[++i], number) || number < 1 || number > 1000) return usage();
+            strong.handCandidates = static_cast<int>(number);
+        } else if (std::strcmp(argv[i], "--play-sharpness") == 0 && i + 1 < argc) {
+            if (!parseNumber(argv[++i], number) || number < 0 || number > 100) return usage();
+            strong.playSharpness = static_cast<double>(number) / 10.0;
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             quiet = true;
         } else {
@@ -104,6 +111,7 @@ int main(int argc, char** argv) {
         if (match) {
             table.setLocalPolicy(policies[seatOfPlayer0].get());
             table.engine().setComputerOpponent(players[1 - seatOfPlayer0].get());
+            table.state().m_playHistory.recording = players[0]->readsPlayHistory() || players[1]->readsPlayHistory();
         }
         table.setTrace(g == traceGame ? printLine : nullptr);
         const GameOutcome outcome = table.playGame();
