@@ -71,7 +71,7 @@ struct StrongOpponentSettings {
     // other seat did. 1: every hand drawn alike.
     int handCandidates = 32;
     // How sharply that player prefers the better immediate capture (softmax scale).
-    double playSharpness = 1.5;
+    double playSharpness = 4.0;
 };
 
 std::unique_ptr<IOpponent> makeOpponent(OpponentLevel level, const StrongOpponentSettings& strong = {});

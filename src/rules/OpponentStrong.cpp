@@ -95,7 +95,7 @@ void CStrongOpponent::readEvidence(const GameCardState& view, int seat) {
     for (int t = std::min(history.count, PlayHistory::kMaxPlays) - 1; t >= 0; --t) {
         const HandPlayMemory& memory = history.plays[t];
         if (memory.seat != 1 - seat) continue;
-        for (int8_t card : memory.cards) heldSince |= cardBit(card);
+        for (int16_t card : memory.cards) heldSince |= cardBit(card);
         const CardId played = memory.cards[0];
         if (!isRegularCard(played) && !isBonusCard(played)) continue;  // a dummy card: nothing was chosen
         const CapturedPiles piles = pilesOfBits(memory.pilesBefore);

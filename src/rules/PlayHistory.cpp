@@ -17,9 +17,9 @@ void rememberHandPlay(GameCardState& state, int seat, const int32_t (&cards)[3])
     PlayHistory& history = state.m_playHistory;
     if (!history.recording || seat < 0 || seat > 1 || history.count >= PlayHistory::kMaxPlays) return;
     HandPlayMemory& memory = history.plays[history.count++];
-    memory.seat = static_cast<int8_t>(seat);
+    memory.seat = static_cast<int16_t>(seat);
     for (int i = 0; i < 3; ++i) {
-        memory.cards[i] = cards[i] >= 0 && cards[i] <= FACE_DOWN_CARD ? static_cast<int8_t>(cards[i]) : int8_t{-1};
+        memory.cards[i] = cards[i] >= 0 && cards[i] <= FACE_DOWN_CARD ? static_cast<int16_t>(cards[i]) : int16_t{-1};
     }
     memory.fieldBefore = 0;
     for (const auto& position : state.m_nBadakCard) {

@@ -20,8 +20,8 @@ constexpr uint64_t cardBit(CardId card) {
 struct HandPlayMemory {
     uint64_t fieldBefore = 0;  // cardBit of every field card before the play
     uint64_t pilesBefore = 0;  // cardBit of every card the player had captured
-    int8_t seat = -1;
-    int8_t cards[3] = {-1, -1, -1};  // the played cards (a bomb's two or three), -1 filled
+    int16_t seat = -1;
+    int16_t cards[3] = {-1, -1, -1};  // the played cards (a bomb's two or three), -1 filled
 };
 
 struct PlayHistory {
