@@ -35,6 +35,63 @@ void GameCardState::resetForNewGame() {
     m_playHistory.clear();
     m_nMyJjokCount = m_nMyBbuckCount = m_nMyTtadakCount = m_nMySweepCount = 0;
     std::fill(std::begin(m_nMyBbuckMonths), std::end(m_nMyBbuckMonths), uint8_t{0});
+    m_ledger.clear();
+}
+
+CardId GameCardState::takeFromHand(int seat, int slot, CardId leave) {
+    CardId* hand = handOf(seat);
+    const CardId card = hand[slot];
+    hand[slot] = leave;
+    m_ledger.take(card, CardLedger::handOf(seat));
+    return card;
+}
+
+void GameCardState::putInHand(int seat, int slot, CardId card) {
+    handOf(seat)[slot] = card;
+    m_ledger.put(card, CardLedger::handOf(seat));
+}
+
+bool GameCardState::takeFromField(CardId card) {
+    int slot = 0;
+    const int position = findOnField(card, &slot);
+    if (position < 0) return false;
+    m_nBadakCard[position][slot] = CARD_NONE;
+    m_ledger.take(card, CardPlace::Field);
+    return true;
+}
+
+bool GameCardState::putOnField(int position, CardId card) {
+    const int depth = checkBadakDepth(position);
+    if (depth >= kFieldSlots) return false;
+    m_nBadakCard[position][depth] = card;
+    m_ledger.put(card, CardPlace::Field);
+    return true;
+}
+
+bool GameCardState::putInPiles(int seat, CardId card) {
+    if (!pilesOf(seat).add(card)) return false;
+    m_ledger.put(card, CardLedger::pilesOf(seat));
+    return true;
+}
+
+bool GameCardState::putInPileRow(int seat, int row, CardId card) {
+    if (!pilesOf(seat).appendToRow(row, card)) return false;
+    m_ledger.put(card, CardLedger::pilesOf(seat));
+    return true;
+}
+
+bool GameCardState::takeFromPileRow(int seat, int row, CardId card) {
+    if (!pilesOf(seat).removeFromRow(row, card)) return false;
+    m_ledger.take(card, CardLedger::pilesOf(seat));
+    return true;
+}
+
+CardId GameCardState::drawFromDeck() {
+    if (m_vDeck.empty()) return CARD_NONE;
+    const CardId card = m_vDeck.back();
+    m_vDeck.pop_back();
+    m_ledger.take(card, CardPlace::Deck);
+    return card;
 }
 
 int GameCardState::seatOf(int64_t userId) const {

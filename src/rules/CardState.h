@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rules/CapturedPiles.h"
+#include "rules/CardLedger.h"
 #include "rules/PlayHistory.h"
 #include "rules/Scoring.h"
 
@@ -66,6 +67,10 @@ struct GameCardState {
     // The hand plays and shakes seen this game (rules/PlayHistory.h).
     PlayHistory m_playHistory;
 
+    // Where every card lies, followed move by move when enabled (the headless table
+    // enables it); the moves below keep it up to date.
+    CardLedger m_ledger;
+
     GameCardState();
     // Everything a new game starts from: hands, field, piles and deck empty, counters
     // cleared. Seats, the leader and the push multiplier are kept.
@@ -99,6 +104,22 @@ struct GameCardState {
     void arrangeMyHand();
     // Regroup the dealt field so that cards of one month share a position.
     void checkOverlap();
+
+    // Card moves the ledger follows: each changes the arrays and the ledger together.
+    // The card leaves the hand slot, which then holds `leave` (a dummy card after a bomb).
+    CardId takeFromHand(int seat, int slot, CardId leave = CARD_NONE);
+    void putInHand(int seat, int slot, CardId card);
+    // The card leaves the field (its slot is left empty); false when it is not there.
+    bool takeFromField(CardId card);
+    // Onto the first free slot of the position; false, storing nothing, when it is full.
+    bool putOnField(int position, CardId card);
+    // Into the seat's piles: its own row, or the given row. False, storing nothing, when full.
+    bool putInPiles(int seat, CardId card);
+    bool putInPileRow(int seat, int row, CardId card);
+    // Out of a row of the seat's piles, closing the gap; false when it is not there.
+    bool takeFromPileRow(int seat, int row, CardId card);
+    // The deck's last card, or CARD_NONE when the deck is empty.
+    CardId drawFromDeck();
 
     // Hand marks of the local hand.
     bool checkFirst(CardId card) const;

@@ -28,7 +28,7 @@ const GameCardState& CSingleModeEngine::computerView() {
 }
 
 void CSingleModeEngine::SingleModeAISelectCard() {
-    CardId* hand = m_state.m_nYourHandCard;
+    const CardId* hand = m_state.m_nYourHandCard;
     if (m_state.handCardCount(kComputerSeat) == 0) return;  // asked to move only while the hand holds a card
     const GameCardState& view = computerView();
     int slot = handSlotOf(m_state, kComputerSeat, m_pOpponent->chooseCard(view, kComputerSeat));
@@ -41,7 +41,7 @@ void CSingleModeEngine::SingleModeAISelectCard() {
 
     if (play.kind == HandPlayKind::Shake && m_pOpponent->shake(view, kComputerSeat, shown)) {
         // Shake: shown now, played after the shake animation.
-        hand[slot] = CARD_NONE;
+        m_state.takeFromHand(kComputerSeat, slot);  // held until the shake has been shown
         m_state.m_nShakeUserId = COMPUTER_USER_ID;
         for (int i = 0; i < 3; ++i) m_state.m_nShakeCards[i] = play.cards[i];
         m_state.m_nShakePlayCard = card;
@@ -51,10 +51,10 @@ void CSingleModeEngine::SingleModeAISelectCard() {
         return;
     }
     const bool bomb = play.kind == HandPlayKind::Bomb && m_pOpponent->bomb(view, kComputerSeat, shown);
-    hand[slot] = CARD_NONE;
+    m_state.takeFromHand(kComputerSeat, slot);
     if (bomb || play.kind == HandPlayKind::Pair) {
         // The other cards of the month leave dummy cards in their slots.
-        for (int i = 1; i < play.count; ++i) hand[play.slots[i]] = DUMMY_CARD;
+        for (int i = 1; i < play.count; ++i) m_state.takeFromHand(kComputerSeat, play.slots[i], DUMMY_CARD);
         SingleModePlayGame(COMPUTER_USER_ID, play.cards);
         return;
     }

@@ -57,12 +57,8 @@ int CGameReferee::unaskedPick(int seat, const CardId field[kFieldSlots]) const {
 }
 
 CardId CGameReferee::draw() {
-    if (m_state.m_vDeck.empty()) {
-        ++m_nEmptyDraws;
-        return CARD_NONE;
-    }
-    const CardId card = m_state.m_vDeck.back();
-    m_state.m_vDeck.pop_back();
+    const CardId card = m_state.drawFromDeck();
+    if (card == CARD_NONE) ++m_nEmptyDraws;
     return card;
 }
 
@@ -86,6 +82,7 @@ void CGameReferee::shuffle(int64_t seed) {
         const int j = m_random.lrand48() % (i + 1);
         std::swap(deck[static_cast<size_t>(i)], deck[static_cast<size_t>(j)]);
     }
+    m_state.m_ledger.startWithFullDeck();
 }
 
 _tagShuffleCard CGameReferee::deal(int32_t startKind) {
@@ -112,7 +109,7 @@ _tagShuffleCard CGameReferee::deal(int32_t startKind) {
 
     std::string handLine;
     for (int i = 0; i < kHandSize; ++i) {
-        s.m_nYourHandCard[i] = draw();
+        s.putInHand(1, i, draw());
         if (rulesLogEnabled()) handLine += std::to_string(s.m_nYourHandCard[i]) + " ";
     }
     if (rulesLogEnabled()) rulesLog(handLine);

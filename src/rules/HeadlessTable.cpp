@@ -103,6 +103,7 @@ CHeadlessTable::CHeadlessTable(IRandomSource& random, CSingleModeEngine::Clock c
       m_stake(stake) {
     m_state.seatUserId[0] = localUserId;
     m_state.seatMoney[0] = localMoney;
+    m_state.m_ledger.enable(true);
 }
 
 GameOutcome CHeadlessTable::playGame() {
@@ -133,12 +134,18 @@ GameOutcome CHeadlessTable::playGame() {
     }
     if (m_outcome.end == GameEnd::Running) problem("the game stopped without an end");
     if (m_engine.emptyDraws() != emptyDrawsBefore) problem("a draw found the deck empty");
+    checkLedger("at the end");
     checkConservation("at the end");
     if (m_outcome.moneyChange[0] + m_outcome.moneyChange[1] != 0) problem("money is not zero-sum");
     return m_outcome;
 }
 
 void CHeadlessTable::problem(std::string what) { m_outcome.problems.push_back(std::move(what)); }
+
+void CHeadlessTable::checkLedger(const char* when) {
+    const std::string wrong = checkCardLedger(m_state);
+    if (!wrong.empty()) problem(std::string("cards not conserved ") + when + ": " + wrong);
+}
 
 void CHeadlessTable::checkConservation(const char* when) {
     const std::string wrong = checkCardConservation(m_state);
@@ -168,7 +175,7 @@ void CHeadlessTable::deal() {
     const int leader = m_state.seatOf(m_state.m_nFirstUserId);
     if (!playOutDeal(m_state, m_deal, leader, &error)) problem("deal: " + error);
     m_state.m_nTurnUserId = m_state.m_nFirstUserId;
-    checkConservation("after the deal");
+    checkLedger("after the deal");
     m_presidentHolder[0] = m_deal.presidentUserId[0];
     m_presidentHolder[1] = m_deal.presidentUserId[1];
     openPresidentQuestion();
@@ -347,7 +354,7 @@ void CHeadlessTable::changeTurn() {
     const int finished = m_state.seatOf(m_state.m_nTurnUserId);
     m_state.m_nLastScore[finished] = SingleModeScoreCalc(m_state.pilesOf(finished));
     m_state.m_nTurnUserId = m_state.seatUserId[1 - finished];
-    checkConservation("at the change of turn");
+    checkLedger("at the change of turn");
     nextMove();
 }
 

@@ -127,6 +127,9 @@ private:
     void winEnd(int seat);
     void finish(GameEnd end, int winner);
     void problem(std::string what);
+    // Every card once, from the card ledger (every change of turn) or from the cards
+    // themselves (the end of a game, which also shows the ledger followed them).
+    void checkLedger(const char* when);
     void checkConservation(const char* when);
     void trace(const std::string& line) const {
         if (m_trace) m_trace(line);

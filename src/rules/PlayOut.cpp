@@ -34,34 +34,27 @@ bool layOnField(GameCardState& s, CardId card, int preferred, std::string* error
     // Six cards at most lie at a position between turns (three of a month and three
     // bonus cards after a ppuk); the seventh slot holds the fourth card of the month
     // that comes to eat them until the capture.
-    const int depth = s.checkBadakDepth(position);
-    if (depth >= kFieldSlots) return fail(error, "field position full for card " + std::to_string(card));
-    s.m_nBadakCard[position][depth] = card;
+    if (!s.putOnField(position, card)) return fail(error, "field position full for card " + std::to_string(card));
     return true;
 }
 
-bool takeFromField(GameCardState& s, CardId card) {
-    int slot = 0;
-    const int position = s.findOnField(card, &slot);
-    if (position < 0) return false;
-    s.m_nBadakCard[position][slot] = CARD_NONE;
-    return true;
-}
-
-int removeFromHand(CardId* hand, CardId card) {
+// The slot the card left (which then holds `leave`), or -1 when the hand does not hold it.
+int removeFromHand(GameCardState& s, int seat, CardId card, CardId leave = CARD_NONE) {
+    const CardId* hand = s.handOf(seat);
     for (int i = 0; i < kHandSize; ++i) {
         if (hand[i] == card) {
-            hand[i] = CARD_NONE;
+            s.takeFromHand(seat, i, leave);
             return i;
         }
     }
     return -1;
 }
 
-bool putInFirstFreeSlot(CardId* hand, CardId card) {
+bool putInFirstFreeSlot(GameCardState& s, int seat, CardId card) {
+    const CardId* hand = s.handOf(seat);
     for (int i = 0; i < kHandSize; ++i) {
         if (hand[i] == CARD_NONE) {
-            hand[i] = card;
+            s.putInHand(seat, i, card);
             return true;
         }
     }
@@ -70,15 +63,13 @@ bool putInFirstFreeSlot(CardId* hand, CardId card) {
 
 bool steal(GameCardState& s, int thief, const int32_t (&stolen)[10], std::string* error) {
     bool ok = true;
-    CapturedPiles& victim = s.pilesOf(1 - thief);
-    CapturedPiles& own = s.pilesOf(thief);
     for (CardId card : stolen) {
         if (card == CARD_NONE) break;
-        if (!victim.removeFromRow(ROW_PI, card)) {
+        if (!s.takeFromPileRow(1 - thief, ROW_PI, card)) {
             ok = fail(error, "stolen pi " + std::to_string(card) + " is not in the victim's pi row");
             continue;
         }
-        if (!own.appendToRow(ROW_PI, card)) ok = fail(error, "pi row full");
+        if (!s.putInPileRow(thief, ROW_PI, card)) ok = fail(error, "pi row full");
     }
     return ok;
 }
@@ -124,11 +115,11 @@ bool capture(GameCardState& s, int seat, const int32_t (&taken)[10], std::string
     bool ok = true;
     for (CardId card : taken) {
         if (card == CARD_NONE) break;
-        if (!takeFromField(s, card)) {
+        if (!s.takeFromField(card)) {
             ok = fail(error, "captured card " + std::to_string(card) + " is not on the field");
             continue;
         }
-        if (!s.pilesOf(seat).add(card)) ok = fail(error, "captured row full");
+        if (!s.putInPiles(seat, card)) ok = fail(error, "captured row full");
     }
     s.arrangeBadak();
     return ok;
@@ -146,9 +137,10 @@ bool playOutDeal(GameCardState& s, const _tagShuffleCard& r, int leaderSeat, std
                 ok = fail(error, "more field cards than positions");
                 break;
             }
-            s.m_nBadakCard[position][0] = card;
+            s.putOnField(position, card);
         }
     }
+    for (CardId card : r.hand) s.m_ledger.put(card, CardPlace::Hand0);  // sorted into the hand below
     std::copy(std::begin(r.hand), std::end(r.hand), s.m_nMyHandCard);
     std::sort(s.m_nMyHandCard, s.m_nMyHandCard + kHandSize, [](CardId a, CardId b) {
         if (a == CARD_NONE) return false;  // empty slots last
@@ -166,11 +158,11 @@ bool playOutDeal(GameCardState& s, const _tagShuffleCard& r, int leaderSeat, std
     s.m_nDeckCount = std::max(0, kDeckCardCount - dealt);
     if (leaderSeat != 0 && leaderSeat != 1) return fail(error, "no leader for the deal");
     for (CardId card : r.dealBonus) {
-        if (card > 47 && isBonusCard(card)) s.pilesOf(leaderSeat).appendToRow(ROW_PI, card);
+        if (card > 47 && isBonusCard(card)) s.putInPileRow(leaderSeat, ROW_PI, card);
     }
     s.checkOverlap();
     for (CardId card : r.fieldPresident) {
-        if (card != CARD_NONE) s.pilesOf(leaderSeat).add(card);
+        if (card != CARD_NONE) s.putInPiles(leaderSeat, card);
     }
     return ok;
 }
@@ -183,7 +175,6 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
     if (seat < 0) return fail(error, "play of an unknown player");
     rememberHandPlay(s, seat, r.playedCards);
     bool ok = true;
-    CardId* hand = s.handOf(seat);
     const CardId played = r.playedCards[0];
     int playedCount = 0;
     for (CardId c : r.playedCards) playedCount += c != CARD_NONE;
@@ -192,22 +183,22 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
         // The bonus card goes to the player's pi row; the drawn card takes its place in hand.
         const CardId drawn = r.nextCards[0];
         if (drawn != CARD_NONE) drawFromDeck(s, 1);
-        const int slot = seat == 0 ? removeFromHand(hand, played) : -1;
+        const int slot = seat == 0 ? removeFromHand(s, seat, played) : -1;
         if (drawn != CARD_NONE) {
             if (slot >= 0) {
-                hand[slot] = drawn;
-            } else if (!putInFirstFreeSlot(hand, drawn)) {
+                s.putInHand(seat, slot, drawn);
+            } else if (!putInFirstFreeSlot(s, seat, drawn)) {
                 ok = fail(error, "no hand slot for the bonus draw");
             }
         }
-        if (!s.pilesOf(seat).appendToRow(ROW_PI, played)) ok = fail(error, "pi row full");
+        if (!s.putInPileRow(seat, ROW_PI, played)) ok = fail(error, "pi row full");
         return steal(s, seat, r.stolenPi, error) && ok;
     }
 
     // Recognised as the record arrives: the local dummy card has left the hand, a
     // played regular card is still in it.
     if (played == DUMMY_CARD && seat == 0) {
-        if (removeFromHand(hand, DUMMY_CARD) < 0) ok = fail(error, "no dummy card in the hand");
+        if (removeFromHand(s, seat, DUMMY_CARD) < 0) ok = fail(error, "no dummy card in the hand");
     }
     if (playedCount < 2) recogniseFlip(s, r, seat, events);
     if (seat == 0) countLocalEvents(s, events, played);
@@ -222,15 +213,14 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
             const CardId card = r.playedCards[i];
             if (card == CARD_NONE) continue;
             if (seat == 0) {
-                const int slot = removeFromHand(hand, card);
+                const int slot = removeFromHand(s, seat, card, i > 0 ? DUMMY_CARD : CARD_NONE);
                 if (slot < 0) ok = fail(error, "bomb card " + std::to_string(card) + " is not in the hand");
-                if (slot >= 0 && i > 0) hand[slot] = DUMMY_CARD;
             }
             ok = layOnField(s, card, playedPosition, error) && ok;
             if (playedPosition < 0) playedPosition = s.findOnField(card);
         }
     } else if (played != CARD_NONE && played != DUMMY_CARD) {
-        if (seat == 0 && removeFromHand(hand, played) < 0) {
+        if (seat == 0 && removeFromHand(s, seat, played) < 0) {
             ok = fail(error, "played card " + std::to_string(played) + " is not in the hand");
         }
         ok = layOnField(s, played, -1, error) && ok;
@@ -262,13 +252,11 @@ bool playOutPlayWithBothHands(GameCardState& s, const _tagRetPlayCard& r, std::s
     // playOutPlay takes seat 0's cards out of its hand; seat 1's leave here, as the
     // computer's leave its hand when it chooses.
     bool ok = true;
-    CardId* hand = s.handOf(1);
     for (int i = 0; i < 3; ++i) {
         const CardId card = r.playedCards[i];
         if (card == CARD_NONE) continue;
-        const int slot = removeFromHand(hand, card);
+        const int slot = removeFromHand(s, 1, card, i > 0 ? DUMMY_CARD : CARD_NONE);
         if (slot < 0) ok = fail(error, "played card " + std::to_string(card) + " is not in the hand");
-        if (slot >= 0 && i > 0) hand[slot] = DUMMY_CARD;
     }
     return playOutPlay(s, r, error, events) && ok;
 }
@@ -389,6 +377,17 @@ std::string describeConservationFault(const GameCardState& s, const CardId* extr
 }
 
 }  // namespace
+
+std::string checkCardLedger(const GameCardState& s) {
+    const CardLedger& ledger = s.m_ledger;
+    if (!ledger.enabled()) return {};
+    std::string fault = ledger.fault();
+    if (fault.empty() && static_cast<size_t>(ledger.count(CardPlace::Deck)) != s.m_vDeck.size()) {
+        fault = "the deck holds " + std::to_string(s.m_vDeck.size()) + " cards, the ledger " +
+                std::to_string(ledger.count(CardPlace::Deck));
+    }
+    return fault;
+}
 
 std::string checkCardConservation(const GameCardState& s, const CardId* extra, int extraCount) {
     if (cardsConserved(s, extra, extraCount)) return {};

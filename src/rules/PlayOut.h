@@ -59,3 +59,8 @@ bool playOutGoStop(GameCardState& state, const _tagRetGoSTOP& record, std::strin
 // and the extra cards given (cards held outside these, e.g. a card waiting for its
 // shake animation). Returns an empty string when conserved, else what is wrong.
 std::string checkCardConservation(const GameCardState& state, const CardId* extra = nullptr, int extraCount = 0);
+
+// The same from the state's card ledger, without looking at the cards: every card in
+// one place, none in transit, and the ledger's deck as long as the deck. Empty when
+// so (or when the ledger is off), else what is wrong.
+std::string checkCardLedger(const GameCardState& state);

@@ -65,6 +65,7 @@ void CSingleModeEngine::SingleModeSelectFirstTurn(int32_t cardIndex) {
 
 bool CSingleModeEngine::takeOver(const _tagRetOtherPlayerInfo& record) {
     if (record.result != 1) return false;
+    m_state.m_ledger.enable(false);  // the cards are laid anew from the record
     m_state.m_vDeck.clear();
     for (int32_t card : record.deck) {
         if (card >= 0 && card < kDeckCardCount) m_state.m_vDeck.push_back(card);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RulesTestSupport.h"
 
 namespace {
@@ -108,6 +110,68 @@ TEST(HeadlessTable, OtherLocalDecisionsPlayOutSoundly) {
     EXPECT_GT(policy.shakesRefused, 0);
     EXPECT_GT(policy.picks, 0);
     EXPECT_GT(localGoWins, 0);
+}
+
+// Plays as the computer does, but the first time it is asked for a card it makes one
+// faulty move on the table's cards.
+class CFaultyMovePolicy : public CComputerStylePolicy {
+public:
+    CFaultyMovePolicy(std::function<void(GameCardState&)> fault) : m_fault(std::move(fault)) {}
+    CardId chooseCard(const GameCardState& state) override {
+        if (m_fault) {
+            m_fault(table->state());
+            m_fault = nullptr;
+        }
+        return CComputerStylePolicy::chooseCard(state);
+    }
+    CHeadlessTable* table = nullptr;
+
+private:
+    std::function<void(GameCardState&)> m_fault;
+};
+
+CardId firstFieldCard(const GameCardState& s) {
+    for (const auto& position : s.m_nBadakCard) {
+        if (position[0] != CARD_NONE) return position[0];
+    }
+    return CARD_NONE;
+}
+
+TEST(HeadlessTable, ACardDroppedOrDoubledByAMoveIsFound) {
+    struct Case {
+        const char* name;
+        std::function<void(GameCardState&)> fault;
+        const char* problem;  // the first problem the game reports, up to the card
+    };
+    const Case cases[] = {
+        // Moves the ledger sees are found at the next change of turn.
+        {"a captured card left off the piles", [](GameCardState& s) { s.takeFromField(firstFieldCard(s)); },
+         "cards not conserved at the change of turn: card "},
+        {"a field card put in the piles as well", [](GameCardState& s) { s.putInPiles(0, firstFieldCard(s)); },
+         "cards not conserved at the change of turn: card "},
+        // A card written past the moves, where no later move touches it (lights are
+        // never stolen), is found by the count of the cards themselves at the end.
+        {"a deck card copied into the light row",
+         [](GameCardState& s) { s.m_nMyBadakCard.appendToRow(ROW_LIGHT, s.m_vDeck.front()); },
+         "cards not conserved at the end: card "},
+    };
+    for (const Case& c : cases) {
+        CFaultyMovePolicy policy(c.fault);
+        CDrand48 random(3);
+        int64_t deal = 0;
+        CHeadlessTable table(
+            random, [&] { return 700 + deal++; }, kLocal, 1'000'000, 10, &policy);
+        policy.table = &table;
+        const GameOutcome o = table.playGame();
+        ASSERT_FALSE(o.problems.empty()) << c.name;
+        EXPECT_EQ(o.problems[0].rfind(c.problem, 0), 0u) << c.name << ": " << problemsOf(o);
+    }
+    // The same games without the fault are sound.
+    CDrand48 random(3);
+    int64_t deal = 0;
+    CHeadlessTable table(
+        random, [&] { return 700 + deal++; }, kLocal, 1'000'000, 10);
+    EXPECT_TRUE(table.playGame().problems.empty());
 }
 
 class CTakeThePresidentWin : public CComputerStylePolicy {
