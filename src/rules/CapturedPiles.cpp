@@ -4,20 +4,8 @@ void CapturedPiles::clear() {
     for (auto& row : rows) {
         for (auto& slot : row) slot = CARD_NONE;
     }
-}
-
-int CapturedPiles::depth(int row) const {
-    for (int i = 0; i < kCapturedRowSize; ++i) {
-        if (rows[row][i] == CARD_NONE) return i;
-    }
-    return kCapturedRowSize;
-}
-
-int CapturedPiles::piCount() const {
-    int total = 0;
-    const int n = depth(ROW_PI);
-    for (int i = 0; i < n; ++i) total += piWorth(rows[ROW_PI][i]);
-    return total;
+    for (auto& depth : m_depth) depth = 0;
+    m_piWorth = 0;
 }
 
 bool CapturedPiles::rowContains(int row, CardId card) const {
@@ -39,6 +27,8 @@ bool CapturedPiles::appendToRow(int row, CardId card) {
     const int n = depth(row);
     if (n >= kCapturedRowSize) return false;
     rows[row][n] = card;
+    ++m_depth[row];
+    if (row == ROW_PI) m_piWorth += piWorth(card);
     return true;
 }
 
@@ -48,8 +38,10 @@ bool CapturedPiles::removeFromRow(int row, CardId card) {
     const int n = depth(row);
     for (int i = 0; i < n; ++i) {
         if (rows[row][i] != card) continue;
-        for (int j = i; j + 1 < kCapturedRowSize; ++j) rows[row][j] = rows[row][j + 1];
-        rows[row][kCapturedRowSize - 1] = CARD_NONE;
+        for (int j = i; j + 1 < n; ++j) rows[row][j] = rows[row][j + 1];
+        rows[row][n - 1] = CARD_NONE;
+        --m_depth[row];
+        if (row == ROW_PI) m_piWorth -= piWorth(card);
         return true;
     }
     return false;

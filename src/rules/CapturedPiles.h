@@ -1,6 +1,10 @@
 #pragma once
 // One player's captured cards: four rows by kind, each filled from index 0 and
-// ended by the first -1.
+// ended by the first -1. The rows are read freely and changed only through the
+// methods, which keep each row's depth and the pi row's worth (scoring asks for
+// them after every play).
+#include <cstdint>
+
 #include "rules/Card.h"
 
 constexpr int kCapturedRows = 4;
@@ -17,9 +21,9 @@ struct CapturedPiles {
     void clear();
 
     // Number of cards in the row: the index of its first -1, 28 for a full row.
-    int depth(int row) const;
+    int depth(int row) const { return m_depth[row]; }
     // Sum of piWorth over the pi row.
-    int piCount() const;
+    int piCount() const { return m_piWorth; }
     bool contains(CardId card) const;
     bool rowContains(int row, CardId card) const;
 
@@ -33,6 +37,10 @@ struct CapturedPiles {
     // The double-pi choice: the September animal leaves the animal row for the pi
     // row. False when it is not among the animals.
     bool moveSeptemberAnimalToPi();
+
+private:
+    uint8_t m_depth[kCapturedRows];
+    int32_t m_piWorth;
 };
 
 // Who holds the card: 0 the local player's piles, 1 the opponent's, -1 neither.

@@ -29,27 +29,18 @@ void CardLedger::clear() {
     m_firstFault.clear();
 }
 
-void CardLedger::move(CardId card, CardPlace from, CardPlace to) {
-    if (card == CARD_NONE || card == DUMMY_CARD) return;
+void CardLedger::misfit(CardId card, CardPlace from, CardPlace to) {
+    if (!m_firstFault.empty()) return;
     if (card < 0 || card >= kDeckCardCount) {
-        if (m_firstFault.empty()) m_firstFault = "card " + std::to_string(card) + " out of range";
+        m_firstFault = "card " + std::to_string(card) + " out of range";
         return;
     }
-    CardPlace& place = m_place[card];
-    if (place != from) {
-        // Taken from where it is not, or put down while it lies elsewhere: the card
-        // stays where the ledger has it.
-        if (m_firstFault.empty()) {
-            m_firstFault = "card " + std::to_string(card) +
-                           (to == CardPlace::Transit ? std::string(" taken from ") + cardPlaceName(from)
-                                                     : std::string(" put in ") + cardPlaceName(to)) +
-                           " while in " + cardPlaceName(place);
-        }
-        return;
-    }
-    --m_count[static_cast<int>(from)];
-    ++m_count[static_cast<int>(to)];
-    place = to;
+    // Taken from where it is not, or put down while it lies elsewhere: the card stays
+    // where the ledger has it.
+    m_firstFault = "card " + std::to_string(card) +
+                   (to == CardPlace::Transit ? std::string(" taken from ") + cardPlaceName(from)
+                                             : std::string(" put in ") + cardPlaceName(to)) +
+                   " while in " + cardPlaceName(m_place[card]);
 }
 
 std::string CardLedger::fault() const {

@@ -55,7 +55,17 @@ public:
     static CardPlace pilesOf(int seat) { return seat == 0 ? CardPlace::Piles0 : CardPlace::Piles1; }
 
 private:
-    void move(CardId card, CardPlace from, CardPlace to);
+    // Inline: a game makes about a hundred moves.
+    void move(CardId card, CardPlace from, CardPlace to) {
+        if (card >= 0 && card < kDeckCardCount && m_place[card] == from) {
+            --m_count[static_cast<int>(from)];
+            ++m_count[static_cast<int>(to)];
+            m_place[card] = to;
+        } else if (card != CARD_NONE && card != DUMMY_CARD) {
+            misfit(card, from, to);
+        }
+    }
+    void misfit(CardId card, CardPlace from, CardPlace to);
 
     bool m_enabled = false;
     CardPlace m_place[kDeckCardCount] = {};

@@ -51,12 +51,13 @@ void GameCardState::putInHand(int seat, int slot, CardId card) {
     m_ledger.put(card, CardLedger::handOf(seat));
 }
 
-bool GameCardState::takeFromField(CardId card) {
+bool GameCardState::takeFromField(CardId card, int* positionOut) {
     int slot = 0;
     const int position = findOnField(card, &slot);
     if (position < 0) return false;
     m_nBadakCard[position][slot] = CARD_NONE;
     m_ledger.take(card, CardPlace::Field);
+    if (positionOut) *positionOut = position;
     return true;
 }
 
@@ -152,7 +153,25 @@ int GameCardState::fieldCardCount() const {
     return count;
 }
 
+bool GameCardState::fieldEmpty() const {
+    for (const auto& position : m_nBadakCard) {
+        for (CardId c : position) {
+            if (c != CARD_NONE) return false;
+        }
+    }
+    return true;
+}
+
 int GameCardState::findOnField(CardId card, int* slot) const {
+    // A regular card lies on its month's position but while it waits to be regrouped
+    // or captured; look there first.
+    const int likely = checkUserToBadak(card);
+    for (int s = 0; likely >= 0 && s < kFieldSlots; ++s) {
+        if (m_nBadakCard[likely][s] == card) {
+            if (slot) *slot = s;
+            return likely;
+        }
+    }
     for (int p = 0; p < kFieldPositions; ++p) {
         for (int s = 0; s < kFieldSlots; ++s) {
             if (m_nBadakCard[p][s] == card) {
@@ -165,13 +184,16 @@ int GameCardState::findOnField(CardId card, int* slot) const {
 }
 
 void GameCardState::arrangeBadak() {
-    for (auto& position : m_nBadakCard) {
-        int write = 0;
-        for (int s = 0; s < kFieldSlots; ++s) {
-            if (position[s] != CARD_NONE) position[write++] = position[s];
-        }
-        for (; write < kFieldSlots; ++write) position[write] = CARD_NONE;
+    for (int p = 0; p < kFieldPositions; ++p) closeFieldGaps(p);
+}
+
+void GameCardState::closeFieldGaps(int p) {
+    CardId* position = m_nBadakCard[p];
+    int write = 0;
+    for (int s = 0; s < kFieldSlots; ++s) {
+        if (position[s] != CARD_NONE) position[write++] = position[s];
     }
+    for (; write < kFieldSlots; ++write) position[write] = CARD_NONE;
 }
 
 void GameCardState::arrangeMyHand() {

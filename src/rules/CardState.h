@@ -92,14 +92,16 @@ struct GameCardState {
     int checkBadakDepth(int position) const;  // cards at the position (0..6); 0 for -1
     int checkBadakEmptyPos() const;           // first free position, or -1
     int fieldCardCount() const;
+    bool fieldEmpty() const;
     int findOnField(CardId card, int* slot = nullptr) const;  // position holding the card, or -1
     // Captured-row depths (0..28) of the local and the other seat.
     int checkMyBadakDepth(int kind) const { return m_nMyBadakCard.depth(kind); }
     int checkYourBadakDepth(int kind) const { return m_nYourBadakCard.depth(kind); }
     int checkCardOwn(CardId card) const { return ::checkCardOwn(m_nMyBadakCard, m_nYourBadakCard, card); }
 
-    // Layout: close the gaps inside every field position (order kept).
+    // Layout: close the gaps inside every field position (order kept), or inside one.
     void arrangeBadak();
+    void closeFieldGaps(int position);
     // Close the gaps in the local hand (order kept).
     void arrangeMyHand();
     // Regroup the dealt field so that cards of one month share a position.
@@ -110,7 +112,8 @@ struct GameCardState {
     CardId takeFromHand(int seat, int slot, CardId leave = CARD_NONE);
     void putInHand(int seat, int slot, CardId card);
     // The card leaves the field (its slot is left empty); false when it is not there.
-    bool takeFromField(CardId card);
+    // *position: where it lay.
+    bool takeFromField(CardId card, int* position = nullptr);
     // Onto the first free slot of the position; false, storing nothing, when it is full.
     bool putOnField(int position, CardId card);
     // Into the seat's piles: its own row, or the given row. False, storing nothing, when full.

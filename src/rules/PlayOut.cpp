@@ -104,24 +104,27 @@ void countLocalEvents(GameCardState& s, const PlayEvents& events, CardId played)
     }
 }
 
-bool fieldEmpty(const GameCardState& s) { return s.fieldCardCount() == 0; }
-
 // A sweep shows only while at least two face-down cards are left: not on the last flips.
-bool sweeps(const GameCardState& s) { return fieldEmpty(s) && s.m_nDeckCount >= 2; }
+bool sweeps(const GameCardState& s) { return s.m_nDeckCount >= 2 && s.fieldEmpty(); }
 
 void drawFromDeck(GameCardState& s, int cards) { s.m_nDeckCount = std::max(0, s.m_nDeckCount - cards); }
 
 bool capture(GameCardState& s, int seat, const int32_t (&taken)[10], std::string* error) {
     bool ok = true;
+    unsigned emptied = 0;  // the positions that lost a card; the others have no gap
     for (CardId card : taken) {
         if (card == CARD_NONE) break;
-        if (!s.takeFromField(card)) {
+        int position = 0;
+        if (!s.takeFromField(card, &position)) {
             ok = fail(error, "captured card " + std::to_string(card) + " is not on the field");
             continue;
         }
+        emptied |= 1u << position;
         if (!s.putInPiles(seat, card)) ok = fail(error, "captured row full");
     }
-    s.arrangeBadak();
+    for (int p = 0; p < kFieldPositions; ++p) {
+        if (emptied & (1u << p)) s.closeFieldGaps(p);
+    }
     return ok;
 }
 

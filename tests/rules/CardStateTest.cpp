@@ -83,9 +83,10 @@ TEST(CardState, ArrangeClosesGapsInFieldAndHand) {
 TEST(CardState, CapturedDepthOfAFullRowIsTwentyEightOnBothSides) {
     GameCardState s;
     for (int i = 0; i < kCapturedRowSize; ++i) {
-        s.m_nMyBadakCard.rows[ROW_PI][i] = i;
-        s.m_nYourBadakCard.rows[ROW_PI][i] = i;
+        EXPECT_TRUE(s.m_nMyBadakCard.appendToRow(ROW_PI, i));
+        EXPECT_TRUE(s.m_nYourBadakCard.appendToRow(ROW_PI, i));
     }
+    EXPECT_FALSE(s.m_nMyBadakCard.appendToRow(ROW_PI, 30));  // full: nothing stored
     EXPECT_EQ(s.checkMyBadakDepth(ROW_PI), 28);
     EXPECT_EQ(s.checkYourBadakDepth(ROW_PI), 28);
 }

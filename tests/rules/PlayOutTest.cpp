@@ -330,7 +330,7 @@ TEST(PlayOut, ConservationFindsMissingAndDoubledCards) {
     s.m_nYourHandCard[3] = 60;  // no such card
     EXPECT_EQ(checkCardConservation(s, aside, 1), "card 60 out of range in other hand");
     s.m_nYourHandCard[3] = CARD_NONE;
-    s.m_nYourBadakCard.rows[ROW_PI][0] = 50;  // the card held aside is also captured
+    s.m_nYourBadakCard.appendToRow(ROW_PI, 50);  // the card held aside is also captured
     EXPECT_NE(checkCardConservation(s, aside, 1).find("50 twice"), std::string::npos);
 }
 
