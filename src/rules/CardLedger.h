@@ -24,8 +24,8 @@ class CardLedger {
 public:
     CardLedger() = default;
     CardLedger(const CardLedger&) {}
-    CardLedger& operator=(const CardLedger&) {
-        m_enabled = false;
+    CardLedger& operator=(const CardLedger& other) {
+        if (this != &other) m_enabled = false;
         return *this;
     }
 
