@@ -43,3 +43,8 @@ std::string DomainBoxText(int presetIndex) {
     const std::string domain = g_strDomain[presetIndex];
     return domain.substr(0, domain.find('.'));
 }
+
+std::string ChosenDomain(int domainIndex, const std::string& typedDomain) {
+    if (domainIndex >= 0 && domainIndex < DOMAIN_PRESET_COUNT) return g_strDomain[domainIndex];
+    return typedDomain;
+}

@@ -24,3 +24,7 @@ void LoadLoginDomains(const CBuildConfig& config);
 // The domain of a preset shown in the domain box: only the provider part, up to its first "."
 // ("naver" for "naver.com"); "" for an index that is not a preset.
 std::string DomainBoxText(int presetIndex);
+
+// The domain that follows "@" for the list entry `domainIndex`: the preset's, or for the typed
+// entry (or any other index) what the player typed.
+std::string ChosenDomain(int domainIndex, const std::string& typedDomain);

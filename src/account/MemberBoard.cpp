@@ -1,5 +1,11 @@
 #include "account/MemberBoard.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "account/LoginDomains.h"
+#include "account/PopupSelect.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/Label.h"
@@ -13,6 +19,8 @@ namespace member {
 namespace {
 const mp::Color3B kBoxText{255, 255, 255};
 const mp::Color3B kPlaceholder{120, 120, 120};
+constexpr const char* kDomainListTitle = "이메일을 선택해 주세요.";
+constexpr int kDomainListZ = 128;
 }  // namespace
 
 mp::Sprite* AddBoard(mp::Node* popup, const char* titleFrame) {
@@ -70,6 +78,29 @@ mp::Label* AddChoiceField(mp::Node* parent, mp::Menu* menu, mp::Size size, mp::V
     opener->setPosition(topLeft);
     menu->addChild(opener.get());
     return value.get();
+}
+
+mp::MenuItem* AddDomainOpener(mp::Menu* menu, mp::Size size, mp::Vec2 position, mp::Vec2 anchor,
+                              mp::MenuCallback callback) {
+    mp::RefPtr<mp::MenuItem> opener = mp::MenuItem::create(size, std::move(callback));
+    opener->setAnchorPoint(anchor);
+    opener->setPosition(position);
+    mp::RefPtr<mp::Sprite> arrow = mp::Sprite::create("arrow.pvr.ccz");
+    arrow->setAnchorPoint(mp::Vec2(1, 0.5f));
+    arrow->setPosition(mp::Vec2(size.width - 10, 28));
+    opener->addChild(arrow.get());
+    menu->addChild(opener.get());
+    return opener.get();
+}
+
+CPopupSelect* AddDomainList(mp::Node* popup, std::function<void(int)> onSelect) {
+    std::vector<std::string> labels;
+    for (const char* label : g_strDomainName) labels.emplace_back(label);
+    labels.emplace_back(DOMAIN_TYPED_LABEL);
+    mp::RefPtr<CPopupSelect> list = CPopupSelect::create(std::move(onSelect), kDomainListTitle, std::move(labels));
+    list->setPosition(mp::Vec2(288, 512));
+    popup->addChild(list.get(), kDomainListZ);
+    return list.get();
 }
 
 }  // namespace member

@@ -25,9 +25,7 @@ namespace {
 
 constexpr const char* kFont = member::FONT;
 constexpr const char* kLinkFont = "fonts/NanumGothicBold.ttf";
-constexpr const char* kDomainListTitle = "이메일을 선택해 주세요.";
 constexpr const char* kTermsText = "이용약관 / 개인정보수집 이용안내";
-constexpr int kDomainListZ = 128;
 constexpr int kTermsViewZ = 129;
 
 const mp::Color3B kLinkColour{255, 228, 78};
@@ -109,16 +107,8 @@ void CPopupJoin::buildWidgets() {
     mp::RefPtr<mp::Menu> menu = mp::Menu::create();
     m_pForm->addChild(menu.get(), 1);
     // The domain-list opener lies exactly over the domain box.
-    mp::RefPtr<mp::MenuItem> opener =
-        mp::MenuItem::create(mp::Size(113, 57), [this](mp::MenuItem* sender) { CallBackOpenDomainList(sender); });
-    opener->setAnchorPoint(mp::Vec2(0, 1));
-    opener->setPosition(mp::Vec2(209, 455));
-    mp::RefPtr<mp::Sprite> arrow = mp::Sprite::create("arrow.pvr.ccz");
-    arrow->setAnchorPoint(mp::Vec2(1, 0.5f));
-    arrow->setPosition(mp::Vec2(113 - 10, 28));
-    opener->addChild(arrow.get());
-    menu->addChild(opener.get());
-    m_pDomainOpener = opener.get();
+    m_pDomainOpener = member::AddDomainOpener(menu.get(), mp::Size(113, 57), mp::Vec2(209, 455), mp::Vec2(0, 1),
+                                              [this](mp::MenuItem* sender) { CallBackOpenDomainList(sender); });
 
     addButton(menu.get(), "member_btn_overlap_off.pvr.ccz", "member_btn_overlap_on.pvr.ccz", "", mp::Vec2(328, 455),
               mp::Vec2(0, 1), [this](mp::MenuItem* sender) { CallBackCheckEMail(sender); });
@@ -147,14 +137,7 @@ void CPopupJoin::buildWidgets() {
     next->setEnabled(false);
     m_pNextButton = next;
 
-    std::vector<std::string> labels;
-    for (const char* label : g_strDomainName) labels.emplace_back(label);
-    labels.emplace_back(DOMAIN_TYPED_LABEL);
-    mp::RefPtr<CPopupSelect> list =
-        CPopupSelect::create([this](int index) { CallBackSelectDomain(index); }, kDomainListTitle, std::move(labels));
-    list->setPosition(mp::Vec2(288, 512));
-    addChild(list.get(), kDomainListZ);
-    m_pDomainSelect = list.get();
+    m_pDomainSelect = member::AddDomainList(this, [this](int index) { CallBackSelectDomain(index); });
 }
 
 void CPopupJoin::openPopup() {
@@ -181,13 +164,8 @@ void CPopupJoin::ReopenKept() {
 }
 
 std::string CPopupJoin::ComposeEmail() const {
-    std::string email = m_pIdBox ? m_pIdBox->getText() : std::string();
-    email += "@";
-    if (m_nDomainIndex >= 0 && m_nDomainIndex < DOMAIN_PRESET_COUNT)
-        email += g_strDomain[m_nDomainIndex];
-    else if (m_pDomainBox)
-        email += m_pDomainBox->getText();
-    return email;
+    return (m_pIdBox ? m_pIdBox->getText() : std::string()) + "@" +
+           ChosenDomain(m_nDomainIndex, m_pDomainBox ? m_pDomainBox->getText() : std::string());
 }
 
 bool CPopupJoin::IsEmailFormatValid(const std::string& email) {
@@ -363,8 +341,7 @@ void CPopupJoin::StoreCredentials() {
     StoreSavedPassword(m_pPasswordAgainBox->getText());
     settings.setString(SETTING_EMAIL, m_pIdBox->getText());
     settings.setInt(SETTING_DOMAIN_NAME, m_nDomainIndex);
-    settings.setString(SETTING_DOMAIN, m_nDomainIndex < DOMAIN_PRESET_COUNT ? std::string(g_strDomain[m_nDomainIndex])
-                                                                            : m_pDomainBox->getText());
+    settings.setString(SETTING_DOMAIN, ChosenDomain(m_nDomainIndex, m_pDomainBox->getText()));
     settings.flush();
 }
 

@@ -27,14 +27,12 @@
 namespace {
 
 constexpr const char* kFont = "fonts/NanumGothicExtraBold.ttf";
-constexpr const char* kDomainListTitle = "이메일을 선택해 주세요.";
 constexpr const char* kNoPhoneNumberToast = "번호 정보를 읽을 수 없습니다.";
 constexpr float kNoPhoneNumberSeconds = 3;
 constexpr const char* kNoPhoneNumber = "00000000000";
 constexpr float kBoardGrowSeconds = 0.75f;
 constexpr int kMsgForgottenFound = 5;
 constexpr int kMsgForgottenNone = 6;
-constexpr int kDomainListZ = 128;
 
 const mp::Color3B kSwitchLabel{255, 228, 78};
 
@@ -121,16 +119,8 @@ void CPopupLogin::buildWidgets() {
     // The domain-list opener lies exactly over the domain box, above it.
     mp::RefPtr<mp::Menu> openerMenu = mp::Menu::create();
     field->addChild(openerMenu.get(), 1);
-    mp::RefPtr<mp::MenuItem> opener =
-        mp::MenuItem::create(mp::Size(137, 56), [this](mp::MenuItem* sender) { CallBackOpenDomainList(sender); });
-    opener->setAnchorPoint(mp::Vec2(0, 0));
-    opener->setPosition(mp::Vec2(225, 151));
-    mp::RefPtr<mp::Sprite> arrow = mp::Sprite::create("arrow.pvr.ccz");
-    arrow->setAnchorPoint(mp::Vec2(1, 0.5f));
-    arrow->setPosition(mp::Vec2(137 - 10, 28));
-    opener->addChild(arrow.get());
-    openerMenu->addChild(opener.get());
-    m_pDomainOpener = opener.get();
+    m_pDomainOpener = member::AddDomainOpener(openerMenu.get(), mp::Size(137, 56), mp::Vec2(225, 151), mp::Vec2(0, 0),
+                                              [this](mp::MenuItem* sender) { CallBackOpenDomainList(sender); });
 
     m_pSaveEmailMark = addSwitch(m_pMenu, mp::Vec2(53, 248), "이메일 저장",
                                  [this](mp::MenuItem* sender) { CallBackSaveEmail(sender); });
@@ -159,14 +149,7 @@ void CPopupLogin::buildWidgets() {
         flushSettings();
     }
 
-    std::vector<std::string> labels;
-    for (const char* label : g_strDomainName) labels.emplace_back(label);
-    labels.emplace_back(DOMAIN_TYPED_LABEL);
-    mp::RefPtr<CPopupSelect> list =
-        CPopupSelect::create([this](int index) { CallBackSelectDomain(index); }, kDomainListTitle, std::move(labels));
-    list->setPosition(mp::Vec2(288, 512));
-    addChild(list.get(), kDomainListZ);
-    m_pDomainSelect = list.get();
+    m_pDomainSelect = member::AddDomainList(this, [this](int index) { CallBackSelectDomain(index); });
 }
 
 void CPopupLogin::openPopup() {
@@ -216,13 +199,8 @@ void CPopupLogin::openPopup() {
 }
 
 std::string CPopupLogin::ComposeEmail() const {
-    std::string email = m_pIdBox ? m_pIdBox->getText() : std::string();
-    email += "@";
-    if (m_nDomainIndex >= 0 && m_nDomainIndex < DOMAIN_PRESET_COUNT)
-        email += g_strDomain[m_nDomainIndex];
-    else if (m_pDomainBox)
-        email += m_pDomainBox->getText();
-    return email;
+    return (m_pIdBox ? m_pIdBox->getText() : std::string()) + "@" +
+           ChosenDomain(m_nDomainIndex, m_pDomainBox ? m_pDomainBox->getText() : std::string());
 }
 
 void CPopupLogin::CallBackLogin(mp::MenuItem*) {
@@ -338,9 +316,7 @@ void CPopupLogin::LoginSucceed() {
     if (m_bSaveEmail) {
         settings.setString(SETTING_EMAIL, m_pIdBox->getText());
         settings.setInt(SETTING_DOMAIN_NAME, m_nDomainIndex);
-        settings.setString(SETTING_DOMAIN, m_nDomainIndex < DOMAIN_PRESET_COUNT
-                                               ? std::string(g_strDomain[m_nDomainIndex])
-                                               : m_pDomainBox->getText());
+        settings.setString(SETTING_DOMAIN, ChosenDomain(m_nDomainIndex, m_pDomainBox->getText()));
     }
     if (m_bAutoLogin) StoreSavedPassword(m_pPasswordBox->getText());
     if (settings.getBool(SETTING_UPDATE, false)) {

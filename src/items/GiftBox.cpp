@@ -7,10 +7,10 @@
 #include "app/PlatformBridge.h"
 #include "app/ServerRequests.h"
 #include "app/UserRecord.h"
+#include "app/popup/StoreBoard.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringFormat.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
@@ -106,25 +106,15 @@ CPopupGiftBox::CPopupGiftBox(CloseCallback onClose) : m_fnClose(std::move(onClos
 
 bool CPopupGiftBox::init() {
     if (!CPopupLayer::init()) return false;
-    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, 576, 1024);
-    addChild(shade.get());
-    auto board = mp::Sprite::create("store_popup_bg.pvr.ccz");
-    board->setPosition(288, 512);
-    addChild(board.get());
-    auto title = mp::Sprite::create("giftbox_ttl.pvr.ccz");
-    title->setPosition(288, 880);
-    addChild(title.get(), 1);
+    popup::StoreBoardPlaces places;
+    places.title = mp::Vec2(288, 880);
+    places.close = mp::Vec2(466, 768 + 110);
+    popup::AddStoreBoard(this, "giftbox_ttl.pvr.ccz", places, [this] {
+        if (m_fnClose) m_fnClose();
+    });
     auto tip = mp::Sprite::create("giftbox_tip.pvr.ccz");
     tip->setPosition(288, 150);
     addChild(tip.get(), 1);
-    auto close = MenuItemImage_createWithSpriteFrameName("hompy_btn_close_off.pvr.ccz", "hompy_btn_close_on.pvr.ccz",
-                                                         [this](mp::MenuItem*) {
-                                                             if (m_fnClose) m_fnClose();
-                                                         });
-    close->setPosition(466, 768 + 110);
-    auto menu = mp::Menu::create({close.get()});
-    menu->setPosition(0, 0);
-    addChild(menu.get(), 5);
     auto scroll = mp::ScrollView::create(mp::Size(kListWidth, kListHeight));
     scroll->setDirection(mp::ScrollView::Direction::Vertical);
     scroll->setPosition(53, 200);

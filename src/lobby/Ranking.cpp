@@ -9,8 +9,8 @@
 #include "app/PlatformBridge.h"
 #include "app/UserRecord.h"
 #include "app/popup/PopupFrame.h"
+#include "app/popup/StoreBoard.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ScrollView.h"
 #include "engine/nodes/Sprite.h"
@@ -279,14 +279,12 @@ mp::RefPtr<CPopupRanking> CPopupRanking::create(CloseCallback onClose, CItemRank
 
 bool CPopupRanking::init() {
     if (!CPopupLayer::init()) return false;
-    auto shade = mp::LayerColor::create(mp::Color4B{0, 0, 0, 192}, 576, 1024);
-    addChild(shade.get());
-    auto board = mp::Sprite::create("store_popup_bg.pvr.ccz");
-    board->setPosition(288, 512);
-    addChild(board.get());
-    auto title = mp::Sprite::create("Ranking_Title.pvr.ccz");
-    title->setPosition(288, 930);
-    addChild(title.get(), 1);
+    popup::StoreBoardPlaces places;
+    places.title = mp::Vec2(288, 930);
+    places.close = mp::Vec2(520, 950);
+    popup::AddStoreBoard(this, "Ranking_Title.pvr.ccz", places, [this] {
+        if (m_fnClose) m_fnClose();
+    });
     auto note = mp::Label::createWithTTF("주간랭킹은 매주 수요일 24시 00분에 마감됩니다.", kFontBold, 16);
     note->setPosition(288, 90);
     addChild(note.get(), 1);
@@ -301,14 +299,6 @@ bool CPopupRanking::init() {
     tabs->getButton(1)->setPosition(366, 870);
     addChild(tabs.get(), 1);
     m_pTabs = tabs.get();
-    auto close = MenuItemImage_createWithSpriteFrameName("hompy_btn_close_off.pvr.ccz", "hompy_btn_close_on.pvr.ccz",
-                                                         [this](mp::MenuItem*) {
-                                                             if (m_fnClose) m_fnClose();
-                                                         });
-    close->setPosition(520, 950);
-    auto menu = mp::Menu::create({close.get()});
-    menu->setPosition(0, 0);
-    addChild(menu.get(), 2);
     return true;
 }
 

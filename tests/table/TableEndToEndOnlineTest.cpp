@@ -174,8 +174,39 @@ protected:
         return ends;
     }
 
+    // The demo client at its table (as toTable), recording each game's captured cards, with
+    // the money of all accounts and fees noted first.
+    CGamePlay* toTableRecording() {
+        CGamePlay* t = toTable();
+        if (!t) return nullptr;
+        recorder = std::make_unique<desktop::GameEndRecorder>(*t);
+        t->setObserver(recorder.get());
+        totalBefore = server->gameStore().moneyAndFeesTotal();
+        return t;
+    }
+    // Once the table is left its screen is gone: the recorder stays with what it saw.
+    void stopRecording() {
+        if (CGamePlay* still = table()) still->setObserver(nullptr);
+    }
+    // The other client's script has ended, and it ended cleanly.
+    void waitForRival(desktoptest::ProgramResult& run) {
+        run = rival->wait(120);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
+    }
+    // Both clients hold what the database holds (the other's as it printed when its `play
+    // <condition>` ended), and no money came into the games or left them.
+    void expectMoneyAsStored(const desktoptest::ProgramResult& run, const std::string& condition) {
+        EXPECT_EQ(g_STR_MyInfo.m_llMoney, databaseMoney(server->demoAccount().userId));
+        const std::optional<int64_t> rivalMoney = printedMoney(run.out, condition);
+        ASSERT_TRUE(rivalMoney) << run.out;
+        EXPECT_EQ(*rivalMoney, databaseMoney(rivalId));
+        EXPECT_EQ(server->gameStore().moneyAndFeesTotal(), totalBefore);
+    }
+
     std::string rivalHome;
     int64_t rivalId = 0;
+    std::unique_ptr<desktop::GameEndRecorder> recorder;
+    int64_t totalBefore = 0;
     std::unique_ptr<desktoptest::RunningProgram> rival;
     std::unique_ptr<harness::TcpRelay> relay;
     SeededPlayer player{23, 0};
@@ -187,12 +218,8 @@ protected:
 };
 
 TEST_F(TableEndToEndOnline, QuickMatchPushTheDoubledStakeContinueAndTheOtherLeaves) {
-    CGamePlay* t = toTable();
+    CGamePlay* t = toTableRecording();
     ASSERT_NE(t, nullptr);
-    desktop::GameEndRecorder ends(*t);
-    t->setObserver(&ends);
-    const int64_t demo = server->demoAccount().userId;
-    const int64_t totalBefore = server->gameStore().moneyAndFeesTotal();
     // The other plays until a game at the pushed stake is dealt, reserves its exit during it
     // and plays on: the reservation takes it out at that game's result.
     startRival("play until pushed\ntap btn_reserve_gooutroom_off.pvr.ccz\nplay until left\n");
@@ -207,15 +234,15 @@ TEST_F(TableEndToEndOnline, QuickMatchPushTheDoubledStakeContinueAndTheOtherLeav
                    !t->isResultShown();
         },
         kGameSeconds * 4))
-        << "state " << GameStateName(t->gameState()) << ", games ended " << ends.ends.size();
-    if (CGamePlay* still = table()) still->setObserver(nullptr);  // `t` is gone once the table is left
-    const desktoptest::ProgramResult run = rival->wait(120);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
+        << "state " << GameStateName(t->gameState()) << ", games ended " << recorder->ends.size();
+    stopRecording();  // `t` is gone once the table is left
+    desktoptest::ProgramResult run;
+    ASSERT_NO_FATAL_FAILURE(waitForRival(run));
 
     EXPECT_TRUE(seen.firstTurnSelection) << "the first game of the pair starts with the first-turn selection";
     EXPECT_EQ(seen.highestStake, 2) << "a won game was pushed and the next was played at the doubled stake";
     // Both tables ended every game with the same captured cards.
-    EXPECT_EQ(printedEndsSwapped(run.out), ends.ends);
+    EXPECT_EQ(printedEndsSwapped(run.out), recorder->ends);
     // The server's games: one pushed (settled with the next), the next one ended; none runs.
     const auto games = server->gameStore().games();
     ASSERT_GE(games.size(), 2u);
@@ -225,21 +252,12 @@ TEST_F(TableEndToEndOnline, QuickMatchPushTheDoubledStakeContinueAndTheOtherLeav
         if (i + 1 < games.size() && games[i].state == "pushed" && games[i + 1].state == "ended") pushedThenEnded = true;
     }
     EXPECT_TRUE(pushedThenEnded);
-    // Both clients hold what the database holds; no money came or went.
-    EXPECT_EQ(g_STR_MyInfo.m_llMoney, databaseMoney(demo));
-    const std::optional<int64_t> rivalMoney = printedMoney(run.out, "until left");
-    ASSERT_TRUE(rivalMoney) << run.out;
-    EXPECT_EQ(*rivalMoney, databaseMoney(rivalId));
-    EXPECT_EQ(server->gameStore().moneyAndFeesTotal(), totalBefore);
+    expectMoneyAsStored(run, "until left");
 }
 
 TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) {
-    CGamePlay* t = toTable();
+    CGamePlay* t = toTableRecording();
     ASSERT_NE(t, nullptr);
-    desktop::GameEndRecorder ends(*t);
-    t->setObserver(&ends);
-    const int64_t demo = server->demoAccount().userId;
-    const int64_t totalBefore = server->gameStore().moneyAndFeesTotal();
     startRival("play until alone\n");
 
     ASSERT_TRUE(playUntil(
@@ -247,7 +265,7 @@ TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) 
         << GameStateName(t->gameState());
     // A deal can end at once (a president): the game under way is the last one.
     const size_t game = server->gameStore().games().size() - 1;
-    const size_t endsBefore = ends.ends.size();
+    const size_t endsBefore = recorder->ends.size();
     relay->cut();
     // The client finds its connection gone, opens another, logs in again and rejoins; the
     // game goes on where it was, to its end.
@@ -255,16 +273,16 @@ TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) 
         t, false, [&] { return t->spinnerShown(); }, 30))
         << "the loss was not seen";
     ASSERT_TRUE(playUntil(
-        t, false, [&] { return ends.ends.size() > endsBefore; }, kGameSeconds))
+        t, false, [&] { return recorder->ends.size() > endsBefore; }, kGameSeconds))
         << GameStateName(t->gameState()) << (t->spinnerShown() ? ", still waiting for the connection" : "");
     EXPECT_EQ(relay->accepted(), 2) << "one connection before the loss, one after";
     EXPECT_FALSE(t->spinnerShown());
     ASSERT_TRUE(playUntil(
         t, false, [&] { return leaveAfterTheGame(t); }, kGameSeconds))
         << "the table was not left";
-    if (CGamePlay* still = table()) still->setObserver(nullptr);  // `t` is gone once the table is left
-    const desktoptest::ProgramResult run = rival->wait(120);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
+    stopRecording();  // `t` is gone once the table is left
+    desktoptest::ProgramResult run;
+    ASSERT_NO_FATAL_FAILURE(waitForRival(run));
 
     // The game was played to its end by both, with the same cards on both tables.
     const auto games = server->gameStore().games();
@@ -272,28 +290,20 @@ TEST_F(TableEndToEndOnline, ADropInMidGameRejoinsTheSameGameAndPlaysItToItsEnd) 
     EXPECT_EQ(games[game].state, "ended");
     const std::vector<std::string> theirs = printedEndsSwapped(run.out);
     ASSERT_GT(theirs.size(), endsBefore) << run.out;
-    EXPECT_EQ(theirs[endsBefore], ends.ends[endsBefore]);
-    EXPECT_EQ(g_STR_MyInfo.m_llMoney, databaseMoney(demo));
-    const std::optional<int64_t> rivalMoney = printedMoney(run.out, "until alone");
-    ASSERT_TRUE(rivalMoney) << run.out;
-    EXPECT_EQ(*rivalMoney, databaseMoney(rivalId));
-    EXPECT_EQ(server->gameStore().moneyAndFeesTotal(), totalBefore);
+    EXPECT_EQ(theirs[endsBefore], recorder->ends[endsBefore]);
+    expectMoneyAsStored(run, "until alone");
 }
 
 TEST_F(TableEndToEndOnline, TheOthersDropRunsOutIntoTheTakeOverAndItsReport) {
-    CGamePlay* t = toTable();
+    CGamePlay* t = toTableRecording();
     ASSERT_NE(t, nullptr);
-    desktop::GameEndRecorder ends(*t);
-    t->setObserver(&ends);
-    const int64_t demo = server->demoAccount().userId;
-    const int64_t totalBefore = server->gameStore().moneyAndFeesTotal();
     startRival("play until left\n");
 
     ASSERT_TRUE(playUntil(
         t, false, [&] { return midGame(t); }, kGameSeconds))
         << GameStateName(t->gameState());
     const size_t game = server->gameStore().games().size() - 1;
-    const size_t endsBefore = ends.ends.size();
+    const size_t endsBefore = recorder->ends.size();
     rival->kill();  // the other phone dies mid-game
     // The wait for its connection runs out (25 s), the server hands the game over, and the
     // computer plays the other seat to the end.
@@ -301,9 +311,9 @@ TEST_F(TableEndToEndOnline, TheOthersDropRunsOutIntoTheTakeOverAndItsReport) {
         t, false, [&] { return t->soloPlaying(); }, 90))
         << GameStateName(t->gameState());
     ASSERT_TRUE(playUntil(
-        t, false, [&] { return ends.ends.size() > endsBefore; }, kGameSeconds))
+        t, false, [&] { return recorder->ends.size() > endsBefore; }, kGameSeconds))
         << GameStateName(t->gameState());
-    if (CGamePlay* still = table()) still->setObserver(nullptr);  // `t` is gone once the table is left
+    stopRecording();  // `t` is gone once the table is left
     // The report closes the server's game (a win is paid from the other's money).
     ASSERT_TRUE(playUntil(
         t, false, [&] { return server->gameStore().games()[game].state != "running"; }, 60));
@@ -311,8 +321,8 @@ TEST_F(TableEndToEndOnline, TheOthersDropRunsOutIntoTheTakeOverAndItsReport) {
     ASSERT_EQ(games.size(), game + 1) << "no game after the take-over";
     EXPECT_EQ(games[game].kind, "take-over");
     EXPECT_TRUE(playUntil(
-        t, false, [&] { return g_STR_MyInfo.m_llMoney == databaseMoney(demo); }, 30))
-        << g_STR_MyInfo.m_llMoney << " shown, " << databaseMoney(demo) << " stored";
+        t, false, [&] { return g_STR_MyInfo.m_llMoney == databaseMoney(server->demoAccount().userId); }, 30))
+        << g_STR_MyInfo.m_llMoney << " shown, " << databaseMoney(server->demoAccount().userId) << " stored";
     EXPECT_EQ(server->gameStore().moneyAndFeesTotal(), totalBefore);
 }
 

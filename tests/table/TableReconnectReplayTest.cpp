@@ -5,6 +5,7 @@
 // other made meanwhile is completed from what left the field.
 #include "net/MessageCatalogue.h"
 #include "tests/harness/common/LogCapture.h"
+#include "tests/table/RejoinAnswer.h"
 #include "tests/table/TableFixture.h"
 
 namespace tabletest {
@@ -71,11 +72,7 @@ TEST_F(TableReconnectReplay, AnOwnPlaySentAgainAfterTheRejoinIsNotPlayedTwice) {
     // the other's play (37 onto 36, 45 flipped onto 44).
     dropAndRelogin();
     mp::test::LogCapture captured;
-    _tagRetRejoinGame back{};
-    back.result = 1;
-    back.turnUserId = kOtherId;
-    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
-    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
+    const _tagRetRejoinGame back = rejoinAnswer(kOtherId);
     _tagRetPlayCard theirs = playRecord(kOtherId, _ePlayStateNormal, 37);
     theirs.nextCards[0] = 45;
     const int32_t taken[4] = {37, 36, 45, 44};
@@ -107,15 +104,7 @@ TEST_F(TableReconnectReplay, AMissedPlayOfTheOtherIsRebuiltAndPlayedOnTheTable) 
     dropAndRelogin();
     // Meanwhile the other played 33 onto 32 and flipped 30 onto nothing.
     mp::test::LogCapture captured;
-    _tagRetRejoinGame back{};
-    back.result = 1;
-    back.turnUserId = kLocalId;
-    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
-    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
-    const int32_t field[8] = {36, 40, 44, 5, 9, 13, 17, 30};
-    for (int p = 0; p < 8; ++p) back.field[p][0] = field[p];
-    back.takenCards[0] = 33;
-    back.takenCards[1] = 32;
+    const _tagRetRejoinGame back = rejoinAnswer(kLocalId, {36, 40, 44, 5, 9, 13, 17, 30}, {33, 32});
     game.sendRecord(FN_GC_ACK_REJOIN_GAME, back);
     ASSERT_TRUE(stepUntil([&] { return captured.contains("played again from the rejoin answer"); }));
     EXPECT_EQ(t->gameState(), E_GAME_STATE_MOVE_CARD) << "the play is shown as it happens";
@@ -135,15 +124,7 @@ TEST_F(TableReconnectReplay, TheOthersSameCardChoiceMadeMeanwhileIsCompletedOnTh
     // Lost and back: meanwhile the other chose 40, and the turn is the local player's.
     dropAndRelogin();
     mp::test::LogCapture captured;
-    _tagRetRejoinGame back{};
-    back.result = 1;
-    back.turnUserId = kLocalId;
-    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
-    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
-    const int32_t field[8] = {32, 36, 41, 5, 9, 13, 17, 30};
-    for (int p = 0; p < 8; ++p) back.field[p][0] = field[p];
-    back.takenCards[0] = 43;
-    back.takenCards[1] = 40;
+    const _tagRetRejoinGame back = rejoinAnswer(kLocalId, {32, 36, 41, 5, 9, 13, 17, 30}, {43, 40});
     game.sendRecord(FN_GC_ACK_REJOIN_GAME, back);
     ASSERT_TRUE(stepUntil(
         [&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && !t->isClickLocked(); },
@@ -164,15 +145,7 @@ TEST_F(TableReconnectReplay, AChoiceTheServersCardsDoNotExplainIsTakenAsTheServe
     dropAndRelogin();
     // The server's field also lost 36, which the other does not hold: no choice gives that.
     mp::test::LogCapture captured;
-    _tagRetRejoinGame back{};
-    back.result = 1;
-    back.turnUserId = kLocalId;
-    std::fill(std::begin(back.takenCards), std::end(back.takenCards), CARD_NONE);
-    std::fill(&back.field[0][0], &back.field[0][0] + 72, CARD_NONE);
-    const int32_t field[7] = {32, 41, 5, 9, 13, 17, 30};
-    for (int p = 0; p < 7; ++p) back.field[p][0] = field[p];
-    back.takenCards[0] = 43;
-    back.takenCards[1] = 40;
+    const _tagRetRejoinGame back = rejoinAnswer(kLocalId, {32, 41, 5, 9, 13, 17, 30}, {43, 40});
     game.sendRecord(FN_GC_ACK_REJOIN_GAME, back);
     ASSERT_TRUE(stepUntil(
         [&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS && t->isLocalTurn() && !t->isClickLocked(); },

@@ -18,6 +18,7 @@
 #include "net/NetGlobals.h"
 #include "table/TableText.h"
 #include "tests/harness/common/LogCapture.h"
+#include "tests/table/RejoinAnswer.h"
 #include "tests/table/TableFixture.h"
 
 namespace tabletest {
@@ -291,14 +292,6 @@ protected:
             .expect(FN_CG_REQ_REJOIN_GAME, harness::BodyIs(harness::Body().i64(kLocalId)));
         ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
     }
-    static _tagRetRejoinGame rejoin(int64_t turn) {
-        _tagRetRejoinGame r{};
-        r.result = 1;
-        r.turnUserId = turn;
-        std::fill(std::begin(r.takenCards), std::end(r.takenCards), CARD_NONE);
-        std::fill(&r.field[0][0], &r.field[0][0] + 72, CARD_NONE);
-        return r;
-    }
 };
 
 TEST_F(TableReconnect, ADropLogsInAgainRetriesAndResendsTheHeldPlay) {
@@ -314,7 +307,7 @@ TEST_F(TableReconnect, ADropLogsInAgainRetriesAndResendsTheHeldPlay) {
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
     EXPECT_EQ(t->rejoinRetryCount(), 1);
     // Back, the turn unchanged: only the held play is sent.
-    game.sendRecord(FN_GC_ACK_REJOIN_GAME, rejoin(kLocalId))
+    game.sendRecord(FN_GC_ACK_REJOIN_GAME, rejoinAnswer(kLocalId))
         .expect(FN_CG_REQ_USER_CARD_SELECT, harness::BodyIs(harness::Body().i32(1).i32(4).i32(-1).i32(-1).i32(-1)));
     ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
     EXPECT_FALSE(t->m_bWaitReconnect);
@@ -399,12 +392,7 @@ TEST_F(TableReconnect, AMissedTurnOfTheOtherPlayerIsTakenAsTheServerHoldsIt) {
     dropAndRelogin(t);
     // Meanwhile the other player played 10 onto 9 and flipped 30 onto nothing: the server's
     // field lost 9 and gained 30; the other player holds 9 and 10.
-    _tagRetRejoinGame r = rejoin(kLocalId);
-    const int32_t field[] = {5, 13, 17, 21, 25, 29, 33, 30};
-    for (int p = 0; p < 8; ++p) r.field[p][0] = field[p];
-    r.takenCards[0] = 9;
-    r.takenCards[1] = 10;
-    game.sendRecord(FN_GC_ACK_REJOIN_GAME, r);
+    game.sendRecord(FN_GC_ACK_REJOIN_GAME, rejoinAnswer(kLocalId, {5, 13, 17, 21, 25, 29, 33, 30}, {9, 10}));
     ASSERT_TRUE(stepUntil([&] { return t->isLocalTurn() && !t->isClickLocked(); }));
     EXPECT_EQ(t->gameState(), E_GAME_STATE_SELECT_HANDS);
     EXPECT_EQ(t->cards().findOnField(9), -1);
