@@ -5,28 +5,13 @@
 // other made meanwhile is completed from what left the field.
 #include "net/MessageCatalogue.h"
 #include "tests/harness/common/LogCapture.h"
-#include "tests/table/RejoinAnswer.h"
-#include "tests/table/TableFixture.h"
+#include "tests/table/RejoinFixture.h"
 
 namespace tabletest {
 namespace {
 
-class TableReconnectReplay : public OnlineTableTest {
+class TableReconnectReplay : public RejoinTest<OnlineTableTest> {
 protected:
-    void SetUp() override {
-        OnlineTableTest::SetUp();
-        for (size_t i = 0; i < sizeof g_STR_LoginData; ++i)
-            reinterpret_cast<uint8_t*>(&g_STR_LoginData)[i] = static_cast<uint8_t>(i + 1);
-    }
-    // Drops the connection and follows the client back to its rejoin request.
-    void dropAndRelogin() {
-        game.closeConnection().expectConnection().expect(
-            FN_CG_REQ_LOGIN, harness::BodyIs(harness::Body().raw(&g_STR_LoginData, sizeof g_STR_LoginData)));
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-        game.send(FN_GC_ACK_LOGIN, harness::Body().i64(kLocalId).i32(1))
-            .expect(FN_CG_REQ_REJOIN_GAME, harness::BodyIs(harness::Body().i64(kLocalId)));
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-    }
     // The other player leads and plays 43 onto the two Novembers 40 and 41 on the field,
     // flipping 30 onto nothing: its choice between them is open on the local table.
     void toOthersOpenChoice(CGamePlay*& t) {

@@ -18,7 +18,7 @@
 #include "net/NetGlobals.h"
 #include "table/TableText.h"
 #include "tests/harness/common/LogCapture.h"
-#include "tests/table/RejoinAnswer.h"
+#include "tests/table/RejoinFixture.h"
 #include "tests/table/TableFixture.h"
 
 namespace tabletest {
@@ -274,25 +274,7 @@ TEST_F(TableFirstTurn, TheOthersPickBeforeItsCardExistsIsTakenTwoSecondsLater) {
 // ---------------------------------------------------------------------------
 // Reconnection
 
-class TableReconnect : public TableFirstTurn {
-protected:
-    void SetUp() override {
-        TableFirstTurn::SetUp();
-        for (size_t i = 0; i < sizeof g_STR_LoginData; ++i)
-            reinterpret_cast<uint8_t*>(&g_STR_LoginData)[i] = static_cast<uint8_t>(i + 1);
-    }
-    harness::Body loginRecord() const { return harness::Body().raw(&g_STR_LoginData, sizeof g_STR_LoginData); }
-    // Drops the connection and follows the client back to its rejoin request.
-    void dropAndRelogin(CGamePlay* t) {
-        game.closeConnection().expectConnection().expect(FN_CG_REQ_LOGIN, harness::BodyIs(loginRecord()));
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-        EXPECT_TRUE(t->m_bWaitReconnect);
-        EXPECT_TRUE(t->spinnerShown());
-        game.send(FN_GC_ACK_LOGIN, harness::Body().i64(kLocalId).i32(1))
-            .expect(FN_CG_REQ_REJOIN_GAME, harness::BodyIs(harness::Body().i64(kLocalId)));
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-    }
-};
+using TableReconnect = RejoinTest<TableFirstTurn>;
 
 TEST_F(TableReconnect, ADropLogsInAgainRetriesAndResendsTheHeldPlay) {
     CGamePlay* t = toFirstTurn(dealOf({4, 8, 12, 16, 20, 24, 28, 36, 40, 45}, {5, 9, 13, 17, 21, 25, 29, 33}));
