@@ -34,6 +34,7 @@
 #include "shell/desktop/bridge/DesktopBridge.h"
 #include "tests/account/AccountFixture.h"
 #include "tests/harness/engine/EngineSelectors.h"
+#include "tests/harness/engine/RealTimeSteps.h"
 
 namespace accounttest {
 
@@ -151,17 +152,10 @@ protected:
         std::filesystem::remove_all(serverFolder, ignored);
     }
 
-    // Gives up only when `seconds` passed both on the virtual clock and on the wall clock: a
-    // loaded machine may take seconds to answer what a quiet one answers at once.
-    bool stepUntil(const std::function<bool()>& done, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (int i = 0; i < static_cast<int>(seconds * 60) || std::chrono::steady_clock::now() < until; ++i) {
-            if (done()) return true;
-            mp::Director::instance().step(harness::kFrame);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
+    // Steps at the pace of the wall clock while the server works (its hashing alone may take
+    // seconds on a loaded machine), so that no answer time-out of the client runs out sooner
+    // than on a phone; gives up once `seconds` passed on both clocks.
+    bool stepUntil(const std::function<bool()>& done, double seconds) { return harness::stepInRealTime(done, seconds); }
     // From the logo to the log-in popup, with `id`@`domain` typed (the typed domain) and `password`.
     CLogin* typeLogIn(const std::string& password, const std::string& id = "demo",
                       const std::string& domain = "moonpine.local") {

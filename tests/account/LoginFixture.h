@@ -20,6 +20,7 @@
 #include "net/http/WebServices.h"
 #include "shell/desktop/bridge/DesktopBridge.h"
 #include "tests/account/AccountFixture.h"
+#include "tests/harness/engine/RealTimeSteps.h"
 #include "tests/harness/http/HttpTestServer.h"
 
 namespace accounttest {
@@ -108,19 +109,10 @@ protected:
             return done();
         });
     }
-    // Steps the virtual clock frame by frame, leaving a millisecond per frame for loopback
-    // answers to arrive, until `done` holds or `seconds` of virtual time passed.
-    // Gives up only when `seconds` passed both on the virtual clock and on the wall clock: a
-    // loaded machine may take seconds to answer what a quiet one answers at once.
-    bool stepUntil(const std::function<bool()>& done, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (int i = 0; i < static_cast<int>(seconds * 60) || std::chrono::steady_clock::now() < until; ++i) {
-            if (done()) return true;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    // Steps at the pace of the wall clock until `done` holds, so that no answer time-out of the
+    // client runs out before a loaded machine delivers what the server sent; gives up once
+    // `seconds` passed on both clocks.
+    bool stepUntil(const std::function<bool()>& done, double seconds) { return harness::stepInRealTime(done, seconds); }
 
     static harness::Bytes LoginAnswer(int32_t result, int64_t id = kUserId) {
         return harness::Body()

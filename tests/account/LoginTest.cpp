@@ -10,6 +10,7 @@
 #include "account/MatgoPosition.h"
 #include "app/option/LocalSettings.h"
 #include "engine/audio/Audio.h"
+#include "engine/network/HttpClient.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -338,7 +339,7 @@ TEST_F(LoginTest, TwoLogInsOnOneDaySetTheFirstOfDayFlagOnceAndReportTheDeviceOnc
 }
 
 TEST_F(LoginTest, TheRouletteSwitchAnsweringAfterTheLobbyLoadingStartedIsIgnored) {
-    web.setDelay(CMS_PATH_ROULETTE_SWITCH, std::chrono::milliseconds(1500));
+    web.hold(CMS_PATH_ROULETTE_SWITCH);
     scriptGameLogIn(PresetEmail("player"), "pw");
     scriptSocial(true, "20000101");
     social.expect(FN_CS_REQ_SAVE_OPTION);
@@ -347,13 +348,11 @@ TEST_F(LoginTest, TheRouletteSwitchAnsweringAfterTheLobbyLoadingStartedIsIgnored
     ASSERT_TRUE(runToLobby(login));
     step();
     ASSERT_NE(dynamic_cast<CLoading*>(g_MainScene.GetCurLayer()), nullptr);
-    EXPECT_TRUE(web.waitForRequests(CMS_PATH_ROULETTE_SWITCH, 1, std::chrono::seconds(2)));
-    // Well past the answer's delay.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
-    while (std::chrono::steady_clock::now() < until) {
-        pumpFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(web.waitForRequests(CMS_PATH_ROULETTE_SWITCH, 1, std::chrono::seconds(10)));
+    // The answer comes now, with the lobby loading running; it has been handled once no
+    // request waits for its callback.
+    web.release(CMS_PATH_ROULETTE_SWITCH);
+    EXPECT_TRUE(pump([] { return mp::HttpClient::getInstance()->pendingCount() == 0; }));
     EXPECT_EQ(g_bGoldRouletteEnable, 0);
     EXPECT_TRUE(social.waitFor(std::chrono::seconds(5), [this] { pumpFrame(); }));
 }

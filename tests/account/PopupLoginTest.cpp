@@ -12,7 +12,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "account/LoginDomains.h"
@@ -30,6 +29,7 @@
 #include "server/PasswordHash.h"
 #include "tests/account/AccountFixture.h"
 #include "tests/harness/engine/EngineSelectors.h"
+#include "tests/harness/engine/RealTimeSteps.h"
 #include "tests/harness/http/HttpTestServer.h"
 
 namespace {
@@ -134,16 +134,9 @@ protected:
     }
     // What the settings file holds now (a fresh reader of the same file).
     std::unique_ptr<mp::Settings> stored() const { return std::make_unique<mp::Settings>(folder + "/settings.dat"); }
-    // Steps frames until `done` holds, for answers that travel over loopback; bounded.
-    bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    // Steps at the pace of the wall clock until `done` holds (10 s on both clocks at most), so
+    // that the client's web time-outs do not run out before a loaded machine answers.
+    bool stepUntil(const std::function<bool()>& done) { return harness::stepInRealTime(done, 10); }
 
     PhoneBridge bridge;
     CPlatformBridge* previousBridge = nullptr;

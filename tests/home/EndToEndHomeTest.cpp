@@ -157,6 +157,8 @@ TEST_F(EndToEndHome, AVisitAnEditAPhotoAndTheGuestbookGoThroughTheServer) {
         ASSERT_TRUE(stepUntil([&] { return page->composer()->isVisible(); }, 10));
         page->composer()->editBox()->typeText(text);
         ASSERT_TRUE(press("popup_btn_save_off.pvr.ccz", page->composer()));
+        // The composer fades out; until it is gone, a back press closes it, not the page.
+        ASSERT_TRUE(stepUntil([&] { return !page->composer()->isVisible(); }, 5));
     };
     write("hompy_btn_write_off.pvr.ccz", "안녕 이웃");
     ASSERT_TRUE(stepUntil([&] { return count("SELECT COUNT(*) FROM memo") == 1; }, 30));

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/option/InviteSwitch.h"
 #include "home/BoardPage.h"
@@ -13,6 +12,7 @@
 #include "home/PopupEdit.h"
 #include "home/PopupHomePage.h"
 #include "net/http/WebServices.h"
+#include "tests/harness/engine/RealTimeSteps.h"
 #include "tests/harness/http/HttpTestServer.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -123,16 +123,9 @@ protected:
             if (menu->homePage() && menu->homePage()->isVisible()) menu->onKeyReleased(mp::KeyCode::Back);
         stepSeconds(3.5);  // toasts go
     }
-    // Steps frames until `done` holds (bounded by 10 s of real time).
-    bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            step();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
+    // Steps at the pace of the wall clock until `done` holds (10 s on both clocks at most), so
+    // that no answer time-out of the client runs out before a loaded machine delivers.
+    bool stepUntil(const std::function<bool()>& done) { return harness::stepInRealTime(done, 10); }
     // Delivers a frame with as little virtual time as possible passing (a few frames), so that
     // timers of the page do not run meanwhile however slow the machine is.
     void deliverAtOnce(harness::FakeServer& server, int32_t id, const harness::Bytes& body) {

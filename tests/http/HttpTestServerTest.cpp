@@ -105,3 +105,43 @@ TEST(HttpTestServerTest, StoppingCutsADelayShort) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
+
+TEST(HttpTestServerTest, AHeldPathIsAnsweredOnItsReleaseAndOthersMeanwhile) {
+    HttpTestServer server;
+    server.serve("/held", "late");
+    server.serve("/free", "now");
+    server.hold("/held");
+    int held = connectTo(server.port());
+    ASSERT_GE(held, 0);
+    std::string request = "GET /held HTTP/1.1\r\nConnection: close\r\n\r\n";
+    ::send(held, request.data(), request.size(), 0);
+    ASSERT_TRUE(server.waitForRequests("/held", 1, 10s));
+
+    int other = connectTo(server.port());
+    ASSERT_GE(other, 0);
+    request = "GET /free HTTP/1.1\r\nConnection: close\r\n\r\n";
+    ::send(other, request.data(), request.size(), 0);
+    const std::string free = readFor(other, 1000);
+    EXPECT_EQ(free.substr(free.size() - 3), "now");
+    ::close(other);
+    pollfd p{held, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "no answer while held";
+
+    server.release("/held");
+    const std::string late = readFor(held, 1000);
+    EXPECT_EQ(late.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(late.substr(late.size() - 4), "late");
+    ::close(held);
+}
+
+TEST(HttpTestServerTest, StoppingEndsAHoldNeverReleased) {
+    HttpTestServer server;
+    server.hold("/held");
+    int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    std::string request = "GET /held HTTP/1.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), 0);
+    ASSERT_TRUE(server.waitForRequests("/held", 1, 10s));
+    ::close(fd);
+    // The server's end must not wait for the release (a hang here fails on the test's time limit).
+}

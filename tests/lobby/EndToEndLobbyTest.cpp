@@ -37,17 +37,6 @@ protected:
         accounttest::EndToEndTest::TearDown();
     }
     CMainMenu* lobby() const { return dynamic_cast<CMainMenu*>(g_MainScene.GetCurLayer()); }
-    // Steps frames at the pace of the clock on the wall, while the other program (which runs in
-    // real time) does its part; the table's own waits then last what they would for a player.
-    bool stepInRealTime(const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            mp::Director::instance().step(harness::kFrame);
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        return done();
-    }
 };
 
 TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
@@ -134,7 +123,7 @@ TEST_F(EndToEndLobby, TwoClientsMeetInAChannelAndTheInvitationSeatsBoth) {
     // before the guest's program ends and its leave replaces the banner.
     const std::string arrival = std::string(kGuestNickname) + "님이 입장했습니다";
     bool arrived = false;
-    EXPECT_TRUE(stepInRealTime(
+    EXPECT_TRUE(stepUntil(
         [&] {
             arrived = arrived || harness::findLabel(arrival) != nullptr;
             return seatedTogether.load() && arrived;

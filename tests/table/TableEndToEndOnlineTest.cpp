@@ -8,7 +8,6 @@
 #include <memory>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "account/Loading.h"
 #include "app/option/LocalSettings.h"
@@ -137,26 +136,22 @@ protected:
 
     // Steps this client at the pace of the wall clock, as a phone does (the other client and
     // the server's bounds run in real time), playing its seat by touches, until `done`; gives
-    // up after `seconds` of wall time.
+    // up once `seconds` passed on both clocks.
     bool playUntil(CGamePlay* t, bool pushAllowed, const std::function<bool()>& done, double seconds) {
-        const auto start = std::chrono::steady_clock::now();
-        std::chrono::duration<double> played{0};
-        while (!done()) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
-            const E_GAME_STATE state = t->gameState();
-            if (state == E_GAME_STATE_SELECT_FIRST) seen.firstTurnSelection = true;
-            if (state == E_GAME_STATE_SELECT_HANDS)
-                seen.highestStake = std::max(seen.highestStake, int{t->pushMultiplier()});
-            if (t->isResultShown())
-                player.answerResult(*t, pushAllowed);
-            else
-                player.act(*t);
-            mp::Director::instance().step(harness::kFrame);
-            played += std::chrono::duration<double>(harness::kFrame);
-            std::this_thread::sleep_until(start +
-                                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(played));
-        }
-        return true;
+        return stepUntil(
+            [&] {
+                if (done()) return true;
+                const E_GAME_STATE state = t->gameState();
+                if (state == E_GAME_STATE_SELECT_FIRST) seen.firstTurnSelection = true;
+                if (state == E_GAME_STATE_SELECT_HANDS)
+                    seen.highestStake = std::max(seen.highestStake, int{t->pushMultiplier()});
+                if (t->isResultShown())
+                    player.answerResult(*t, pushAllowed);
+                else
+                    player.act(*t);
+                return false;
+            },
+            seconds);
     }
 
     // The money the other client printed when its `play` ended.

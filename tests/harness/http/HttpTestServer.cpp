@@ -137,6 +137,19 @@ void HttpTestServer::setDelay(const std::string& path, std::chrono::milliseconds
     routes_[path].delay = delay;
 }
 
+void HttpTestServer::hold(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[path].held = true;
+}
+
+void HttpTestServer::release(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        routes_[path].held = false;
+    }
+    changed_.notify_all();
+}
+
 std::vector<HttpTestServer::Received> HttpTestServer::received() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
@@ -241,6 +254,8 @@ bool HttpTestServer::answer(int fd, const Received& request) {
             Route& route = it->second;
             if (route.delay.count() > 0 && changed_.wait_for(lock, route.delay, [&] { return stopping_; }))
                 return false;
+            changed_.wait(lock, [&] { return stopping_ || !route.held; });
+            if (stopping_) return false;
             if (route.failuresLeft > 0) {
                 --route.failuresLeft;
                 fail = true;

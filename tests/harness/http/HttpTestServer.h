@@ -3,10 +3,11 @@
 //
 // It serves the answer given for each path (the query is not part of the match; unknown paths get
 // 404), can fail the next n requests of a path (status 500, or by closing the connection
-// without an answer), can wait before answering a path, and records every request it received
-// (method, path, query, headers, body) in arrival order. Connections are kept alive as HTTP/1.1
-// clients expect; "Expect: 100-continue" is honoured. Each connection has its own thread; the
-// destructor stops everything, cutting short any delay.
+// without an answer), can wait before answering a path (a time, or until the test releases
+// it), and records every request it received (method, path, query, headers, body) in arrival
+// order. Connections are kept alive as HTTP/1.1 clients expect; "Expect: 100-continue" is
+// honoured. Each connection has its own thread; the destructor stops everything, cutting short
+// any delay or hold.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -57,6 +58,10 @@ public:
     void failNext(const std::string& path, int times, Failure how = Failure::ServerError);
     // Every request of `path` waits this long before it is answered (or failed).
     void setDelay(const std::string& path, std::chrono::milliseconds delay);
+    // Requests of `path` wait unanswered until release(path): an answer that must come after
+    // something the test does, however slow the machine.
+    void hold(const std::string& path);
+    void release(const std::string& path);
 
     std::vector<Received> received() const;
     size_t requestCount(const std::string& path) const;
@@ -70,6 +75,7 @@ private:
         int failuresLeft = 0;
         Failure failure = Failure::ServerError;
         std::chrono::milliseconds delay{0};
+        bool held = false;
     };
 
     void acceptLoop();
