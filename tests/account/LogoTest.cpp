@@ -113,9 +113,11 @@ TEST_F(LogoTest, PreloadsEveryEffectAndAnnouncementThroughTheAudioLayer) {
 }
 
 TEST_F(LogoTest, PreloadHandsTheBusyIndicatorToTheMainThread) {
-    // Let the logo's own preload finish first, so only this run's posts are pending.
-    ASSERT_TRUE(
-        apptest::WaitUntil([] { return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size(); }));
+    // Let the logo's own preload finish first (its thread posts the hiding after its last
+    // file), so only this run's posts are pending.
+    ASSERT_TRUE(apptest::WaitUntil([] {
+        return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size() && !IsSoundPreloadRunning();
+    }));
     step(30);
     mp::Sprite* indicator = g_MainScene.m_pLoadingSprite;
     ASSERT_NE(indicator, nullptr);

@@ -7,6 +7,18 @@
 namespace apptest {
 namespace {
 
+// One frame sends the queued request; its answer may come back within that same frame or
+// later: frames that take no virtual time take it (no timer runs meanwhile) until the answer
+// has armed the idle close.
+bool sendAndTakeTheAnswer() {
+    mp::Director::instance().step(kFrame);
+    return WaitUntil([] {
+        if (g_MainScene.IsSocialIdleCloseArmed()) return true;
+        mp::Director::instance().step(0);
+        return g_MainScene.IsSocialIdleCloseArmed();
+    });
+}
+
 using harness::Body;
 
 // A social connection whose first sends are refused, as while a connection is being set up.
@@ -114,11 +126,8 @@ TEST_F(RootSceneTest, SocialConnectionClosesFifteenSecondsAfterTheLastAnswer) {
     // stepped before it is up sends nothing.
     ASSERT_TRUE(WaitUntil([] { return g_SocialServerSocket.GetState() == CClientSocket::STATE_CONNECTED; }));
     social.expect(FN_CS_REQ_VISIT_USER).send(2001);
-    step();
+    ASSERT_TRUE(sendAndTakeTheAnswer()) << "the answer arms the idle close";
     ASSERT_TRUE(social.waitFor());
-    ASSERT_TRUE(waitQueued(1));
-    step();  // the answer arrives: the idle close is armed
-    EXPECT_TRUE(g_MainScene.IsSocialIdleCloseArmed());
 
     mp::Director::instance().advance(14.9);
     EXPECT_EQ(g_SocialServerSocket.GetState(), CClientSocket::STATE_CONNECTED);
@@ -136,9 +145,7 @@ TEST_F(RootSceneTest, ARequestQueuedAfterTheAnswerKeepsTheSocialConnectionOpen) 
     // stepped before it is up sends nothing.
     ASSERT_TRUE(WaitUntil([] { return g_SocialServerSocket.GetState() == CClientSocket::STATE_CONNECTED; }));
     social.expect(FN_CS_REQ_VISIT_USER).send(2001).expect(FN_CS_REQ_GIFT_LIST);
-    step();
-    ASSERT_TRUE(waitQueued(1));
-    step();
+    ASSERT_TRUE(sendAndTakeTheAnswer());
     mp::Director::instance().advance(10);
     SendToSocialServer(FN_CS_REQ_GIFT_LIST, nullptr, 0);  // cancels the idle close
     EXPECT_FALSE(g_MainScene.IsSocialIdleCloseArmed());
