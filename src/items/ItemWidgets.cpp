@@ -55,10 +55,12 @@ void ShowPlayerPhoto(mp::Sprite* sprite, int64_t userId, float side, mp::Node* o
     if (userId == 0) return;
     NetUtil::LoadImage(
         GetProfilePhotoURL(userId, 1), key, owner,
-        [sprite, side](mp::Texture* texture) {
-            if (!texture) return;
-            sprite->setTexture(texture);
-            FitLargerSide(sprite, side);
+        // The loader holds the owner, not the sprite: a sprite removed meanwhile is left alone.
+        [shown = mp::WeakRef<mp::Sprite>(sprite), side](mp::Texture* texture) {
+            mp::Sprite* target = shown.get();
+            if (!texture || !target) return;
+            target->setTexture(texture);
+            FitLargerSide(target, side);
         },
         false);
 }

@@ -292,11 +292,12 @@ void CMainMenu::buildSummary(mp::Node* board) {
     photo->setPosition(70, 900);
     board->addChild(photo.get());
     if (!cached) {
-        mp::Sprite* target = photo.get();
+        // The loader holds the lobby, not the photo: a late answer touches it only while it lives.
         NetUtil::LoadImage(
             GetProfilePhotoURL(ownId, 1), key, this,
-            [target](mp::Texture* texture) {
-                if (!texture) return;
+            [shown = mp::WeakRef<mp::Sprite>(photo.get())](mp::Texture* texture) {
+                mp::Sprite* target = shown.get();
+                if (!texture || !target) return;
                 target->setTexture(texture);
                 popup::ScaleLargerSideTo(target, 101);
             },

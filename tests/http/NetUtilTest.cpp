@@ -10,6 +10,8 @@
 
 #include "HttpTestServer.h"
 #include "HttpWait.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/TextureCache.h"
@@ -212,6 +214,43 @@ TEST_F(NetUtilTest, ScreenSwapDuringADownloadMeansNoCallbackAndNothingCached) {
         GetProfilePhotoURL(42, 1), name, nullptr, [&](mp::Texture*) { ++calls; }, true);
     ASSERT_TRUE(drainUntil([&] { return calls > 0; }));
     EXPECT_NE(cache().getTextureForKey(name), nullptr);
+}
+
+TEST_F(NetUtilTest, AnOwnerNodeThatLeftTheSceneGetsNoAnswerButTheImageIsCached) {
+    mp::Director::instance().reset();
+    mp::RefPtr<mp::Scene> scene = mp::Scene::create();
+    mp::Director::instance().runWithScene(scene);
+    mp::Director::instance().step(0);
+    const std::string staysKey = GetProfilePhotoName(42, 1);
+    const std::string leavesKey = GetProfilePhotoName(43, 1);
+    auto stays = mp::Node::create();
+    auto leaves = mp::Node::create();
+    scene->addChild(stays.get());
+    scene->addChild(leaves.get());
+    ASSERT_TRUE(stays->isRunning() && leaves->isRunning());
+    // The answers are held until the one owner has left.
+    for (const std::string& key : {staysKey, leavesKey}) {
+        server.serve(std::string(IMAGE_PATH_PROFILE) + key, pngBytes(2, 2), "image/png");
+        server.hold(std::string(IMAGE_PATH_PROFILE) + key);
+    }
+    mp::Texture* staysGot = nullptr;
+    int leavesCalls = 0;
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(42, 1), staysKey, stays.get(), [&](mp::Texture* t) { staysGot = t; }, false);
+    NetUtil::LoadImage(
+        GetProfilePhotoURL(43, 1), leavesKey, leaves.get(), [&](mp::Texture*) { ++leavesCalls; }, false);
+    ASSERT_TRUE(server.waitForRequests(std::string(IMAGE_PATH_PROFILE) + staysKey, 1, 10s));
+    ASSERT_TRUE(server.waitForRequests(std::string(IMAGE_PATH_PROFILE) + leavesKey, 1, 10s));
+
+    leaves->removeFromParent();
+    for (const std::string& key : {staysKey, leavesKey}) server.release(std::string(IMAGE_PATH_PROFILE) + key);
+    // Both answers have been taken once both images are cached.
+    ASSERT_TRUE(
+        drainUntil([&] { return cache().getTextureForKey(staysKey) && cache().getTextureForKey(leavesKey); }, 10s));
+    EXPECT_EQ(staysGot, cache().getTextureForKey(staysKey)) << "a running owner gets its image";
+    EXPECT_EQ(leavesCalls, 0) << "an owner off the scene gets no answer";
+    scene = nullptr;
+    mp::Director::instance().reset();
 }
 
 TEST_F(NetUtilTest, CachedProfilePhotoIsNotDownloadedAgain) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/core/Node.h"
 #include "engine/network/CurlGlobal.h"
 #include "engine/resources/TextureCache.h"
 #include "net/http/WebServices.h"
@@ -138,12 +139,17 @@ void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, s
     request->setRequestType(mp::HttpRequest::Type::Get);
     request->setUrl(url);
     request->setTag(key);
+    // The request holds the owner, not what `done` changes (its children, say): an owner node
+    // that left the scene meanwhile (a list cleared, a popup closed) gets no answer. A good
+    // image is cached all the same, for the next one who asks.
+    mp::Node* ownerNode = dynamic_cast<mp::Node*>(owner);
     request->setResponseCallback(
-        owner, [key, done = std::move(done), retry, as24Bit](mp::HttpClient*, mp::HttpResponse* response) {
+        owner, [key, done = std::move(done), retry, as24Bit, ownerNode](mp::HttpClient*, mp::HttpResponse* response) {
             if (!response) return;
             if (!response->isSucceed() && retry && RequestAgain(response)) return;
             mp::Texture* texture = CacheImage(response, key, as24Bit);
             response->markConsumed();
+            if (ownerNode && !ownerNode->isRunning()) return;
             if (done) done(texture);
         });
     Send(request.get());

@@ -112,7 +112,9 @@ mp::Texture* CacheFileImageAs(const std::string& key, const std::string& file = 
 // runs at once with it and nothing is downloaded. Otherwise `url` is fetched; a good answer is
 // cached under `key` and `done` runs with the texture on the main thread. A failed download is
 // repeated at once when `retry`, up to kRequestAttempts tries in all; then, or at once without
-// `retry`, `done` runs with null. `owner` is held until `done` has run; a cancel drops both.
+// `retry`, `done` runs with null. `owner` is held until `done` has run; a cancel drops both, and
+// so does an owner node that is no longer running when the answer comes (`done` then does not
+// run; a good image is cached still).
 // `as24Bit` as for CacheImage.
 void LoadImage(const std::string& url, const std::string& key, mp::Ref* owner, std::function<void(mp::Texture*)> done,
                bool retry, bool as24Bit = false);
