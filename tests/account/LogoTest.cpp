@@ -114,9 +114,11 @@ TEST_F(LogoTest, PreloadsEveryEffectAndAnnouncementThroughTheAudioLayer) {
 
 TEST_F(LogoTest, PreloadHandsTheBusyIndicatorToTheMainThread) {
     // Let the logo's own preload finish first (its thread posts the hiding after its last
-    // file), so only this run's posts are pending.
+    // file) and its sheets' decoded answers be taken, so only this run's posts are pending.
     ASSERT_TRUE(apptest::WaitUntil([] {
-        return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size() && !IsSoundPreloadRunning();
+        mp::Director::instance().step(0);
+        return recording().callsOf("preloadEffect").size() >= SoundPreloadList().size() && !IsSoundPreloadRunning() &&
+               mp::TextureCache::instance().pendingAsyncLoads() == 0;
     }));
     step(30);
     mp::Sprite* indicator = g_MainScene.m_pLoadingSprite;
