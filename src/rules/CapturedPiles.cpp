@@ -5,15 +5,8 @@ void CapturedPiles::clear() {
         for (auto& slot : row) slot = CARD_NONE;
     }
     for (auto& depth : m_depth) depth = 0;
+    for (auto& bits : m_rowBits) bits = 0;
     m_piWorth = 0;
-}
-
-bool CapturedPiles::rowContains(int row, CardId card) const {
-    const int n = depth(row);
-    for (int i = 0; i < n; ++i) {
-        if (rows[row][i] == card) return true;
-    }
-    return false;
 }
 
 bool CapturedPiles::contains(CardId card) const {
@@ -28,6 +21,7 @@ bool CapturedPiles::appendToRow(int row, CardId card) {
     if (n >= kCapturedRowSize) return false;
     rows[row][n] = card;
     ++m_depth[row];
+    if (card >= 0 && card < kDeckCardCount) m_rowBits[row] |= uint64_t{1} << static_cast<unsigned>(card);
     if (row == ROW_PI) m_piWorth += piWorth(card);
     return true;
 }
@@ -42,6 +36,11 @@ bool CapturedPiles::removeFromRow(int row, CardId card) {
         rows[row][n - 1] = CARD_NONE;
         --m_depth[row];
         if (row == ROW_PI) m_piWorth -= piWorth(card);
+        bool another = false;  // a card listed twice keeps its bit
+        for (int j = i; j + 1 < n; ++j) another |= rows[row][j] == card;
+        if (!another && card >= 0 && card < kDeckCardCount) {
+            m_rowBits[row] &= ~(uint64_t{1} << static_cast<unsigned>(card));
+        }
         return true;
     }
     return false;

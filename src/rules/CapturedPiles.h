@@ -1,8 +1,8 @@
 #pragma once
 // One player's captured cards: four rows by kind, each filled from index 0 and
 // ended by the first -1. The rows are read freely and changed only through the
-// methods, which keep each row's depth and the pi row's worth (scoring asks for
-// them after every play).
+// methods, which keep each row's depth, its cards as bits and the pi row's worth
+// (scoring asks for them after every play).
 #include <cstdint>
 
 #include "rules/Card.h"
@@ -24,8 +24,10 @@ struct CapturedPiles {
     int depth(int row) const { return m_depth[row]; }
     // Sum of piWorth over the pi row.
     int piCount() const { return m_piWorth; }
+    // One bit per card id 0..50 of the row.
+    uint64_t rowBits(int row) const { return m_rowBits[row]; }
     bool contains(CardId card) const;
-    bool rowContains(int row, CardId card) const;
+    bool rowContains(int row, CardId card) const { return hasCardBit(m_rowBits[row], card); }
 
     // Sorts the card into its row (lights, animals, ribbons, else pi) and appends it.
     // Returns false, storing nothing, when the row is full.
@@ -41,6 +43,7 @@ struct CapturedPiles {
 private:
     uint8_t m_depth[kCapturedRows];
     int32_t m_piWorth;
+    uint64_t m_rowBits[kCapturedRows];
 };
 
 // Who holds the card: 0 the local player's piles, 1 the opponent's, -1 neither.

@@ -48,7 +48,9 @@ public:
 
     int count(CardPlace place) const { return m_count[static_cast<int>(place)]; }
     CardPlace placeOf(CardId card) const { return m_place[card]; }
-    // Empty when no move went wrong and no card is in transit; else the first fault.
+    // No move went wrong and no card is in transit.
+    bool sound() const { return m_firstFault.empty() && count(CardPlace::Transit) == 0; }
+    // Empty when sound; else the first fault.
     std::string fault() const;
 
     static CardPlace handOf(int seat) { return seat == 0 ? CardPlace::Hand0 : CardPlace::Hand1; }

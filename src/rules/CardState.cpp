@@ -1,6 +1,7 @@
 #include "rules/CardState.h"
 
 #include <algorithm>
+#include <bit>
 
 GameCardState::GameCardState() {
     m_vDeck.reserve(kDeckCardCount);
@@ -103,7 +104,9 @@ int GameCardState::seatOf(int64_t userId) const {
 
 int GameCardState::handCardCount(int seat) const {
     const CardId* hand = handOf(seat);
-    return static_cast<int>(std::count_if(hand, hand + kHandSize, [](CardId c) { return c != CARD_NONE; }));
+    int count = 0;
+    for (int i = 0; i < kHandSize; ++i) count += hand[i] != CARD_NONE;
+    return count;
 }
 
 ScoreContext GameCardState::scoreContext() const {
@@ -124,10 +127,14 @@ ScoreContext GameCardState::scoreContext() const {
 int GameCardState::checkUserToBadak(CardId card) const {
     if (!isRegularCard(card)) return -1;
     const int month = cardMonth(card);
+    // An empty slot (-1) shifts to -1 and a bonus or dummy card to month 12 or 13:
+    // neither matches a regular card's month.
+    // Branch-free: the field is looked at for every card played, flipped and captured.
+    unsigned matches = 0;
     for (int p = 0; p < kFieldPositions; ++p) {
-        if (m_nBadakCard[p][0] != CARD_NONE && cardMonth(m_nBadakCard[p][0]) == month) return p;
+        matches |= static_cast<unsigned>((m_nBadakCard[p][0] >> 2) == month) << p;
     }
-    return -1;
+    return matches == 0 ? -1 : std::countr_zero(matches);
 }
 
 int GameCardState::checkBadakDepth(int position) const {

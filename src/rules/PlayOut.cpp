@@ -327,20 +327,16 @@ struct CardMarks {
     }
 };
 
-// One pass over every place a card can be, without building any text. A captured
-// row holds its cards up to the first empty slot.
+// One pass over every place a card can be, without building any text.
 bool cardsConserved(const GameCardState& s, const CardId* extra, int extraCount) {
     CardMarks marks;
     marks.mark(s.m_nMyHandCard, kHandSize);
     marks.mark(s.m_nYourHandCard, kHandSize);
     marks.mark(&s.m_nBadakCard[0][0], static_cast<size_t>(kFieldPositions) * kFieldSlots);
     for (int seat = 0; seat < 2; ++seat) {
-        for (const auto& row : s.pilesOf(seat).rows) {
-            for (CardId card : row) {
-                if (card == CARD_NONE) break;
-                marks.mark(card);
-            }
-        }
+        const CapturedPiles& piles = s.pilesOf(seat);
+        for (int row = 0; row < kCapturedRows; ++row)
+            marks.mark(piles.rows[row], static_cast<size_t>(piles.depth(row)));
     }
     marks.mark(s.m_vDeck.data(), s.m_vDeck.size());
     if (extraCount > 0) marks.mark(extra, static_cast<size_t>(extraCount));
@@ -383,9 +379,10 @@ std::string describeConservationFault(const GameCardState& s, const CardId* extr
 
 std::string checkCardLedger(const GameCardState& s) {
     const CardLedger& ledger = s.m_ledger;
-    if (!ledger.enabled()) return {};
+    const bool deckAgrees = static_cast<size_t>(ledger.count(CardPlace::Deck)) == s.m_vDeck.size();
+    if (!ledger.enabled() || (ledger.sound() && deckAgrees)) return {};
     std::string fault = ledger.fault();
-    if (fault.empty() && static_cast<size_t>(ledger.count(CardPlace::Deck)) != s.m_vDeck.size()) {
+    if (fault.empty()) {
         fault = "the deck holds " + std::to_string(s.m_vDeck.size()) + " cards, the ledger " +
                 std::to_string(ledger.count(CardPlace::Deck));
     }

@@ -9,12 +9,8 @@
 namespace {
 
 int groupCount(const CapturedPiles& piles, int row, const int32_t (&group)[3]) {
-    int count = 0;
-    const int n = piles.depth(row);
-    for (int i = 0; i < n; ++i) {
-        if (isGroupMember(group, piles.rows[row][i])) ++count;
-    }
-    return count;
+    const uint64_t bits = piles.rowBits(row);
+    return hasCardBit(bits, group[0]) + hasCardBit(bits, group[1]) + hasCardBit(bits, group[2]);
 }
 
 bool rainAmongLights(const CapturedPiles& piles) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -89,6 +90,39 @@ TEST(CardState, CapturedDepthOfAFullRowIsTwentyEightOnBothSides) {
     EXPECT_FALSE(s.m_nMyBadakCard.appendToRow(ROW_PI, 30));  // full: nothing stored
     EXPECT_EQ(s.checkMyBadakDepth(ROW_PI), 28);
     EXPECT_EQ(s.checkYourBadakDepth(ROW_PI), 28);
+}
+
+// The depths, card bits and pi worth the piles keep must match their rows after any
+// mix of captures, steals and the September animal's move.
+TEST(CardState, CapturedPilesKeepTheirCountsThroughEveryChange) {
+    CapturedPiles piles;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % range);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const CardId card = next(kDeckCardCount);
+        switch (next(4)) {
+            case 0: piles.add(card); break;
+            case 1: piles.appendToRow(ROW_PI, card); break;  // a stolen pi or a bonus card
+            case 2: piles.removeFromRow(next(kCapturedRows), card); break;
+            default: piles.moveSeptemberAnimalToPi(); break;
+        }
+        if (step % 500 == 499) piles.clear();
+        for (int row = 0; row < kCapturedRows; ++row) {
+            int depth = 0;
+            while (depth < kCapturedRowSize && piles.rows[row][depth] != CARD_NONE) ++depth;
+            ASSERT_EQ(piles.depth(row), depth) << "step " << step << " row " << row;
+            for (CardId c = 0; c < kDeckCardCount; ++c) {
+                const bool listed = std::find(piles.rows[row], piles.rows[row] + depth, c) != piles.rows[row] + depth;
+                ASSERT_EQ(piles.rowContains(row, c), listed) << "step " << step << " card " << c;
+            }
+        }
+        int worth = 0;
+        for (int i = 0; i < piles.depth(ROW_PI); ++i) worth += piWorth(piles.rows[ROW_PI][i]);
+        ASSERT_EQ(piles.piCount(), worth) << "step " << step;
+    }
 }
 
 struct MarkCase {
