@@ -22,6 +22,23 @@ void append(int32_t (&list)[10], CardId card) {
     }
 }
 
+// A play record with nothing in it: every card list -1 filled, the rest zero. Made
+// once and copied for each play.
+const _tagRetPlayCard& emptyPlayRecord() {
+    static const _tagRetPlayCard empty = [] {
+        _tagRetPlayCard r{};
+        fillNone(r.playedCards, 3);
+        fillNone(r.nextCards, 4);
+        fillNone(r.takenCards, 10);
+        fillNone(r.stolenPi, 10);
+        fillNone(r.handChoice, 2);
+        fillNone(r.flipChoice, 2);
+        fillNone(r.reserved1, 74);
+        return r;
+    }();
+    return empty;
+}
+
 bool listed(const int32_t (&list)[10], CardId card) {
     for (int32_t c : list) {
         if (c == CARD_NONE) return false;
@@ -205,17 +222,9 @@ bool CGameReferee::choicePending() const {
 _tagRetPlayCard CGameReferee::resolvePlay(int64_t userId, const int32_t cards[3], bool playedStillInHand) {
     const int seat = m_state.seatOf(userId);
     const bool asks = seat >= 0 && m_bAsksChoice[seat];
-    _tagRetPlayCard r{};
+    _tagRetPlayCard r = emptyPlayRecord();
     r.userId = userId;
-    r.playState = 0;
     for (int i = 0; i < 3; ++i) r.playedCards[i] = cards[i];
-    fillNone(r.nextCards, 4);
-    fillNone(r.takenCards, 10);
-    fillNone(r.stolenPi, 10);
-    fillNone(r.handChoice, 2);
-    fillNone(r.flipChoice, 2);
-    fillNone(r.reserved1, 74);
-    r.score = 0;
 
     const int n = playedCount(cards);
     const CardId played = cards[0];

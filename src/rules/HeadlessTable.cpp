@@ -108,8 +108,7 @@ CHeadlessTable::CHeadlessTable(IRandomSource& random, CSingleModeEngine::Clock c
 
 GameOutcome CHeadlessTable::playGame() {
     m_state.resetForNewGame();
-    m_queue.clear();
-    m_queueHead = 0;
+    m_queueHead = m_queueSize = 0;
     m_outcome = GameOutcome{};
     m_presidentHolder[0] = m_presidentHolder[1] = 0;
     m_localShakeCard = CARD_NONE;
@@ -119,17 +118,14 @@ GameOutcome CHeadlessTable::playGame() {
 
     m_engine.setSingleMode();
     int events = 0;
-    while (m_queueHead < m_queue.size() && m_outcome.end == GameEnd::Running) {
+    while (m_queueSize > 0 && m_outcome.end == GameEnd::Running) {
         if (++events > kMaxEventsPerGame) {
             problem("the game did not end");
             break;
         }
-        // A copy: handling the record may queue more and move the storage.
-        const Event event = m_queue[m_queueHead++];
-        if (m_queueHead == m_queue.size()) {
-            m_queue.clear();
-            m_queueHead = 0;
-        }
+        const Event& event = m_queue[m_queueHead];
+        m_queueHead = (m_queueHead + 1) % kQueueCapacity;
+        --m_queueSize;
         std::visit([this](const auto& record) { handle(record); }, event);
     }
     if (m_outcome.end == GameEnd::Running) problem("the game stopped without an end");

@@ -4,6 +4,7 @@
 // same turn flow (questions, change of turn, end of the game). The local seat's
 // decisions come from a policy; the default policy decides as the computer does.
 // Used by the simulation program, the tests and the benchmarks.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -88,26 +89,41 @@ public:
 
     // ISingleModeSink: records are queued as the table's action queue does and handled
     // after the engine has returned.
-    void FN_GC_BROADCAST_START_GAME(const _tagShuffleCard& record) override { m_queue.emplace_back(record); }
+    void FN_GC_BROADCAST_START_GAME(const _tagShuffleCard& record) override { enqueue<_tagShuffleCard>(record); }
     void FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE(const _tagSelectFirstTurn& record) override {
-        m_queue.emplace_back(record);
+        enqueue<_tagSelectFirstTurn>(record);
     }
-    void BroadcastPlayCard(const _tagRetPlayCard& record) override { m_queue.emplace_back(PlayRecord{record, false}); }
-    void BroadcastSelectCard(const _tagRetPlayCard& record) override { m_queue.emplace_back(PlayRecord{record, true}); }
+    void BroadcastPlayCard(const _tagRetPlayCard& record) override { enqueue<PlayRecord>(record, false); }
+    void BroadcastSelectCard(const _tagRetPlayCard& record) override { enqueue<PlayRecord>(record, true); }
     void FN_GC_BROADCAST_USER_CARD_SELECT_SHAKE(const _tagRetShakeCard& record) override {
-        m_queue.emplace_back(record);
+        enqueue<_tagRetShakeCard>(record);
     }
-    void BroadcastUserPresident(const _tagRetSelectChongtong& record) override { m_queue.emplace_back(record); }
-    void FN_GC_BROADCAST_9_SSANG_PI_CHOICE(const _tagRetSelectNine& record) override { m_queue.emplace_back(record); }
-    void FN_GC_BROADCAST_USER_GO_STOP_CHOICE(const _tagRetGoSTOP& record) override { m_queue.emplace_back(record); }
+    void BroadcastUserPresident(const _tagRetSelectChongtong& record) override {
+        enqueue<_tagRetSelectChongtong>(record);
+    }
+    void FN_GC_BROADCAST_9_SSANG_PI_CHOICE(const _tagRetSelectNine& record) override {
+        enqueue<_tagRetSelectNine>(record);
+    }
+    void FN_GC_BROADCAST_USER_GO_STOP_CHOICE(const _tagRetGoSTOP& record) override { enqueue<_tagRetGoSTOP>(record); }
 
 private:
     struct PlayRecord {
+        PlayRecord(const _tagRetPlayCard& played, bool completes) : record(played), completion(completes) {}
         _tagRetPlayCard record;
         bool completion;
     };
     using Event = std::variant<_tagShuffleCard, _tagSelectFirstTurn, PlayRecord, _tagRetShakeCard,
                                _tagRetSelectChongtong, _tagRetSelectNine, _tagRetGoSTOP>;
+
+    // Builds the record in the next free place of the queue.
+    template <class Record, class... Args>
+    void enqueue(const Args&... args) {
+        if (m_queueSize >= kQueueCapacity - 1) {
+            problem("the record queue is full");
+            return;
+        }
+        m_queue[(m_queueHead + m_queueSize++) % kQueueCapacity].template emplace<Record>(args...);
+    }
 
     void handle(const _tagShuffleCard& record);
     void handle(const _tagSelectFirstTurn& record);
@@ -140,10 +156,13 @@ private:
     CComputerStylePolicy m_defaultPolicy;
     ILocalPlayerPolicy* m_policy;
     int64_t m_stake;
-    // The queued records from m_queueHead on; the storage is kept from game to game,
-    // so a game allocates nothing here once the first games have run.
-    std::vector<Event> m_queue;
+    // The queued records: a ring of m_queueSize from m_queueHead. A record is handled
+    // where it lies, while the records its handling queues go to the places after the
+    // queue's end; an answer queues two at most, so they never reach the one handled.
+    static constexpr size_t kQueueCapacity = 8;
+    std::array<Event, kQueueCapacity> m_queue;
     size_t m_queueHead = 0;
+    size_t m_queueSize = 0;
     GameOutcome m_outcome;
     void (*m_trace)(const std::string& line) = nullptr;
 
