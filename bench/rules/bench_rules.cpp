@@ -80,6 +80,30 @@ void BM_OpponentCardChoice(benchmark::State& state) {
 }
 BENCHMARK(BM_OpponentCardChoice)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+// The card check of a freshly dealt table: 0 counts the cards themselves, 1 reads the
+// card ledger the moves kept (what the headless table does at every change of turn).
+void BM_CardCheck(benchmark::State& state) {
+    const bool ledger = state.range(0) == 1;
+    GameCardState table;  // built in place: a copy of a state is not followed
+    table.m_ledger.enable(true);
+    table.seatUserId[0] = 1001;
+    table.seatUserId[1] = COMPUTER_USER_ID;
+    CDrand48 random(1);
+    CGameReferee referee(table, random);
+    referee.shuffle(42);
+    playOutDeal(table, referee.deal(1), 1);
+    int64_t faults = 0;
+    for (auto _ : state) {
+        const std::string fault = ledger ? checkCardLedger(table) : checkCardConservation(table);
+        faults += fault.empty() ? 0 : 1;
+        benchmark::DoNotOptimize(fault.data());
+    }
+    state.SetLabel(ledger ? "card ledger" : "every card counted");
+    if (ledger && !table.m_ledger.enabled()) state.SkipWithError("the ledger is not following the table");
+    state.counters["faults"] = static_cast<double>(faults);
+}
+BENCHMARK(BM_CardCheck)->Arg(0)->Arg(1);
+
 // A late-game pair of piles: lights, birds, ribbons, a long pi row, gos and a shake.
 struct LateGame {
     CapturedPiles winner;
