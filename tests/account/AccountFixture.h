@@ -49,6 +49,7 @@ protected:
         apptest::RootSceneTest::TearDown();
         CLoading::Release();
         mp::MainThreadQueue::instance().drain();
+        mp::Settings::instance().flush();  // a later save would make the removed folder again
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

@@ -82,6 +82,8 @@ protected:
     // the same phone) or made anew (another phone).
     void startClient(bool newSettingsFolder = false) {
         if (newSettingsFolder) {
+            // Saved first: a later save would make the removed folder again.
+            mp::Settings::instance().flush();
             std::error_code ignored;
             std::filesystem::remove_all(clientFolder, ignored);
             clientFolder = MakeFolder();
@@ -147,6 +149,7 @@ protected:
             g_strURLGetProfile = saved_[2];
             g_strURLImageUpload = saved_[3];
         }
+        mp::Settings::instance().flush();  // a later save would make the removed folder again
         std::error_code ignored;
         std::filesystem::remove_all(clientFolder, ignored);
         std::filesystem::remove_all(serverFolder, ignored);
