@@ -15,8 +15,9 @@ bool fail(std::string* error, std::string reason) {
 // position, or the first free one. A flipped bonus card goes onto the played card's
 // position; after a dummy card (which lies nowhere) it waits on an occupied position,
 // since it is captured at once and must not take the free position the flipped card
-// may need.
-bool layOnField(GameCardState& s, CardId card, int preferred, std::string* error) {
+// may need. *laidAt: the position it went to, -1 when it found none.
+bool layOnField(GameCardState& s, CardId card, int preferred, std::string* error, int* laidAt = nullptr) {
+    if (laidAt) *laidAt = -1;
     int position = s.checkUserToBadak(card);
     if (position < 0) position = preferred;
     if (position < 0 && isBonusCard(card)) {
@@ -35,6 +36,7 @@ bool layOnField(GameCardState& s, CardId card, int preferred, std::string* error
     // bonus cards after a ppuk); the seventh slot holds the fourth card of the month
     // that comes to eat them until the capture.
     if (!s.putOnField(position, card)) return fail(error, "field position full for card " + std::to_string(card));
+    if (laidAt) *laidAt = position;
     return true;
 }
 
@@ -219,15 +221,15 @@ bool playOutPlay(GameCardState& s, const _tagRetPlayCard& r, std::string* error,
                 const int slot = removeFromHand(s, seat, card, i > 0 ? DUMMY_CARD : CARD_NONE);
                 if (slot < 0) ok = fail(error, "bomb card " + std::to_string(card) + " is not in the hand");
             }
-            ok = layOnField(s, card, playedPosition, error) && ok;
-            if (playedPosition < 0) playedPosition = s.findOnField(card);
+            int laidAt = -1;
+            ok = layOnField(s, card, playedPosition, error, &laidAt) && ok;
+            if (playedPosition < 0) playedPosition = laidAt;
         }
     } else if (played != CARD_NONE && played != DUMMY_CARD) {
         if (seat == 0 && removeFromHand(s, seat, played) < 0) {
             ok = fail(error, "played card " + std::to_string(played) + " is not in the hand");
         }
-        ok = layOnField(s, played, -1, error) && ok;
-        playedPosition = s.findOnField(played);
+        ok = layOnField(s, played, -1, error, &playedPosition) && ok;
     }
     if (seat == 1 && playedCount > 0) s.m_nYourHandCount = std::max(0, s.m_nYourHandCount - 1);
 
