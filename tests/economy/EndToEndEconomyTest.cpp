@@ -17,53 +17,25 @@
 #include "lobby/Roulette.h"
 #include "server/EconomyStore.h"
 #include "server/SqliteStatement.h"
-#include "tests/account/EndToEndFixture.h"
+#include "tests/lobby/LobbyEndToEndFixture.h"
 
 namespace economytest {
 namespace {
 
-class EndToEndEconomyTest : public accounttest::EndToEndTest {
+class EndToEndEconomyTest : public lobbytest::LobbyEndToEndTest {
 protected:
     void adjustServer(devserver::ServerSettings& settings) override {
         settings.epochClock = [this] { return m_now.load(); };
     }
-    void SetUp() override {
-        accounttest::EndToEndTest::SetUp();
-        InstallLobbyScreens();
-    }
-    void TearDown() override {
-        CHeart::Release();
-        accounttest::EndToEndTest::TearDown();
-    }
-    CMainMenu* lobby() const { return dynamic_cast<CMainMenu*>(g_MainScene.GetCurLayer()); }
-    int64_t demo() const { return server->demoAccount().userId; }
-    int64_t scalar(const char* sql, int64_t userId) {
-        int64_t value = 0;
-        server->accounts().transact([&](devserver::SqliteDatabase& db) {
-            devserver::SqliteStatement select(db, sql);
-            if (select.bind(1, userId).step()) value = select.columnInt(0);
-            return true;
-        });
-        return value;
-    }
     void grant(const char* what, int64_t amount) {
         ASSERT_TRUE(server->accounts().transact(
             [&](devserver::SqliteDatabase& db) { return devserver::GrantForTrying(db, demo(), what, amount, m_now); }));
-    }
-    // Logs in (typed, or by itself with the saved credentials) and waits for the lobby's channel.
-    bool reachLobby() {
-        if (!stepUntil([this] { return lobby() != nullptr; }, 6) && !typeLogIn(accounttest::kPassword)) return false;
-        return stepUntil([this] { return lobby() && lobby()->currentChannel() >= 0; }, 60);
     }
     // The program again on another phone (a fresh settings folder: the log-in is typed again).
     void restartClient() {
         stopClient();
         startClient(true);
         InstallLobbyScreens();
-    }
-    bool press(const char* button, mp::Node* root) {
-        if (!stepUntil([&] { return !harness::findButtons(button, root).empty(); }, 5)) return false;
-        return harness::pressButton(button, root);
     }
 
     std::atomic<int64_t> m_now{1800000000};

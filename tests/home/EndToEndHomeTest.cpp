@@ -22,7 +22,7 @@
 #include "server/SocialHome.h"
 #include "server/SqliteStatement.h"
 #include "table/GamePlay.h"
-#include "tests/account/EndToEndFixture.h"
+#include "tests/lobby/LobbyEndToEndFixture.h"
 #include "tests/server/WireClient.h"
 
 namespace hometest {
@@ -31,53 +31,21 @@ namespace {
 using servertest::WireClient;
 using namespace std::chrono_literals;
 
-class EndToEndHome : public accounttest::EndToEndTest {
+class EndToEndHome : public lobbytest::LobbyEndToEndTest {
 protected:
     void SetUp() override {
-        accounttest::EndToEndTest::SetUp();
-        InstallLobbyScreens();
+        lobbytest::LobbyEndToEndTest::SetUp();
         InstallTableScreens();
         m_strPhotoUrl = g_strURLGetPhoto;
         g_strURLGetPhoto = "http://127.0.0.1:" + std::to_string(server->ports().http) + IMAGE_PATH_PHOTO;
     }
     void TearDown() override {
-        CHeart::Release();
         g_strURLGetPhoto = m_strPhotoUrl;
-        accounttest::EndToEndTest::TearDown();
+        lobbytest::LobbyEndToEndTest::TearDown();
     }
-    CMainMenu* lobby() const { return dynamic_cast<CMainMenu*>(g_MainScene.GetCurLayer()); }
-    int64_t count(const std::string& sql) {
-        int64_t value = -1;
-        server->accounts().transact([&](devserver::SqliteDatabase& db) {
-            devserver::SqliteStatement select(db, sql.c_str());
-            value = select.step() ? select.columnInt(0) : -1;
-            return true;
-        });
-        return value;
-    }
+    // What `sql` counts; -1 without a row.
+    int64_t count(const std::string& sql) { return scalar(sql, std::nullopt, -1); }
     int32_t gold(int64_t userId) { return server->accounts().findById(userId)->gold; }
-    // Opens the page of `userId` as the lobby's player icons do, and waits until it shows.
-    CPopupHomePage* visit(int64_t userId) {
-        _tagNewUserListInfo target{};
-        target.m_llUserID = userId;
-        lobby()->openHomePage(target);
-        CPopupHomePage* page = nullptr;
-        const bool shown = stepUntil(
-            [&] {
-                page = lobby()->homePage();
-                return page && page->isVisible() && page->userId() == userId && page->state() != 0;
-            },
-            30);
-        return shown ? page : nullptr;
-    }
-    // Presses a button once it shows (popups open with an animation).
-    bool press(const std::string& image, mp::Node* root = nullptr) {
-        if (!stepUntil([&] { return !harness::findButtons(image, root).empty(); }, 10)) return false;
-        stepUntil([] { return false; }, 0.5);  // the opening animation
-        if (!harness::pressButton(image, root)) return false;
-        stepUntil([] { return false; }, 0.3);
-        return true;
-    }
     // A wire client logged in as `email` with its social connection speaking for it.
     struct Other {
         int64_t id = 0;

@@ -21,7 +21,7 @@
 #include "net/MessageCatalogue.h"
 #include "server/ItemStore.h"
 #include "server/SqliteStatement.h"
-#include "tests/account/EndToEndFixture.h"
+#include "tests/lobby/LobbyEndToEndFixture.h"
 #include "tests/server/WireClient.h"
 
 namespace itemstest {
@@ -30,59 +30,16 @@ namespace {
 using servertest::WireClient;
 using namespace std::chrono_literals;
 
-class EndToEndItemsTest : public accounttest::EndToEndTest {
+class EndToEndItemsTest : public lobbytest::LobbyEndToEndTest {
 protected:
     void adjustServer(devserver::ServerSettings& settings) override {
         settings.epochClock = [this] { return m_now.load(); };
-    }
-    void SetUp() override {
-        accounttest::EndToEndTest::SetUp();
-        InstallLobbyScreens();
-    }
-    void TearDown() override {
-        CHeart::Release();
-        accounttest::EndToEndTest::TearDown();
-    }
-    CMainMenu* lobby() const { return dynamic_cast<CMainMenu*>(g_MainScene.GetCurLayer()); }
-    int64_t demo() const { return server->demoAccount().userId; }
-    int64_t scalar(const std::string& sql, int64_t userId) {
-        int64_t value = 0;
-        server->accounts().transact([&](devserver::SqliteDatabase& db) {
-            devserver::SqliteStatement select(db, sql.c_str());
-            if (select.bind(1, userId).step()) value = select.columnInt(0);
-            return true;
-        });
-        return value;
     }
     void exec(const std::string& sql, int64_t userId) {
         ASSERT_TRUE(server->accounts().transact([&](devserver::SqliteDatabase& db) {
             devserver::SqliteStatement statement(db, sql.c_str());
             return statement.bind(1, userId).run();
         }));
-    }
-    bool reachLobby() {
-        if (!stepUntil([this] { return lobby() != nullptr; }, 6) && !typeLogIn(accounttest::kPassword)) return false;
-        return stepUntil([this] { return lobby() && lobby()->currentChannel() >= 0; }, 60);
-    }
-    bool press(const std::string& image, mp::Node* root = nullptr) {
-        if (!stepUntil([&] { return !harness::findButtons(image, root).empty(); }, 10)) return false;
-        stepUntil([] { return false; }, 0.5);  // an opening animation
-        if (!harness::pressButton(image, root)) return false;
-        stepUntil([] { return false; }, 0.3);
-        return true;
-    }
-    CPopupHomePage* visit(int64_t userId) {
-        _tagNewUserListInfo target{};
-        target.m_llUserID = userId;
-        lobby()->openHomePage(target);
-        CPopupHomePage* page = nullptr;
-        const bool shown = stepUntil(
-            [&] {
-                page = lobby()->homePage();
-                return page && page->isVisible() && page->userId() == userId && page->state() != 0;
-            },
-            30);
-        return shown ? page : nullptr;
     }
     void closeHome(CPopupHomePage* page) {
         lobby()->onKeyReleased(mp::KeyCode::Back);
