@@ -14,6 +14,7 @@
 #include "rules/GameReferee.h"
 #include "rules/HeadlessTable.h"
 #include "rules/Opponent.h"
+#include "rules/OpponentStrong.h"
 #include "rules/PlayOut.h"
 #include "rules/Scoring.h"
 
@@ -103,6 +104,32 @@ void BM_CardCheck(benchmark::State& state) {
     state.counters["faults"] = static_cast<double>(faults);
 }
 BENCHMARK(BM_CardCheck)->Arg(0)->Arg(1);
+
+// One sample of the hidden cards for the strong search, seen from seat 1 after the
+// local seat made five plays: drawn alike (1) or weighed by those plays over 32 drawn
+// hands (the default). The reading of the plays, once a decision in the search, is
+// counted in each sample here.
+void BM_StrongSampleAfterFivePlays(benchmark::State& state) {
+    GameCardState table = freshlyDealtTable();
+    table.m_playHistory.recording = true;
+    CardId* local = table.handOf(0);
+    for (int slot = 0; slot < 5; ++slot) {
+        const int32_t cards[3] = {local[slot], CARD_NONE, CARD_NONE};
+        rememberHandPlay(table, 0, cards);
+        table.pilesOf(0).add(local[slot]);
+        local[slot] = CARD_NONE;
+    }
+    StrongOpponentSettings settings;
+    settings.handCandidates = static_cast<int>(state.range(0));
+    CStrongOpponent strong(settings);
+    const GameCardState view = visibleTo(table, 1);
+    GameCardState world;
+    for (auto _ : state) {
+        strong.sampleWorldInto(view, 1, world);
+        benchmark::DoNotOptimize(world.m_nMyHandCard[5]);
+    }
+}
+BENCHMARK(BM_StrongSampleAfterFivePlays)->Arg(1)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // A late-game pair of piles: lights, birds, ribbons, a long pi row, gos and a shake.
 struct LateGame {
