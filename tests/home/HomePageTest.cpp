@@ -9,12 +9,12 @@
 #include "engine/base/StringFormat.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/resources/Image.h"
-#include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/Texture.h"
 #include "engine/resources/TextureCache.h"
 #include "lobby/ChannelSelect.h"
 #include "lobby/Presence.h"
 #include "net/http/WebServices.h"
+#include "tests/harness/engine/LoadedSheets.h"
 #include "tests/home/HomeFixture.h"
 
 namespace hometest {
@@ -295,16 +295,7 @@ TEST_F(HomePageTest, TheEditorShowsTheOwnPhotoAndTheOneJustChosen) {
 // With the editor's sheets loaded (every part at its real size) the title sits at the top of
 // the board and every button and the photo lie on the board.
 TEST_F(HomePageTest, TheEditorsTitleAndButtonsLieOnItsBoard) {
-    struct Sheets {
-        const char* names[3] = {"Popup2.plist", "Popup3.plist", "HomePage_Profile_Edit.plist"};
-        Sheets() {
-            for (const char* sheet : names)
-                EXPECT_TRUE(mp::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet));
-        }
-        ~Sheets() {
-            for (const char* sheet : names) mp::SpriteFrameCache::instance().removeSpriteFramesFromFile(sheet);
-        }
-    } sheets;
+    const harness::LoadedSheets sheets{"Popup2.plist", "Popup3.plist", "HomePage_Profile_Edit.plist"};
     CPopupHomePage* page = open(own());
     ASSERT_TRUE(harness::pressButton("hompy_btn_profile_off.pvr.ccz"));
     CPopupEdit* editor = page->editor();

@@ -2,7 +2,7 @@
 // badges the catalogues do not know, and the giver's photo.
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/resources/SpriteFrameCache.h"
+#include "tests/harness/engine/LoadedSheets.h"
 #include "tests/items/ItemsScreenFixture.h"
 
 namespace itemstest {
@@ -96,16 +96,7 @@ TEST_F(BadgePageTest, TheGiversPhotoOpensTheGiversHomePage) {
 // (it must not read as a second caption of a tab), and so do the sub-tabs. The home page's
 // sheets are loaded so that every part has its real size.
 TEST_F(BadgePageTest, TheTitleAndSubTabsLieClearOfTheHomePagesTabs) {
-    struct Sheets {
-        const char* names[2] = {"HomePage.plist", "HomePage_Badge.plist"};
-        Sheets() {
-            for (const char* sheet : names)
-                EXPECT_TRUE(mp::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet));
-        }
-        ~Sheets() {
-            for (const char* sheet : names) mp::SpriteFrameCache::instance().removeSpriteFramesFromFile(sheet);
-        }
-    } sheets;
+    const harness::LoadedSheets sheets{"HomePage.plist", "HomePage_Badge.plist"};
     CBadgePage* badges = openBadges();
     ASSERT_NE(badges, nullptr);
     const std::vector<mp::Node*> titles = harness::findBySpriteFrame("badge_title.pvr.ccz", badges);
