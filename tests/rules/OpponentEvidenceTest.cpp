@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "RulesTestSupport.h"
 #include "rules/HeadlessTable.h"
 #include "rules/OpponentStrong.h"
 #include "rules/PlayOut.h"
@@ -14,14 +15,6 @@
 namespace {
 
 using Cards = std::vector<CardId>;
-
-StrongOpponentSettings capped(uint64_t seed, int iterations) {
-    StrongOpponentSettings settings;
-    settings.seed = seed;
-    settings.maxIterations = iterations;
-    settings.budgetMs = 0;
-    return settings;
-}
 
 uint64_t bitsOf(const Cards& cards) {
     uint64_t bits = 0;
@@ -40,7 +33,7 @@ TEST(OpponentPlayHistory, RecordsHandPlaysOnlyWhileAskedAndClearsWithTheGame) {
     ASSERT_TRUE(playOutPlay(f.s, f.play(1, 2)));  // not recording: nothing kept
     EXPECT_EQ(f.s.m_playHistory.count, 0);
 
-    CStrongOpponent strong(capped(1, 2));
+    CStrongOpponent strong(cappedSearch(1, 2));
     f.engine.setComputerOpponent(&strong);  // an opponent that reads the plays turns recording on
     ASSERT_TRUE(f.s.m_playHistory.recording);
     const uint64_t fieldBefore = bitsOf({41, 9, 17, 2, 30});  // 30 was flipped by the first play
@@ -78,7 +71,7 @@ TEST(OpponentPlayHistory, AWholeGameKeepsEveryHandPlay) {
     int64_t deal = 0;
     CHeadlessTable table(
         random, [&] { return 900 + deal++; }, 1001, 1'000'000'000, 100);
-    CStrongOpponent strong(capped(3, 4));
+    CStrongOpponent strong(cappedSearch(3, 4));
     table.engine().setComputerOpponent(&strong);
     const GameOutcome outcome = table.playGame();
     ASSERT_TRUE(outcome.problems.empty()) << outcome.problems.front();
@@ -124,7 +117,7 @@ TEST(OpponentView, CardsShownByAShakeStayFaceUpInTheOtherHand) {
     EXPECT_EQ(view.m_nYourHandCard[3], FACE_DOWN_CARD);
     EXPECT_EQ(view.m_nYourHandCard[4], FACE_DOWN_CARD);
 
-    CStrongOpponent strong(capped(2, 1));
+    CStrongOpponent strong(cappedSearch(2, 1));
     for (int round = 0; round < 10; ++round) {
         const GameCardState world = strong.sampleWorld(view, 0);
         EXPECT_EQ(world.m_nYourHandCard[0], 12);
@@ -156,7 +149,7 @@ struct ThrownCard {
 };
 
 double shareOfHandsWithAnEarlyMonth(const GameCardState& view, int handCandidates) {
-    StrongOpponentSettings settings = capped(11, 1);
+    StrongOpponentSettings settings = cappedSearch(11, 1);
     settings.handCandidates = handCandidates;
     CStrongOpponent strong(settings);
     int holding = 0;
@@ -199,7 +192,7 @@ TEST(OpponentVisibleInformation, WithAHistoryHiddenCardsDoNotChangeTheStrongChoi
         t.f.hand(0, order[0]);
         t.f.deck(order[1]);
         t.f.s.m_nTurnUserId = COMPUTER_USER_ID;
-        CStrongOpponent strong(capped(9, 30));
+        CStrongOpponent strong(cappedSearch(9, 30));
         t.f.engine.setComputerOpponent(&strong);
         ASSERT_EQ(t.f.s.m_playHistory.count, 1);  // seating it kept the history
         t.f.engine.SingleModeAISelectCard();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "RulesTestSupport.h"
 #include "rules/HeadlessTable.h"
 #include "rules/OpponentGreedy.h"
 #include "rules/OpponentMoves.h"
@@ -15,14 +16,6 @@
 namespace {
 
 using Cards = std::vector<CardId>;
-
-StrongOpponentSettings capped(uint64_t seed, int iterations) {
-    StrongOpponentSettings settings;
-    settings.seed = seed;
-    settings.maxIterations = iterations;
-    settings.budgetMs = 0;  // the cap alone ends the search: the same choices every run
-    return settings;
-}
 
 // A mid-game table seen from the computer's seat: its hand, five field months, a
 // card in each pile; the local hand and the deck hold the hidden cards.
@@ -63,7 +56,7 @@ TEST(OpponentVisibleInformation, HiddenCardsDoNotChangeTheStrongChoice) {
     for (const auto& order : orders) {
         EngineFixture f;
         layMidGame(f, order[0], order[1]);
-        CStrongOpponent strong(capped(9, 30));
+        CStrongOpponent strong(cappedSearch(9, 30));
         f.engine.setComputerOpponent(&strong);
         f.engine.SingleModeAISelectCard();
         ASSERT_EQ(f.sink.plays.size(), 1u);
@@ -78,7 +71,7 @@ TEST(OpponentVisibleInformation, HiddenCardsDoNotChangeTheStrongChoice) {
 TEST(OpponentVisibleInformation, SamplesPlaceOnlyUnseenCards) {
     EngineFixture f;
     layMidGame(f, {4, 5, 12, 20, 28, 36, 45}, {6, 7, 8, 13, 14, 15, 16, 19, 21, 22});
-    CStrongOpponent strong(capped(3, 1));
+    CStrongOpponent strong(cappedSearch(3, 1));
     const GameCardState view = visibleTo(f.s, 1);
     for (int round = 0; round < 20; ++round) {
         const GameCardState world = strong.sampleWorld(view, 1);
@@ -296,7 +289,7 @@ TEST(OpponentDecisions, EachKindIsAnsweredByEachLevel) {
             c.lay(f);
             f.s.m_nTurnUserId = COMPUTER_USER_ID;
             f.s.m_nFirstUserId = COMPUTER_USER_ID;
-            const std::unique_ptr<IOpponent> opponent = makeOpponent(level, capped(5, 40));
+            const std::unique_ptr<IOpponent> opponent = makeOpponent(level, cappedSearch(5, 40));
             const int answer = c.ask(*opponent, visibleTo(f.s, 1));
             const int expected = level == OpponentLevel::Slot     ? c.slot
                                  : level == OpponentLevel::Greedy ? c.greedy
@@ -329,7 +322,7 @@ TEST(OpponentGreedy, BreaksTiesByCaptureWorthThenSlotOrder) {
 TEST(OpponentBudget, TheSearchStopsBeforeItsBudgetIsSpent) {
     EngineFixture f;
     layMidGame(f, {4, 5, 12, 20, 28, 36, 45}, {6, 7, 8, 13, 14, 15, 16, 19, 21, 22});
-    StrongOpponentSettings settings = capped(1, 1000);
+    StrongOpponentSettings settings = cappedSearch(1, 1000);
     settings.budgetMs = 50;
     CStrongOpponent strong(settings);
     double now = 0;
@@ -341,7 +334,7 @@ TEST(OpponentBudget, TheSearchStopsBeforeItsBudgetIsSpent) {
     EXPECT_LE(strong.lastIterations(), 5);
     EXPECT_LE(now - 10, 60.0);  // from the first reading to the last: the budget and one reading
     // Without a budget the cap alone ends it.
-    CStrongOpponent uncapped(capped(1, 25));
+    CStrongOpponent uncapped(cappedSearch(1, 25));
     uncapped.setClock([&now] { return now += 10; });
     uncapped.chooseCard(view, 1);
     EXPECT_EQ(uncapped.lastIterations(), 25);
@@ -359,7 +352,7 @@ TEST(OpponentSearch, TakesTheWinningCaptureAndDropsTheCardsThatTrail) {
     f.pile(1, {2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30});
     f.s.m_nTurnUserId = COMPUTER_USER_ID;
     const int cap = 2000;
-    CStrongOpponent strong(capped(5, cap));
+    CStrongOpponent strong(cappedSearch(5, cap));
     EXPECT_EQ(strong.chooseCard(visibleTo(f.s, 1), 1), 35);
     EXPECT_GE(strong.lastIterations(), 1);
     EXPECT_LT(strong.lastIterations(), cap);
@@ -395,7 +388,7 @@ TEST(OpponentSearch, TheSameCardPickKeepsTheOtherSeatFromItsWinningCard) {
     for (const Cards& hiddenOrder : {Cards{6, 47}, Cards{47, 6}}) {
         f.hand(0, {hiddenOrder[0]});
         f.deck({hiddenOrder[1]});
-        CStrongOpponent strong(capped(4, 40));
+        CStrongOpponent strong(cappedSearch(4, 40));
         EXPECT_EQ(strong.sameCardPick(visibleTo(f.s, 1), 1, pair), 1);
         EXPECT_GE(strong.lastIterations(), 1);
     }
@@ -408,7 +401,7 @@ std::vector<std::string> strongMatch(uint64_t seed) {
     int64_t deal = 0;
     CHeadlessTable table(
         random, [&] { return 500 + deal++; }, 1001, 1'000'000'000, 100);
-    CStrongOpponent strong(capped(seed, 12));
+    CStrongOpponent strong(cappedSearch(seed, 12));
     const std::unique_ptr<IOpponent> greedy = makeOpponent(OpponentLevel::Greedy);
     COpponentPolicy local(*greedy);
     table.setLocalPolicy(&local);

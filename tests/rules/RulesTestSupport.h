@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rules/CapturedPiles.h"
+#include "rules/OpponentStrong.h"
 #include "rules/Random.h"
 
 inline CapturedPiles pilesOf(std::initializer_list<CardId> cards) {
@@ -25,3 +26,13 @@ private:
     size_t m_next = 0;
     std::vector<int64_t> m_seeds;
 };
+
+// The strong opponent stopped by an iteration cap alone, never by the clock: the same choices
+// on every run for a seed.
+inline StrongOpponentSettings cappedSearch(uint64_t seed, int iterations) {
+    StrongOpponentSettings settings;
+    settings.seed = seed;
+    settings.maxIterations = iterations;
+    settings.budgetMs = 0;
+    return settings;
+}
