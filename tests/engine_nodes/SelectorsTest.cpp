@@ -141,7 +141,11 @@ TEST_F(SelectorsTest, PressButtonSendsARealTouchThatAPopupAboveCanSwallow) {
     // A hidden button is not pressed at all.
     swallower->getParent()->removeFromParent();
     EXPECT_FALSE(harness::pressItem(swallower));  // no longer on screen
+    // In the tree but hidden: found, yet not on screen (a popup built before its answer shows it).
+    EXPECT_TRUE(harness::buttonOnScreen("btn_start_off"));
     start->setVisible(false);
+    EXPECT_FALSE(harness::findButtons("btn_start_off").empty());
+    EXPECT_FALSE(harness::buttonOnScreen("btn_start_off"));
     EXPECT_FALSE(harness::pressButton("btn_start_off"));
     EXPECT_EQ(lobbyPresses, 1);
 }

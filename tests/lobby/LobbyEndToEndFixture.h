@@ -59,9 +59,9 @@ protected:
             30);
         return shown ? page : nullptr;
     }
-    // Presses a button once it shows (popups open with an animation).
+    // Presses a button once it is on screen (popups open with an animation).
     bool press(const std::string& image, mp::Node* root = nullptr) {
-        if (!stepUntil([&] { return !harness::findButtons(image, root).empty(); }, 10)) return false;
+        if (!stepUntil([&] { return harness::buttonOnScreen(image, root); }, 10)) return false;
         stepUntil([] { return false; }, 0.5);  // the opening animation
         if (!harness::pressButton(image, root)) return false;
         stepUntil([] { return false; }, 0.3);

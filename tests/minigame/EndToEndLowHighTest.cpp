@@ -72,7 +72,7 @@ TEST_F(EndToEndLowHighTest, ThreeRoundsFromTheLogInAgreeWithTheDatabase) {
     ASSERT_TRUE(stepUntil([] { return !harness::findButtons(kLowHighButton).empty(); }, 30)) << "no lobby";
     ASSERT_TRUE(stepUntil([] { return g_STR_MyInfo.m_llMoney == 1000000; }, 5));
     // The day's first entry shows the attendance board before the lobby takes a touch.
-    ASSERT_TRUE(stepUntil([] { return !harness::findButtons("popup_btn_confirm_off.pvr.ccz").empty(); }, 30))
+    ASSERT_TRUE(stepUntil([] { return harness::buttonOnScreen("popup_btn_confirm_off.pvr.ccz"); }, 30))
         << "no attendance board";
     stepUntil([] { return false; }, 0.5);
     ASSERT_TRUE(harness::pressButton("popup_btn_confirm_off.pvr.ccz"));

@@ -161,6 +161,12 @@ void tap(Vec2 points) {
     finger.up(points);
 }
 
+bool buttonOnScreen(const std::string& normalImage, Node* root) {
+    for (const MenuItemSprite* button : findButtons(normalImage, root))
+        if (isVisibleOnScreen(button)) return true;
+    return false;
+}
+
 bool pressButton(const std::string& normalImage, Node* root) {
     std::vector<MenuItemSprite*> buttons = findButtons(normalImage, root);
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {

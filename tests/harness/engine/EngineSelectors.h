@@ -44,6 +44,9 @@ std::vector<mp::MenuItemSprite*> findButtons(const std::string& normalImage, mp:
 // and its box (its position, for a node without size) overlaps the window and the view of
 // every scroll view it is in.
 bool isVisibleOnScreen(const mp::Node* node);
+// A button showing `normalImage` is visible on screen: what pressButton could tap. A popup
+// built hidden until its answer has its buttons in the tree before they can be pressed.
+bool buttonOnScreen(const std::string& normalImage, mp::Node* root = nullptr);
 // The node's content box in window points (the axis-aligned box around it).
 mp::Rect worldBox(const mp::Node* node);
 mp::Vec2 worldCentre(const mp::Node* node);
