@@ -135,7 +135,8 @@ public:
     bool isLocalTurn() const { return m_cards.m_nTurnUserId != 0 && m_cards.m_nTurnUserId == localId(); }
     bool isResultShown() const;
     bool isPopupOpen() const;
-    int deferredCount() const { return static_cast<int>(m_deferred.size()); }
+    // The records waiting until the table can take them, the one being offered again included.
+    int deferredCount() const { return static_cast<int>(m_deferred.size()) + m_nDeferredOffered; }
     // The face-down cards shown on the deck.
     int deckSpriteCount() const { return static_cast<int>(m_vDeckSprites.size()); }
     // True when nothing moves and no step is scheduled: the table waits for a player or a
@@ -479,6 +480,7 @@ private:
 
     // Queues between messages and animations.
     std::deque<std::unique_ptr<_TPacket>> m_deferred;
+    int m_nDeferredOffered = 0;  // taken off m_deferred by the re-offering tick, not yet offered
     // The game records this game has applied, as they came (TableReconnect.cpp): after a
     // rejoin the server sends the player's own records since its last request again, and one
     // the table already took must not be played a second time.

@@ -184,7 +184,11 @@ void CGamePlay::PacketRetry(float) {
     std::unique_ptr<_TPacket> front = std::move(m_deferred.front());
     m_deferred.pop_front();
     auto shared = std::shared_ptr<_TPacket>(std::move(front));
-    after("PacketRetryOffer", 0.001f, [this, shared] { OnRecvPacket(shared.get()); });
+    ++m_nDeferredOffered;
+    after("PacketRetryOffer", 0.001f, [this, shared] {
+        --m_nDeferredOffered;
+        OnRecvPacket(shared.get());
+    });
 }
 
 // ---------------------------------------------------------------------------
