@@ -5,10 +5,13 @@
 // buttons where a player would, and leaves some questions to time out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "account/MatgoPosition.h"
 #include "app/ChannelTables.h"
@@ -167,6 +170,34 @@ protected:
             .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, theirs);
         EXPECT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SETTING; }));
         return t;
+    }
+    // The first game of the room up to its first turn, the other player leading; null when a
+    // step does not come.
+    CGamePlay* otherLeadsFirstGame(const _tagShuffleCard& deal) {
+        CGamePlay* t = enterTable(1);
+        if (!t) return nullptr;
+        game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
+        if (!stepUntil([] { return firstTurnCards().size() == 3; })) return nullptr;
+        game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
+            .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
+        takeQueued(2);
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        if (!stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20)) return nullptr;
+        return t;
+    }
+    // The other player has dropped: the wait runs out (10016) and the server hands its seat to
+    // the computer with `hand` and the deck as the record lists it (drawn from its end).
+    void handSeatToComputer(const std::vector<CardId>& hand, const std::vector<CardId>& recordDeck) {
+        game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
+        harness::stepSeconds(25.1);
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
+        _tagRetOtherPlayerInfo info{};
+        info.result = 1;
+        std::fill(std::begin(info.hand), std::end(info.hand), CARD_NONE);
+        std::copy(hand.begin(), hand.end(), info.hand);
+        std::fill(std::begin(info.deck), std::end(info.deck), CARD_NONE);
+        std::copy(recordDeck.begin(), recordDeck.end(), info.deck);
+        game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
     }
     // Up to the local player's first turn, cards clickable.
     CGamePlay* toFirstTurn(const _tagShuffleCard& deal) {

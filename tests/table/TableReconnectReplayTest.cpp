@@ -15,17 +15,11 @@ protected:
     // The other player leads and plays 43 onto the two Novembers 40 and 41 on the field,
     // flipping 30 onto nothing: its choice between them is open on the local table.
     void toOthersOpenChoice(CGamePlay*& t) {
-        t = enterTable(1);
-        ASSERT_NE(t, nullptr);
         // Two Novembers, 40 and 41, lie on the field.
         _tagShuffleCard deal = firstGameDeal();
         deal.field[3][0] = 41;
-        game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
-        ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
-        game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
-            .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
-        takeQueued(2);
-        ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
+        t = otherLeadsFirstGame(deal);
+        ASSERT_NE(t, nullptr);
         ASSERT_FALSE(t->isLocalTurn());
         // The play that asks the choice.
         _tagRetPlayCard asking = playRecord(kOtherId, _ePlayStateSelectCard, 43);
@@ -76,15 +70,8 @@ TEST_F(TableReconnectReplay, AnOwnPlaySentAgainAfterTheRejoinIsNotPlayedTwice) {
 }
 
 TEST_F(TableReconnectReplay, AMissedPlayOfTheOtherIsRebuiltAndPlayedOnTheTable) {
-    CGamePlay* t = enterTable(1);
+    CGamePlay* t = otherLeadsFirstGame(firstGameDeal());
     ASSERT_NE(t, nullptr);
-    game.sendRecord(FN_GC_BROADCAST_START_GAME, firstGameDeal());
-    ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
-    // The other player leads.
-    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
-        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
-    takeQueued(2);
-    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
     ASSERT_FALSE(t->isLocalTurn());
     dropAndRelogin();
     // Meanwhile the other played 33 onto 32 and flipped 30 onto nothing.

@@ -368,16 +368,7 @@ protected:
     void takeOver(CGamePlay* t, const std::vector<CardId>& otherHand, const std::vector<CardId>& drawOrder) {
         game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
         takeQueued(1);
-        game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
-        harness::stepSeconds(25.1);
-        ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-        _tagRetOtherPlayerInfo info{};
-        info.result = 1;
-        std::fill(std::begin(info.hand), std::end(info.hand), CARD_NONE);
-        std::copy(otherHand.begin(), otherHand.end(), info.hand);
-        std::fill(std::begin(info.deck), std::end(info.deck), -1);
-        std::copy(drawOrder.rbegin(), drawOrder.rend(), info.deck);
-        game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
+        ASSERT_NO_FATAL_FAILURE(handSeatToComputer(otherHand, {drawOrder.rbegin(), drawOrder.rend()}));
         ASSERT_TRUE(stepUntil([&] { return t->soloPlaying(); }));
     }
     // The exit is the next request the server sees: a second report or a 10006 for a next

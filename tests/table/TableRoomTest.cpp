@@ -189,17 +189,9 @@ TEST_F(TableRoom, TheTakeOverLetsTheComputerPlayTheSeat) {
     game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
     takeQueued(1);
     ASSERT_TRUE(t->m_bWaitReconnect);
-    game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
-    harness::stepSeconds(25.1);
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-    _tagRetOtherPlayerInfo info{};
-    info.result = 1;
-    const int32_t hand[10] = {3, 6, 7, 10, 11, 14, 15, 18, 19, 22};
-    std::copy(std::begin(hand), std::end(hand), info.hand);
-    std::fill(std::begin(info.deck), std::end(info.deck), -1);
-    const int32_t deck[] = {23, 25, 26, 27, 29, 30, 31, 33, 34, 35, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 50};
-    std::copy(std::begin(deck), std::end(deck), info.deck);
-    game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
+    ASSERT_NO_FATAL_FAILURE(
+        handSeatToComputer({3, 6, 7, 10, 11, 14, 15, 18, 19, 22},
+                           {23, 25, 26, 27, 29, 30, 31, 33, 34, 35, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 50}));
     ASSERT_TRUE(stepUntil([&] { return t->soloPlaying(); }));
     EXPECT_TRUE(t->singleMode());
     EXPECT_EQ(t->cards().seatUserId[1], COMPUTER_USER_ID);
@@ -220,15 +212,9 @@ TEST_F(TableRoom, ATakeOverWithTheLeaversSameCardChoiceOpenHasTheComputerChoose)
     deal.field[0][1] = 33;
     const int32_t single[6] = {40, 44, 5, 9, 13, 17};
     for (int k = 0; k < 6; ++k) deal.field[k + 1][0] = single[k];
-    CGamePlay* t = enterTable(1);
-    ASSERT_NE(t, nullptr);
-    game.sendRecord(FN_GC_BROADCAST_START_GAME, deal);
-    ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
     // The other player leads and plays August 34 onto the two: a choice, then 30 flipped.
-    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
-        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
-    takeQueued(2);
-    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
+    CGamePlay* t = otherLeadsFirstGame(deal);
+    ASSERT_NE(t, nullptr);
     _tagRetPlayCard play = playRecord(kOtherId, _ePlayStateSelectCard, 34);
     play.nextCards[0] = 30;
     play.takenCards[0] = 34;
@@ -240,18 +226,9 @@ TEST_F(TableRoom, ATakeOverWithTheLeaversSameCardChoiceOpenHasTheComputerChoose)
     // It drops with its choice open; the wait runs out and the computer takes the seat.
     game.sendRecord(FN_GC_BROADCAST_EXIT_ROOM_USER, _tagExitRoomUser{kOtherId, 3});
     takeQueued(1);
-    game.expect(FN_CG_REQ_EXPIRE_WAIT, harness::BodyIs(harness::Body().i64(kLocalId)));
-    harness::stepSeconds(25.1);
-    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10), [this] { step(); }));
-    _tagRetOtherPlayerInfo info{};
-    info.result = 1;
-    std::fill(std::begin(info.hand), std::end(info.hand), -1);
-    const int32_t hand[9] = {3, 6, 7, 10, 11, 14, 15, 18, 19};
-    std::copy(std::begin(hand), std::end(hand), info.hand);
-    std::fill(std::begin(info.deck), std::end(info.deck), -1);
-    const int32_t deck[] = {21, 22, 23, 25, 26, 27, 29, 31, 35, 36, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 50};
-    std::copy(std::begin(deck), std::end(deck), info.deck);
-    game.sendRecord(FN_GC_BROADCAST_OTHER_PLAYER_INFO, info);
+    ASSERT_NO_FATAL_FAILURE(
+        handSeatToComputer({3, 6, 7, 10, 11, 14, 15, 18, 19},
+                           {21, 22, 23, 25, 26, 27, 29, 31, 35, 36, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 50}));
     ASSERT_TRUE(stepUntil([&] { return t->soloPlaying(); }));
     // The computer picks one of the two; the play ends and the turn comes to the local player.
     ASSERT_TRUE(stepUntil(

@@ -360,16 +360,8 @@ TEST_F(TableReconnect, ALogInBetweenGamesLeavesAndANotYetOutsideARecoveryIsIgnor
 }
 
 TEST_F(TableReconnect, AMissedTurnOfTheOtherPlayerIsTakenAsTheServerHoldsIt) {
-    CGamePlay* t = enterTable(1);
+    CGamePlay* t = otherLeadsFirstGame(dealOf({4, 8, 12, 16, 20, 24, 28, 36, 40, 45}, {5, 9, 13, 17, 21, 25, 29, 33}));
     ASSERT_NE(t, nullptr);
-    game.sendRecord(FN_GC_BROADCAST_START_GAME,
-                    dealOf({4, 8, 12, 16, 20, 24, 28, 36, 40, 45}, {5, 9, 13, 17, 21, 25, 29, 33}));
-    ASSERT_TRUE(stepUntil([] { return firstTurnCards().size() == 3; }));
-    // The other player leads.
-    game.sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{1, kLocalId, 0, 4, 0})
-        .sendRecord(FN_GC_BROADCAST_SUN_SELECT_CARD_CHOICE, _tagSelectFirstTurn{2, kOtherId, 1, 40, kOtherId});
-    takeQueued(2);
-    ASSERT_TRUE(stepUntil([&] { return t->gameState() == E_GAME_STATE_SELECT_HANDS; }, 60 * 20));
     ASSERT_FALSE(t->isLocalTurn());
     dropAndRelogin(t);
     // Meanwhile the other player played 10 onto 9 and flipped 30 onto nothing: the server's
