@@ -77,6 +77,16 @@ bool TablePlayer::answerPanel(CGamePlay& table) {
         if (drawTimeout()) return leaveToTimeout(kind);
         return touch(table.choiceSprite(pick(2)));
     }
+    const char* const first = PanelButtonImage(kind, 0);
+    if (!first || harness::findButtons(first).empty()) return false;  // no buttons, or a waiting view
+    if (drawTimeout()) return leaveToTimeout(kind);
+    // Go rarely, so that games end.
+    const int button = kind == POPUP_GOSTOP ? (pick(4) == 0 ? 0 : 1) : pick(2);
+    m_cooldown = 3;
+    return harness::pressButton(PanelButtonImage(kind, button));
+}
+
+const char* PanelButtonImage(int kind, int answer) {
     static const char* const kButtons[][2] = {
         {nullptr, nullptr},
         {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
@@ -85,13 +95,8 @@ bool TablePlayer::answerPanel(CGamePlay& table) {
         {"InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz", "InGame_Popup_GoStop_Btn_Stop_Off.pvr.ccz"},
         {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
     };
-    if (kind < 0 || kind > 5 || !kButtons[kind][0]) return false;
-    if (harness::findButtons(kButtons[kind][0]).empty()) return false;  // a waiting view
-    if (drawTimeout()) return leaveToTimeout(kind);
-    // Go rarely, so that games end.
-    const int button = kind == POPUP_GOSTOP ? (pick(4) == 0 ? 0 : 1) : pick(2);
-    m_cooldown = 3;
-    return harness::pressButton(kButtons[kind][button]);
+    if (kind < 0 || kind > 5 || answer < 0 || answer > 1) return nullptr;
+    return kButtons[kind][answer];
 }
 
 bool TablePlayer::drawTimeout() { return m_timeoutOneIn > 0 && pick(m_timeoutOneIn) == 0; }

@@ -51,6 +51,10 @@ private:
     bool m_sunTapped = false;
 };
 
+// The image of the first (answer 0) or second (answer 1) button of the table's question panel
+// of `kind` (POPUP_...), or null for a kind without buttons.
+const char* PanelButtonImage(int kind, int answer);
+
 // The cards each seat has captured, "own 1,5,9 / other 2,3" in card order: the same game
 // seen from the other seat reads with the two sides swapped.
 std::string CapturedCardsText(const CGamePlay& table);

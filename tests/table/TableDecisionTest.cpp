@@ -55,14 +55,6 @@ TEST_P(TableDecision, AskedAnsweredOrTimedOut) {
         for (int32_t v : c.body) body.i32(v);
         game.expect(c.requestId, harness::BodyIs(body));
     }
-    static const char* const kButtons[6][2] = {
-        {nullptr, nullptr},
-        {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
-        {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
-        {nullptr, nullptr},
-        {"InGame_Popup_GoStop_Btn_Go_Off.pvr.ccz", "InGame_Popup_GoStop_Btn_Stop_Off.pvr.ccz"},
-        {"Popup_Btn_Yes_Off.pvr.ccz", "Popup_Btn_No_Off.pvr.ccz"},
-    };
     switch (c.answer) {
         case Answer::First:
         case Answer::Second: {
@@ -71,7 +63,7 @@ TEST_P(TableDecision, AskedAnsweredOrTimedOut) {
                 ASSERT_TRUE(t->isChoosing());
                 harness::tap(harness::worldCentre(t->choiceSprite(i)));
             } else {
-                ASSERT_TRUE(harness::pressButton(kButtons[c.panel][i])) << c.name;
+                ASSERT_TRUE(harness::pressButton(desktop::PanelButtonImage(c.panel, i))) << c.name;
             }
             break;
         }
