@@ -21,7 +21,7 @@ bool CapturedPiles::appendToRow(int row, CardId card) {
     if (n >= kCapturedRowSize) return false;
     rows[row][n] = card;
     ++m_depth[row];
-    if (card >= 0 && card < kDeckCardCount) m_rowBits[row] |= uint64_t{1} << static_cast<unsigned>(card);
+    m_rowBits[row] |= cardBit(card);
     if (row == ROW_PI) m_piWorth += piWorth(card);
     return true;
 }
@@ -38,9 +38,7 @@ bool CapturedPiles::removeFromRow(int row, CardId card) {
         if (row == ROW_PI) m_piWorth -= piWorth(card);
         bool another = false;  // a card listed twice keeps its bit
         for (int j = i; j + 1 < n; ++j) another |= rows[row][j] == card;
-        if (!another && card >= 0 && card < kDeckCardCount) {
-            m_rowBits[row] &= ~(uint64_t{1} << static_cast<unsigned>(card));
-        }
+        if (!another) m_rowBits[row] &= ~cardBit(card);
         return true;
     }
     return false;

@@ -33,11 +33,15 @@ constexpr int cardMonth(CardId card) { return card < 0 ? -1 : card / 4; }
 constexpr bool isRegularCard(CardId card) { return card >= 0 && card < kRegularCardCount; }
 constexpr bool isBonusCard(CardId card) { return card >= CARD_BONUS_THREE && card <= CARD_BONUS_TWO_B; }
 
+// Card ids 0..50 as bits; any other id has none.
+constexpr uint64_t cardBit(CardId card) {
+    return card >= 0 && card < kDeckCardCount ? uint64_t{1} << static_cast<unsigned>(card) : 0;
+}
 // The card tables as one bit per card: scoring asks them for every captured card.
 template <std::size_t N>
 constexpr uint64_t cardBits(const int32_t (&table)[N]) {
     uint64_t bits = 0;
-    for (int32_t card : table) bits |= uint64_t{1} << static_cast<unsigned>(card);
+    for (int32_t card : table) bits |= cardBit(card);
     return bits;
 }
 constexpr bool hasCardBit(uint64_t bits, int card) {

@@ -12,11 +12,6 @@
 
 struct GameCardState;
 
-// Card ids 0..50 as bits.
-constexpr uint64_t cardBit(CardId card) {
-    return card >= 0 && card < kDeckCardCount ? uint64_t{1} << static_cast<unsigned>(card) : 0;
-}
-
 struct HandPlayMemory {
     uint64_t fieldBefore = 0;  // cardBit of every field card before the play
     uint64_t pilesBefore = 0;  // cardBit of every card the player had captured
